@@ -1,0 +1,4 @@
+#pragma once
+namespace play_level {
+int process_entry(int argc, char** argv);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The catalogue of data files. Every path is built from PROJECT_ROOT, the
+// folder that holds the program and its data root.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace asset_paths {
+
+namespace fs = std::filesystem;
+
+struct Catalogue {
+  fs::path PROJECT_ROOT;
+  fs::path IMAGES_DIR;
+  fs::path IMAGES_WORLD_OBJECTS_DIR;
+  fs::path SURFACE_ARTWORK_PATH;
+  std::map<std::string, fs::path> CRATER_ARTWORKS;
+  fs::path BEACON_ON_PATH;
+  fs::path BEACON_OFF_PATH;
+  fs::path BASE_PATH;
+  std::map<std::string, fs::path> BASE_ARTWORKS;
+  std::map<std::string, fs::path> ROCK_PATHS;
+  std::map<std::string, fs::path> HILL_PATHS;
+  std::map<std::string, fs::path> FISSURE_ARTWORKS;
+  fs::path DEBRIS_PATH;
+  fs::path PLAYER_IDLE_LEFT_PATH;
+  fs::path PLAYER_IDLE_RIGHT_PATH;
+  std::vector<fs::path> PLAYER_WALK_LEFT_PATHS;
+  std::vector<fs::path> PLAYER_WALK_RIGHT_PATHS;
+  fs::path ROVER_RIGHT_PATH;
+  fs::path HORIZON_ARTWORK_PATH;
+  fs::path HORIZON_MOUNTAINS_PATH;
+  fs::path HORIZON_LINE_PATH;
+  fs::path PAUSE_SCREEN_IMG;
+  fs::path GAME_OVER_SCREEN_IMG;
+  fs::path MENU_BUTTON_IMG;
+  fs::path WINDOWS_DIR;
+
+  // Other data folders below the root.
+  fs::path LOADING_DIR;
+  fs::path PORTRAITS_DIR;
+  fs::path MUSIC_DIR;
+  fs::path MAPS_DIR;
+  fs::path DIALOGS_DIR;
+  fs::path SAVES_DIR;
+  fs::path FONTS_DIR;
+  fs::path UI_ASSETS_DIR;
+  fs::path OBJECT_PRESETS_PATH;
+
+  explicit Catalogue(const fs::path& root);
+};
+
+// The catalogue for the running program. The root is the executable's own
+// folder unless a test has pointed it elsewhere.
+const Catalogue& catalogue();
+void set_project_root(const fs::path& root);
+
+}  // namespace asset_paths

@@ -1,0 +1,98 @@
+#pragma once
+// Named constants every subsystem reads. All are fixed at build time except
+// LEVEL_RENDERER and FULLSCREEN, which start-up may override for one run;
+// readers look them up when they need them, so an override made before the
+// game is built reaches everyone.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace settings {
+
+using Rgb = std::array<std::uint8_t, 3>;
+using Rgba = std::array<std::uint8_t, 4>;
+
+// Display and timing
+inline constexpr int SCREEN_WIDTH = 1280;
+inline constexpr int SCREEN_HEIGHT = 720;
+inline bool FULLSCREEN = true;  // run-time override: --headless
+inline constexpr int FPS = 60;
+inline std::string LEVEL_RENDERER = "angled-topdown";  // run-time override: --renderer
+inline constexpr const char* ANGLED_TOPDOWN = "angled-topdown";
+inline constexpr const char* PERSPECTIVE = "perspective";
+
+// Player and interaction
+inline constexpr double PLAYER_SPEED = 3.0;
+inline constexpr double PLAYER_SPEED_BOOST = 2.0;
+inline constexpr double PLAYER_RADIUS = 0.45;
+inline constexpr double INTERACTION_DISTANCE = 2.5;
+inline constexpr double BASE_RETURN_DISTANCE = 2.5;
+
+// Interface text
+inline constexpr int UI_FONT_SIZE = 22;
+inline constexpr int UI_TITLE_SIZE = 28;
+
+// Instruments and navigation
+inline constexpr double GEO_SCAN_RADIUS = 8.0;
+inline constexpr Rgba SCAN_AREA_COLOR{75, 160, 185, 18};
+inline constexpr Rgba SCAN_BORDER_COLOR{90, 190, 215, 110};
+inline constexpr double NAV_DISTANCE_SCALE_ERROR = 0.02;
+inline constexpr double NAV_HEADING_ERROR_DEGREES = 4.0;
+inline constexpr double NAV_HEADING_VARIATION_DISTANCE = 25.0;
+inline constexpr double NAV_ROUTE_SAMPLE_DISTANCE = 0.75;
+
+// Oxygen (free levels; the campaign keeps its own constants)
+inline constexpr double LEVEL_OXYGEN_SECONDS = 900;
+
+// Scene scale and ground
+inline constexpr double PIXELS_PER_METER = 40.0;
+inline constexpr double GROUND_Y_SCALE = 0.85;
+inline constexpr Rgb BACKGROUND_COLOR{43, 45, 49};
+
+// Player sprite (both renderers)
+inline constexpr double PLAYER_SPRITE_WORLD_HEIGHT = 3.8;
+inline constexpr std::array<double, 2> PLAYER_SPRITE_ANCHOR{0.5, 1.0};
+inline constexpr double PLAYER_WALK_FRAME_DISTANCE = 0.75;
+inline constexpr bool PLAYER_SPRITE_SMOOTH = false;
+inline constexpr bool PLAYER_BACK_VIEWS_ENABLED = true;
+inline constexpr bool PLAYER_WALK_INSERT_IDLE = true;
+inline constexpr double PLAYER_WALK_IDLE_FRACTION = 0.2;
+inline constexpr bool PLAYER_ANIMATION_STRICT_CANVAS = false;
+
+// Perspective renderer only
+inline constexpr bool PLAYER_SHADOW_ENABLED = true;
+inline constexpr std::array<double, 2> PLAYER_SHADOW_DIRECTION{1.0, -0.5};
+inline constexpr double PLAYER_SHADOW_LENGTH = 1.2;
+inline constexpr double PLAYER_SHADOW_WIDTH = 1.0;
+inline constexpr int PLAYER_SHADOW_ALPHA = 245;
+inline constexpr Rgb PLAYER_SHADOW_COLOR{8, 10, 13};
+inline constexpr int PLAYER_SHADOW_MASK_HEIGHT = 128;
+inline constexpr bool PLAYER_SHADOW_HIDE_WHEN_OCCLUDED = true;
+inline constexpr int PLAYER_SHADOW_HIDE_PIXEL_THRESHOLD = 12;
+inline const std::optional<int> HORIZON_SKY_CROP_HEIGHT = std::nullopt;
+inline constexpr bool HORIZON_SKY_LOOP = true;
+inline constexpr bool HORIZON_SKY_MIRROR_LOOP = false;
+inline constexpr double HORIZON_SKY_PARALLAX = 0.0;
+inline constexpr double HORIZON_MOUNTAINS_SCALE = 1.0;
+inline constexpr double HORIZON_MOUNTAINS_OFFSET_X = 0.0;
+inline constexpr double HORIZON_MOUNTAINS_OFFSET_Y = 90.0;
+inline constexpr bool HORIZON_MOUNTAINS_CROP = true;
+inline constexpr bool HORIZON_MOUNTAINS_SMOOTH = false;
+inline constexpr double HORIZON_FALLBACK_RIDGE_HEIGHT = 20.0;
+inline constexpr bool HORIZON_MOUNTAINS_LOOP = true;
+inline constexpr bool HORIZON_MOUNTAINS_MIRROR_LOOP = true;
+inline constexpr double HORIZON_MOUNTAINS_PARALLAX = 0.8;
+inline constexpr bool HORIZON_LINE_ENABLED = true;
+inline constexpr double HORIZON_LINE_HEIGHT = 8.0;
+inline constexpr double HORIZON_LINE_OFFSET_Y = 0.0;
+inline constexpr bool HORIZON_LINE_LOOP = true;
+inline constexpr bool HORIZON_LINE_MIRROR_LOOP = false;
+inline constexpr double HORIZON_LINE_PARALLAX = 0.0;
+inline constexpr int HORIZON_LINE_DARK_THRESHOLD = 90;
+inline constexpr double HORIZON_LINE_CONTOUR_OFFSET = HORIZON_LINE_OFFSET_Y;
+inline constexpr int CRATER_MESH_SEGMENTS = 16;
+inline constexpr int CRATER_MESH_RADIAL_STEPS = 6;
+
+}  // namespace settings

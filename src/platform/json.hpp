@@ -1,0 +1,37 @@
+#pragma once
+// JSON reading for files from disk: UTF-8 checked, nesting capped, syntax
+// errors reported with line and column.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+using Json = nlohmann::ordered_json;
+
+class JsonError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int MAX_JSON_DEPTH = 256;
+
+// Parses JSON text; `source` names it in error messages.
+Json parse_json(std::string_view text, const std::string& source, int max_depth = MAX_JSON_DEPTH);
+
+// Reads a UTF-8 JSON file. A leading byte-order mark is skipped when
+// `skip_bom` is set and refused otherwise.
+Json load_json_file(const std::filesystem::path& path, bool skip_bom = true, int max_depth = MAX_JSON_DEPTH);
+
+// Name of a JSON value's type as a player-neutral English word ("object",
+// "array", "string", "number", "boolean", "null").
+std::string json_type_name(const Json& value);
+
+// A JSON number (integer or float), never a boolean.
+inline bool is_json_number(const Json& value) { return value.is_number(); }
+
+}  // namespace platform
