@@ -1,4 +1,133 @@
 #include "app/play_level.hpp"
+
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "core/asset_paths.hpp"
+#include "core/process_exit.hpp"
+#include "core/settings.hpp"
+#include "levels/level_format.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
+
 namespace play_level {
-int process_entry(int, char**) { return 0; }
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: hollowmere [-h] [--level LEVEL] [--renderer {perspective,angled-topdown}] [--check] "
+    "[--frames FRAMES] [--headless] [--dialog-node DIALOG_NODE]";
+
+[[noreturn]] void usage_error(const std::string& message) {
+  std::cerr << USAGE << "\n" << "hollowmere: error: " << message << std::endl;
+  throw ProcessExit(2, message);
 }
+
+// Everything that must be undone at the end of start-up, whatever happened.
+struct CleanUp {
+  bool remembered_fullscreen = settings::FULLSCREEN;
+  ~CleanUp() {
+    settings::FULLSCREEN = remembered_fullscreen;
+    SDL_Quit();
+  }
+};
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+  Options options;
+  CLI::App app{DESCRIPTION, "hollowmere"};
+  std::string level, renderer, dialog_node;
+  long long frames = 0;
+  auto* level_opt = app.add_option("--level", level, "Explicit level; otherwise maps/campaign.level.json");
+  auto* renderer_opt = app.add_option("--renderer", renderer, "Scene renderer; defaults to LEVEL_RENDERER in settings")
+                           ->check(CLI::IsMember({settings::PERSPECTIVE, settings::ANGLED_TOPDOWN}));
+  app.add_flag("--check", options.check, "Build scene and validate real asset masks, then exit");
+  auto* frames_opt = app.add_option("--frames", frames, "Render a limited number of frames for smoke testing");
+  app.add_flag("--headless", options.headless, "Use real SDL dummy display for smoke test");
+  auto* node_opt = app.add_option("--dialog-node", dialog_node, "Open a Yarn node after starting/continuing the game");
+
+  // The parser wants the program name first and the rest reversed.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help() << std::flush;
+    throw ProcessExit(0, "help");
+  } catch (const CLI::ParseError& e) {
+    usage_error(e.what());
+  }
+  if (level_opt->count()) options.level = level;
+  if (renderer_opt->count()) options.renderer = renderer;
+  if (frames_opt->count()) options.frames = frames;
+  if (node_opt->count()) options.dialog_node = dialog_node;
+
+  if (options.frames && *options.frames <= 0) usage_error("--frames must be positive");
+  if (options.dialog_node && !options.dialog_node->empty() && (options.check || options.frames))
+    usage_error("--dialog-node is only available for interactive play");
+  if (options.headless && !options.check && !options.frames) usage_error("--headless needs --check or --frames");
+  return options;
+}
+
+void main(const std::vector<std::string>& args) {
+  const Options options = parse_options(args);
+  if (options.headless) platform::set_environment("SDL_VIDEODRIVER", "dummy");
+
+  fs::path level_path;
+  if (options.level) {
+    level_path = fs::absolute(*options.level);
+  } else {
+    level_path = asset_paths::catalogue().MAPS_DIR / "campaign.level.json";
+  }
+  std::cout << "[LEVEL V3] File: " << level_path.string() << std::endl;
+  std::cout << "[LEVEL V3] Selection: " << (options.level ? "explicit --level" : "four-day campaign") << std::endl;
+
+  levels::Level level = levels::load_level(level_path);
+
+  if (options.renderer) settings::LEVEL_RENDERER = *options.renderer;
+  std::cout << "[LEVEL V3] Renderer: " << settings::LEVEL_RENDERER << std::endl;
+
+  CleanUp clean_up;
+  if (options.headless) settings::FULLSCREEN = false;
+
+  // The loading picture and its warm-up worker, the level game object and
+  // the run modes plug in here as those parts of the game arrive.
+
+  std::cout << "[LEVEL V3] Loaded: " << level.id.str() << " objects: " << level.objects.size() << std::endl;
+}
+
+int process_entry(int argc, char** argv) {
+  std::vector<std::string> raw(argv + 1, argv + argc);
+  fs::path log_path;
+  try {
+    const fs::path folder = platform::user_data_dir();
+    fs::create_directories(folder);
+    log_path = folder / "game.log";
+    platform::redirect_output_to_log(log_path);
+  } catch (const std::exception& e) {
+    // Without a log there is nowhere to report to but the terminal.
+    std::cerr << "Cannot prepare the log: " << e.what() << std::endl;
+    return 1;
+  }
+  platform::install_crash_handlers();
+
+  try {
+    main(raw);
+    return 0;
+  } catch (const ProcessExit& exit) {
+    return exit.status();
+  } catch (...) {
+    std::cerr << "[ERROR] Start-up failed\n" << platform::describe_exception(std::current_exception()) << std::flush;
+    if (std::find(raw.begin(), raw.end(), "--headless") == raw.end())
+      platform::show_error_box("Hollowmere", "Не удалось запустить игру. Подробности: " + log_path.string());
+    return 1;
+  }
+}
+
+}  // namespace play_level

@@ -1,0 +1,247 @@
+#pragma once
+// Level documents, format v3: reading, validation and the canonical form.
+//
+// Records keep every value exactly as it was read (an integer stays an
+// integer), so the canonical form hashed into save fingerprints does not
+// depend on how we hold numbers. Typed access goes through `Value`, which is
+// only meaningful once the level has been validated.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/geometry.hpp"
+#include "platform/json.hpp"
+
+namespace levels {
+
+using Json = platform::Json;
+
+class LevelValidationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One value of a level document as read.
+class Value {
+ public:
+  Value() = default;
+  Value(Json json) : json_(std::move(json)) {}  // NOLINT: records are filled from JSON
+
+  const Json& json() const { return json_; }
+  Json& json() { return json_; }
+
+  double num() const;                // a validated number
+  operator double() const { return num(); }  // NOLINT: validated numbers read as doubles
+  const std::string& str() const;    // a validated string
+  Vec2 pair() const;                 // a validated [x, y]
+  double at(std::size_t i) const;    // element of a validated numeric array
+  bool truthy() const;               // the value's truth, for flags that are not type-checked
+  bool is_null() const { return json_.is_null(); }
+
+ private:
+  Json json_;
+};
+
+inline constexpr const char* LEVEL_SCHEMA = "hollowmere.level";
+inline constexpr int LEVEL_VERSION = 3;
+
+// The thirteen object types, in document order of the format.
+extern const std::vector<std::string> OBJECT_TYPES;
+extern const std::vector<std::string> ROCK_TYPES;
+extern const std::vector<std::string> HILL_TYPES;
+
+struct WorldSpec {
+  Value width{200.0};
+  Value height{150.0};
+  Value ground_z{0.0};
+};
+
+struct CameraSpec {
+  Value height{10.0};
+  Value horizon_y{130.0};
+  Value focal_length{500.0};
+  Value follow_distance{12.0};
+  Value near_distance{1.0};
+};
+
+struct NavigationPoint {
+  Value position;
+  Value radius{0.0};
+};
+
+struct PlayerSpec {
+  Value spawn;
+  NavigationPoint navigation_fix;
+  NavigationPoint return_to_base;
+};
+
+struct BoundsSpec {
+  Value playable;
+  Value service_zone{nullptr};
+  Value collision{"clamp_player_circle_inside_playable_bounds"};
+
+  double left() const { return playable.at(0); }
+  double top() const { return playable.at(1); }
+  double right() const { return playable.at(2); }
+  double bottom() const { return playable.at(3); }
+  bool contains(double x, double y) const { return left() <= x && x <= right() && top() <= y && y <= bottom(); }
+};
+
+struct FallSpec {
+  Value mode{"short_fade_and_respawn"};
+  Value fade_seconds{0.35};
+  Value rgb_max{48};
+  Value alpha_min{32};
+  Value mask_dilation_m{0.12};
+  Value test_entire_movement_segment{true};
+};
+
+// Keys common to every object type.
+struct LevelObject {
+  Value id;
+  Value label;
+  Value type;
+  Value position;
+  Value dialogue_node{nullptr};
+  Value dialogue_once{false};
+  Value dialogue_auto{false};
+  Value dialogue_journal{Json::object()};
+  Value dialogue_effect{Json::object()};
+
+  virtual ~LevelObject() = default;
+
+  const std::string& object_id() const { return id.str(); }
+  const std::string& object_type() const { return type.str(); }
+
+  // Every field, common ones first; fails on a non-finite number.
+  Json to_dict() const;
+
+  template <class T>
+  const T* as() const {
+    return dynamic_cast<const T*>(this);
+  }
+
+ protected:
+  virtual void add_own_fields(Json& out) const = 0;
+};
+
+struct CraterObject : LevelObject {
+  Value size{4.0};
+  Value artwork{"crater_test"};
+  Value rim_height{0.7};
+  Value bowl_depth{0.4};
+  Value rings{Json::object()};
+  Value render{Json::object()};
+  Value anchor{Json::array({0.5, 1.0})};
+  Value hill_collision{Json::object()};
+
+  bool blocking() const;  // crater_test and crater_mini block along their outline
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct BeaconObject : LevelObject {
+  Value state{"on"};
+  Value size{2.0};
+  Value collision_radius{0.5};
+  Value collision_offset{Json::array({0.0, 0.0})};
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct BaseObject : LevelObject {
+  Value artwork{"base"};
+  Value size{18.0};
+  Value anchor{Json::array({0.5, 0.8})};
+  Value collision_radius{5.0};
+  Value collision_offset{Json::array({0.0, 0.0})};
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct StationObject : LevelObject {
+  Value width{8.0};
+  Value anchor{Json::array({0.5, 0.86})};
+  Value collision_radius{1.6};
+  Value collision_offset{Json::array({0.0, -0.6})};
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct FissureObject : LevelObject {
+  Value artwork{"fissure"};
+  Value size{Json::array({90.0, 16.0})};
+  Value rotation_degrees{0.0};
+  Value flip_x{false};
+  Value flip_y{false};
+  Value crop_transparent{true};
+  Value clip_to_world{true};
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct RockObject : LevelObject {
+  Value size{1.8};
+  Value anchor{Json::array({0.5, 1.0})};
+  Value lift_pixels{4.0};
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct HillObject : LevelObject {
+  Value size{6.0};
+  Value anchor{Json::array({0.5, 1.0})};
+  Value hill_collision{Json::object()};
+
+  double front_depth_gain() const;  // 0.9 when the level leaves it out
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct DebrisObject : LevelObject {
+  Value size{3.5};
+  Value anchor{Json::array({0.5, 0.75})};
+  Value collision_radius{1.75};
+  Value collision_offset{Json::array({0.0, 0.0})};
+
+ protected:
+  void add_own_fields(Json& out) const override;
+};
+
+struct Level {
+  Value id;
+  Value name;
+  WorldSpec world;
+  CameraSpec camera;
+  PlayerSpec player;
+  BoundsSpec bounds;
+  FallSpec fall;
+  // Records are never changed after loading, so copies of a level share them.
+  std::vector<std::shared_ptr<const LevelObject>> objects;
+  // The legacy player.respawn value, kept only so older saves can be matched.
+  std::optional<Json> legacy_respawn;
+
+  // Checks the whole level; the first fault raises LevelValidationError.
+  // Normalises the playable and service-zone values to floating point.
+  void validate();
+  Json to_dict() const;
+};
+
+Level level_from_dict(const Json& data);
+Level load_level(const std::filesystem::path& path);
+
+// Python-style text of a JSON value for messages ("None", "True", 3, 2.5, text as is).
+std::string value_text(const Json& value);
+
+}  // namespace levels

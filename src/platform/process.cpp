@@ -1,0 +1,100 @@
+#include "platform/process.hpp"
+
+#include <SDL.h>
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
+
+#include "platform/files.hpp"
+
+namespace platform {
+
+void redirect_output_to_log(const std::filesystem::path& log_path) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw FileError("Cannot open log " + log_path.string() + ": " + std::strerror(errno));
+  ::dup2(fd, STDOUT_FILENO);
+  ::dup2(fd, STDERR_FILENO);
+  ::close(fd);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::setvbuf(stderr, nullptr, _IOLBF, 0);
+}
+
+namespace {
+
+void write_backtrace() {
+  void* frames[64];
+  int n = ::backtrace(frames, 64);
+  ::backtrace_symbols_fd(frames, n, STDERR_FILENO);
+}
+
+void on_fatal_signal(int sig) {
+  const char* name = sig == SIGSEGV ? "SIGSEGV" : sig == SIGABRT ? "SIGABRT" : sig == SIGFPE ? "SIGFPE"
+                   : sig == SIGILL  ? "SIGILL"  : "signal";
+  const char prefix[] = "[FATAL] ";
+  (void)!::write(STDERR_FILENO, prefix, sizeof(prefix) - 1);
+  (void)!::write(STDERR_FILENO, name, std::strlen(name));
+  (void)!::write(STDERR_FILENO, "\n", 1);
+  write_backtrace();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void on_terminate() {
+  std::fprintf(stderr, "[FATAL] terminate called\n");
+  if (auto error = std::current_exception()) std::fprintf(stderr, "%s", describe_exception(error).c_str());
+  std::fflush(stderr);
+  write_backtrace();
+  std::abort();
+}
+
+std::string demangle(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+  return status == 0 && out ? out.get() : name;
+}
+
+void describe_into(const std::exception_ptr& error, std::string& out, int depth) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    out += std::string(depth ? "  caused by " : "") + demangle(typeid(e).name()) + ": " + e.what() + "\n";
+    try {
+      std::rethrow_if_nested(e);
+    } catch (...) {
+      describe_into(std::current_exception(), out, depth + 1);
+    }
+  } catch (...) {
+    out += std::string(depth ? "  caused by " : "") + "unknown exception\n";
+  }
+}
+
+}  // namespace
+
+void install_crash_handlers() {
+  std::set_terminate(on_terminate);
+  for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, on_fatal_signal);
+}
+
+std::string describe_exception(const std::exception_ptr& error) {
+  std::string out;
+  describe_into(error, out, 0);
+  return out;
+}
+
+bool show_error_box(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
+void set_environment(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
+
+}  // namespace platform

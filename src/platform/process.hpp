@@ -1,0 +1,27 @@
+#pragma once
+// Process-level plumbing: the diagnostic log, crash reports and the native
+// error box.
+
+#include <exception>
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// Opens (replacing) the log file and points standard output and standard
+// error at it, line-buffered, so every diagnostic line, SDL's own included,
+// lands there.
+void redirect_output_to_log(const std::filesystem::path& log_path);
+
+// Writes a backtrace to standard error on std::terminate and on fatal signals.
+void install_crash_handlers();
+
+// The exception's type and message and every nested cause, one per line.
+std::string describe_exception(const std::exception_ptr& error);
+
+// Native modal error box; returns false when none could be shown.
+bool show_error_box(const std::string& title, const std::string& text);
+
+void set_environment(const std::string& name, const std::string& value);
+
+}  // namespace platform
