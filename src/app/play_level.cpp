@@ -1,7 +1,5 @@
 #include "app/play_level.hpp"
 
-#include <SDL.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +9,8 @@
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "levels/level_format.hpp"
+#include "levels/level_game.hpp"
+#include "platform/display.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 
@@ -34,7 +34,7 @@ struct CleanUp {
   bool remembered_fullscreen = settings::FULLSCREEN;
   ~CleanUp() {
     settings::FULLSCREEN = remembered_fullscreen;
-    SDL_Quit();
+    platform::Display::shutdown();
   }
 };
 
@@ -96,10 +96,27 @@ void main(const std::vector<std::string>& args) {
   CleanUp clean_up;
   if (options.headless) settings::FULLSCREEN = false;
 
-  // The loading picture and its warm-up worker, the level game object and
-  // the run modes plug in here as those parts of the game arrive.
+  // The loading picture and its crater warm-up worker come here, for
+  // interactive play and --frames with a real display.
+
+  levels::LevelGame game(level);
+  // --check and --frames skip the title menu once the session exists.
 
   std::cout << "[LEVEL V3] Loaded: " << level.id.str() << " objects: " << level.objects.size() << std::endl;
+  std::cout << "[LEVEL V3] All four reference disks validated against obstacles and PNG masks." << std::endl;
+
+  if (options.check) return;
+  if (options.frames) {
+    for (long long i = 0; i < *options.frames; ++i) {
+      game.handle_events();
+      if (!game.running) break;
+      game.update(0.0);
+      game.draw();
+    }
+    std::cout << "[LEVEL V3] Limited-frame smoke run completed." << std::endl;
+    return;
+  }
+  game.run();
 }
 
 int process_entry(int argc, char** argv) {

@@ -1,0 +1,117 @@
+#pragma once
+// The runtime world built from a validated level: one RuntimeObject per
+// authored object (fissures excepted), sorted into the collections that
+// movement, interaction, drawing and saving read.
+//
+// Collections share the objects (shared_ptr): removal from the world is by
+// identity, and anything that must remember an object across frames keeps
+// its id, never a pointer, because a restore replaces the whole world.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/geometry.hpp"
+#include "levels/hazards.hpp"
+#include "levels/level_format.hpp"
+
+namespace levels {
+
+struct RuntimeObject {
+  std::string object_id;
+  std::string label;
+  std::string kind;
+  Vec2 position;
+  double radius = 0.0;
+  double collision_radius = 0.0;
+  Vec2 collision_offset{0.0, 0.0};
+  Vec2 anchor{0.5, 0.5};
+  std::string beacon_state = "on";
+  bool inspected = false;
+  double lift_pixels = 0.0;
+  Json hill_collision = Json::object();
+  std::string artwork = "base";
+  std::string dialogue_node;  // empty when none
+  bool dialogue_once = false;
+  bool dialogue_auto = false;
+  bool dialogue_completed = false;
+  Json dialogue_journal = Json::object();
+  Json dialogue_effect = Json::object();
+
+  // Attached by the artwork loaders; hills, blocking craters and debris.
+  std::shared_ptr<const FootprintShape> hill_shape;
+  std::shared_ptr<const FootprintShape> debris_shape;
+  bool player_placed = false;
+
+  const std::string& uid() const { return object_id; }
+  double x() const { return position.x; }
+  double y() const { return position.y; }
+  const std::string& title() const { return label; }
+  bool can_interact() const { return kind == "beacon" || kind == "debris"; }
+  // Kinds whose blocking outline comes from artwork.
+  bool uses_footprint() const;
+};
+
+using ObjectRef = std::shared_ptr<RuntimeObject>;
+
+// Objects by id, in insertion order.
+class ObjectMap {
+ public:
+  void insert(ObjectRef object);
+  ObjectRef find(const std::string& id) const;
+  bool erase(const std::string& id);
+  std::size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+  auto begin() const { return order_.begin(); }
+  auto end() const { return order_.end(); }
+
+ private:
+  std::vector<ObjectRef> order_;
+};
+
+struct PlayableBounds {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct LevelWorld {
+  Level level;  // private copy
+  double width = 0, height = 0;
+  Vec2 spawn;
+  Vec2 navigation_fix_position;
+  double navigation_fix_radius = 0;
+  Vec2 return_position;
+  double return_radius = 0;
+  PlayableBounds playable_bounds;
+  ObjectMap objects;
+  std::vector<ObjectRef> landmarks;
+  std::vector<ObjectRef> obstacles;
+  std::vector<ObjectRef> interactive_objects;
+  std::vector<ObjectRef> containers;        // always empty in a level world
+  std::vector<ObjectRef> geological_sites;  // always empty in a level world
+  std::vector<std::shared_ptr<const CraterObject>> crater_specs;
+  std::vector<std::shared_ptr<const FissureObject>> fissure_specs;
+  std::vector<std::shared_ptr<const RockObject>> rock_specs;
+  std::vector<std::shared_ptr<const HillObject>> hill_specs;
+  int collected_debris_count = 0;
+  std::vector<ObjectRef> player_beacons;
+
+  Vec2 size() const { return {width, height}; }
+  Vec2 base_position() const { return navigation_fix_position; }
+};
+
+// Validates the level and builds the world from a private copy of it.
+LevelWorld build_level_world(const Level& level);
+
+using HazardDiskQuery = std::function<bool(Vec2 point, double radius)>;
+
+// Proves that the player's disk fits at the spawn, the navigation fix and the
+// return point. Call after the footprint shapes have been attached.
+void validate_reference_points(const LevelWorld& world, double player_radius, const HazardDiskQuery& hazard = nullptr);
+
+double interaction_distance(const RuntimeObject& object, Vec2 position, double player_radius = 0.0);
+
+// Removes a debris object from the world; false when it is not (or no longer) there.
+bool collect_debris(LevelWorld& world, const RuntimeObject& object);
+
+}  // namespace levels

@@ -1,0 +1,105 @@
+#include "platform/display.hpp"
+
+#include <SDL.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace platform {
+
+struct Display::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+};
+
+namespace {
+std::unique_ptr<Display>& instance() {
+  static std::unique_ptr<Display> display;
+  return display;
+}
+}  // namespace
+
+Display& Display::open(int width, int height, bool fullscreen) {
+  auto& current = instance();
+  if (current && current->screen_.width() == width && current->screen_.height() == height) return *current;
+  current.reset();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
+
+  std::unique_ptr<Display> display(new Display());
+  display->impl_ = new Impl();
+  SDL_Window* window = nullptr;
+  if (fullscreen) {
+    window = SDL_CreateWindow("Hollowmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP);
+    display->fullscreen_ = window != nullptr;
+  }
+  if (!window)
+    window = SDL_CreateWindow("Hollowmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+  if (!window) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+  display->impl_->window = window;
+  // A software renderer: there is no GPU on the machines we target, and the
+  // frame is composed in a surface anyway.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) throw std::runtime_error(std::string("Cannot create the renderer: ") + SDL_GetError());
+  display->impl_->renderer = renderer;
+  SDL_RenderSetLogicalSize(renderer, width, height);
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!texture) throw std::runtime_error(std::string("Cannot create the screen texture: ") + SDL_GetError());
+  display->impl_->texture = texture;
+  display->screen_ = Surface(width, height);
+  display->screen_.fill({0, 0, 0, 255});
+  current = std::move(display);
+  return *current;
+}
+
+bool Display::is_open() { return instance() != nullptr; }
+
+void Display::shutdown() {
+  instance().reset();
+  SDL_Quit();
+}
+
+Display::~Display() {
+  if (!impl_) return;
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  delete impl_;
+}
+
+void Display::set_caption(const std::string& caption) { SDL_SetWindowTitle(impl_->window, caption.c_str()); }
+
+void Display::present() {
+  SDL_UpdateTexture(impl_->texture, nullptr, screen_.sdl()->pixels, screen_.sdl()->pitch);
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  SDL_RenderPresent(impl_->renderer);
+}
+
+double FrameClock::tick(int fps, double max_dt) {
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  auto now = clock::now();
+  if (!started_) {
+    started_ = true;
+    last_ = now;
+    return 0.0;
+  }
+  const auto next = last_ + period;
+  if (now < next) {
+    std::this_thread::sleep_until(next);
+    now = clock::now();
+  }
+  const double dt = std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  return std::min(dt, max_dt);
+}
+
+double monotonic_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+#include "platform/surface.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace platform {
+
+void Surface::Free::operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+
+Surface::Surface(int width, int height) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) throw std::runtime_error(std::string("Cannot create surface: ") + SDL_GetError());
+  surface_.reset(s);
+}
+
+Surface::Surface(SDL_Surface* adopted) : surface_(adopted) {}
+
+int Surface::width() const { return surface_ ? surface_->w : 0; }
+int Surface::height() const { return surface_ ? surface_->h : 0; }
+
+std::uint32_t* Surface::row(int y) {
+  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
+}
+const std::uint32_t* Surface::row(int y) const {
+  return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch);
+}
+
+Color Surface::pixel(int x, int y) const {
+  std::uint32_t p = row(y)[x];
+  return {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)};
+}
+
+void Surface::fill(Color color) { SDL_FillRect(surface_.get(), nullptr, pack(color)); }
+
+void Surface::fill_rect(const Rect& rect, Color color) {
+  SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+  SDL_FillRect(surface_.get(), &r, pack(color));
+}
+
+namespace {
+
+inline std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
+  const double a = (c.a / 255.0) * coverage;
+  if (a <= 0) return dst;
+  const double da = ((dst >> 24) & 0xFF) / 255.0;
+  const double out_a = a + da * (1 - a);
+  auto mix = [&](int shift, std::uint8_t src) {
+    const double d = (dst >> shift) & 0xFF;
+    const double v = out_a > 0 ? (src * a + d * da * (1 - a)) / out_a : 0;
+    return std::uint32_t(std::lround(std::clamp(v, 0.0, 255.0))) << shift;
+  };
+  return (std::uint32_t(std::lround(out_a * 255)) << 24) | mix(16, c.r) | mix(8, c.g) | mix(0, c.b);
+}
+
+}  // namespace
+
+void Surface::blend_rect(const Rect& rect, Color color) {
+  const int x0 = std::max(0, rect.x), y0 = std::max(0, rect.y);
+  const int x1 = std::min(width(), rect.x + rect.w), y1 = std::min(height(), rect.y + rect.h);
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* r = row(y);
+    for (int x = x0; x < x1; ++x) r[x] = blend_pixel(r[x], color, 1.0);
+  }
+}
+
+void Surface::fill_ellipse(double cx, double cy, double rx, double ry, Color color) {
+  if (rx <= 0 || ry <= 0) return;
+  const int y0 = std::max(0, int(std::floor(cy - ry))), y1 = std::min(height() - 1, int(std::ceil(cy + ry)));
+  const int x0 = std::max(0, int(std::floor(cx - rx))), x1 = std::min(width() - 1, int(std::ceil(cx + rx)));
+  for (int y = y0; y <= y1; ++y) {
+    std::uint32_t* r = row(y);
+    for (int x = x0; x <= x1; ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      // One-pixel soft edge measured along the smaller radius.
+      const double coverage = std::clamp((1.0 - d) * std::min(rx, ry) + 0.5, 0.0, 1.0);
+      if (coverage > 0) r[x] = blend_pixel(r[x], color, coverage);
+    }
+  }
+}
+
+void Surface::fill_circle(double cx, double cy, double radius, Color color) { fill_ellipse(cx, cy, radius, radius, color); }
+
+void Surface::circle_outline(double cx, double cy, double radius, double thickness, Color color) {
+  const double outer = radius + thickness / 2, inner = std::max(0.0, radius - thickness / 2);
+  const int y0 = std::max(0, int(std::floor(cy - outer))), y1 = std::min(height() - 1, int(std::ceil(cy + outer)));
+  const int x0 = std::max(0, int(std::floor(cx - outer))), x1 = std::min(width() - 1, int(std::ceil(cx + outer)));
+  for (int y = y0; y <= y1; ++y) {
+    std::uint32_t* r = row(y);
+    for (int x = x0; x <= x1; ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      const double coverage = std::clamp(std::min(outer - d, d - inner) + 0.5, 0.0, 1.0);
+      if (coverage > 0) r[x] = blend_pixel(r[x], color, coverage);
+    }
+  }
+}
+
+void Surface::blit(const Surface& source, int x, int y) {
+  SDL_Rect dest{x, y, source.width(), source.height()};
+  SDL_BlitSurface(source.sdl(), nullptr, surface_.get(), &dest);
+}
+
+}  // namespace platform
