@@ -8,7 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev libssl-dev libfontconfig-dev libpng-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-utils imagemagick
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
