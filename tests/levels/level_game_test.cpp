@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "levels/level_game.hpp"
+#include "support/level_fixtures.hpp"
+
+using levels::LevelGame;
+using platform::Event;
+using platform::Key;
+
+namespace {
+
+Event key(Event::Type type, Key k) {
+  Event e;
+  e.type = type;
+  e.key = k;
+  return e;
+}
+
+class LevelGameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void press(Key k) { game->input().inject(key(Event::Type::KeyDown, k)); }
+  void release(Key k) { game->input().inject(key(Event::Type::KeyUp, k)); }
+
+  std::unique_ptr<LevelGame> game = std::make_unique<LevelGame>(fixtures::make_level(fixtures::Json::array(
+      {fixtures::object("beacon", "b1", 56.0, 40.0), fixtures::object("rock_small", "r1", 45.0, 40.0)})));
+};
+
+TEST_F(LevelGameTest, HeldKeysWalkThePlayerAndShiftRuns) {
+  press(Key::D);
+  game->update(0.5);
+  EXPECT_NEAR(game->player().position.x, 51.5, 1e-9);
+  press(Key::LeftShift);
+  game->update(0.5);
+  EXPECT_NEAR(game->player().position.x, 54.5, 1e-9);
+  release(Key::D);
+  release(Key::LeftShift);
+  press(Key::W);
+  press(Key::Left);
+  game->update(1.0);
+  // Diagonal input is not faster.
+  EXPECT_NEAR(distance(game->player().position, {54.5, 40.0}), 3.0, 1e-9);
+  EXPECT_LT(game->player().position.y, 40.0);
+}
+
+TEST_F(LevelGameTest, BeaconBlocksThePlayersDisk) {
+  press(Key::D);
+  for (int i = 0; i < 60; ++i) game->update(0.05);
+  // Beacon collision radius 0.5 plus the player's 0.45.
+  EXPECT_NEAR(game->player().position.x, 56.0 - 0.95, 1e-5);
+}
+
+TEST_F(LevelGameTest, DangerOverlayTogglesOncePerPress) {
+  EXPECT_FALSE(game->renderer().show_danger);
+  press(Key::F6);
+  for (int i = 0; i < 5; ++i) game->update(0.016);
+  EXPECT_TRUE(game->renderer().show_danger);
+  release(Key::F6);
+  game->update(0.016);
+  press(Key::F6);
+  game->update(0.016);
+  EXPECT_FALSE(game->renderer().show_danger);
+}
+
+TEST_F(LevelGameTest, ReleaseWaitHoldsMovementUntilEveryKeyIsUp) {
+  game->state().wait_release = true;
+  press(Key::S);
+  game->update(0.5);
+  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  release(Key::S);
+  game->update(0.5);
+  EXPECT_FALSE(game->state().wait_release);
+  press(Key::S);
+  game->update(0.5);
+  EXPECT_NEAR(game->player().position.y, 41.5, 1e-9);
+}
+
+TEST_F(LevelGameTest, ReplacingComponentsStartsAFreshWorldAndPlayer) {
+  press(Key::D);
+  game->update(0.5);
+  game->replace_components(game->build_components());
+  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->world().objects.size(), 2u);
+}
+
+TEST_F(LevelGameTest, DrawAndKeyMashingNeverThrow) {
+  for (int k = 4; k <= 82; ++k) {
+    press(static_cast<Key>(k));
+    game->update(0.05);
+    game->draw();
+  }
+  game->input().release_all();
+  EXPECT_TRUE(game->running);
+}
+
+TEST(LevelGameStart, UnsafeReferencePointRefusesToStart) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  auto level = fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b1", 50.3, 40.0)}));
+  try {
+    LevelGame game(level);
+    FAIL() << "expected a refusal";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "spawn: overlaps obstacle b1");
+  }
+}
+
+}  // namespace
