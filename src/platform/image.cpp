@@ -1,0 +1,86 @@
+#include "platform/image.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace platform {
+
+Image::Image(int width, int height)
+    : width_(width), height_(height), data_(static_cast<std::size_t>(width) * height * 4, 0) {}
+
+std::optional<PixelBox> Image::alpha_bounds(int threshold) const {
+  int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* p = pixel(0, y);
+    for (int x = 0; x < width_; ++x, p += 4) {
+      if (p[3] >= threshold) {
+        if (x < x0) x0 = x;
+        if (x > x1) x1 = x;
+        if (y < y0) y0 = y;
+        y1 = y;
+      }
+    }
+  }
+  if (x1 < 0) return std::nullopt;
+  return PixelBox{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+Image Image::crop(const PixelBox& box) const {
+  Image out(box.w, box.h);
+  for (int y = 0; y < box.h; ++y)
+    std::memcpy(out.pixel(0, y), pixel(box.x, box.y + y), static_cast<std::size_t>(box.w) * 4);
+  return out;
+}
+
+Image Image::flipped(bool horizontal, bool vertical) const {
+  Image out(width_, height_);
+  for (int y = 0; y < height_; ++y) {
+    const int sy = vertical ? height_ - 1 - y : y;
+    for (int x = 0; x < width_; ++x) {
+      const int sx = horizontal ? width_ - 1 - x : x;
+      std::memcpy(out.pixel(x, y), pixel(sx, sy), 4);
+    }
+  }
+  return out;
+}
+
+Surface Image::to_surface() const {
+  Surface out(width_, height_);
+  for (int y = 0; y < height_; ++y) {
+    std::uint32_t* row = out.row(y);
+    const std::uint8_t* p = pixel(0, y);
+    for (int x = 0; x < width_; ++x, p += 4)
+      row[x] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+  }
+  return out;
+}
+
+Image Image::from_surface(const Surface& surface) {
+  Image out(surface.width(), surface.height());
+  for (int y = 0; y < out.height_; ++y) {
+    const std::uint32_t* row = surface.row(y);
+    std::uint8_t* p = out.pixel(0, y);
+    for (int x = 0; x < out.width_; ++x, p += 4) {
+      p[0] = std::uint8_t(row[x] >> 16);
+      p[1] = std::uint8_t(row[x] >> 8);
+      p[2] = std::uint8_t(row[x]);
+      p[3] = std::uint8_t(row[x] >> 24);
+    }
+  }
+  return out;
+}
+
+Image load_image(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw ImageError("Image not found: " + path.string());
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) throw ImageError("Cannot read image " + path.string() + ": " + IMG_GetError());
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!converted) throw ImageError("Cannot convert image " + path.string() + ": " + SDL_GetError());
+  return Image::from_surface(Surface(converted));
+}
+
+}  // namespace platform
