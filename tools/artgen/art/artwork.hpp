@@ -1,0 +1,33 @@
+#pragma once
+// The scene's pictures, painted group by group. Each painter returns its
+// finished pictures with their paths below rendering/assets/images/.
+
+#include <string>
+#include <vector>
+
+#include "raster/canvas.hpp"
+
+namespace art {
+
+struct Artwork {
+  std::string path;
+  Canvas image;
+  bool opaque = false;  // written without alpha
+};
+using Artworks = std::vector<Artwork>;
+
+Artworks paint_ground();
+Artworks paint_horizon();
+Artworks paint_craters();
+Artworks paint_fissures();
+Artworks paint_rocks();
+Artworks paint_hills();
+Artworks paint_buildings();
+Artworks paint_small_objects();
+Artworks paint_astronaut();
+Artworks paint_rover();
+
+// Every picture on one grey sheet, each labelled with its path.
+Canvas contact_sheet(const std::vector<const Artwork*>& items);
+
+}  // namespace art
