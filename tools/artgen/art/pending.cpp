@@ -1,8 +1,5 @@
 #include "art/artwork.hpp"
 namespace art {
-Artworks paint_fissures() { return {}; }
-Artworks paint_rocks() { return {}; }
-Artworks paint_hills() { return {}; }
 Artworks paint_buildings() { return {}; }
 Artworks paint_small_objects() { return {}; }
 Artworks paint_astronaut() { return {}; }

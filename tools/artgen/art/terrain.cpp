@@ -77,3 +77,25 @@ void clean_foot(Canvas& c, int keep) {
 }
 
 }  // namespace art
+
+#include "raster/effects.hpp"
+
+namespace art {
+
+Canvas paint_standing(Relief& relief, const SurfaceFn& surface, const TerrainLook& look, float ppm, int ss) {
+  float zmax = 0;
+  for (int j = 0; j < relief.ny(); ++j)
+    for (int i = 0; i < relief.nx(); ++i) zmax = std::max(zmax, relief.z(i, j));
+  const AngledView view;
+  const float left = relief.x0() * ppm, right = (relief.x0() + relief.nx() * relief.cell()) * ppm;
+  const float top = relief.y0() * ppm * view.k - zmax * ppm * view.c();
+  const float bottom = (relief.y0() + relief.ny() * relief.cell()) * ppm * view.k;
+  const int w = static_cast<int>(std::ceil(right - left)) + 4, h = static_cast<int>(std::ceil(bottom - top)) + 4;
+  Canvas out = paint_terrain(relief, surface, look, w, h, {2 - left, 2 - top}, ppm, ss);
+  clean_foot(out, 1);
+  clear_below_foot(out);
+  clean_alpha(out, 0.5f / 255.0f);
+  return trimmed(out, 0.5f / 255.0f);
+}
+
+}  // namespace art

@@ -45,3 +45,12 @@ void stamp_craterlet(Relief& r, Vec2 c, float radius, float depth);
 void clean_foot(Canvas& c, int keep = 1);
 
 }  // namespace art
+
+namespace art {
+
+// An object standing on the ground (rock, hill, blocking crater): the relief
+// is painted on a canvas just large enough, the foot is cleaned so nothing
+// faint hangs below it, and the picture is cropped to its visible pixels.
+Canvas paint_standing(Relief& relief, const SurfaceFn& surface, const TerrainLook& look, float ppm, int ss);
+
+}  // namespace art
