@@ -23,6 +23,16 @@ Rgba lit(Rgba albedo, Vec3 n, Vec3 light, float vis, float ao, float gloss, floa
   return out;
 }
 
+RenderOptions mesh_options(int ss) {
+  RenderOptions o;
+  o.sun = sun();
+  o.ss = ss;
+  o.shade = [](Rgba albedo, Vec3 n, float vis, const Material& m, Vec3 viewer) {
+    return lit(albedo, n, sun(), vis, 1.0f, m.gloss, m.shininess, viewer);
+  };
+  return o;
+}
+
 Rgba regolith(float tone, float warmth) {
   Rgba dark = rgb(0.20f, 0.20f, 0.205f), light = rgb(0.66f, 0.65f, 0.62f);
   Rgba c = mix(dark, light, clamp01(tone));

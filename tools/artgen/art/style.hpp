@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "raster/mesh.hpp"
 #include "raster/noise.hpp"
 #include "raster/sketch.hpp"
 
@@ -22,6 +23,9 @@ Rgba lit(Rgba albedo, Vec3 n, Vec3 light, float vis = 1.0f, float ao = 1.0f, flo
          Vec3 viewer = {0, 0, 1});
 // Direction to the game's camera in world axes (58 degrees up, from the south).
 Vec3 world_viewer();
+
+// Options for painting meshes under the common sun.
+RenderOptions mesh_options(int ss = 3);
 
 // Regolith colour: tone 0 dark .. 1 light, warmth -1 cool .. 1 warm.
 Rgba regolith(float tone, float warmth = 0.0f);
