@@ -21,6 +21,9 @@ class FootprintShape {
   // Distance from the point to the nearest solid part; shapes that have no
   // solid cells (hills) answer with the distance to their outline.
   virtual double distance_to_solid(Vec2 point) const = 0;
+  // The y of the shape's front boundary at x (hills and blocking craters),
+  // or nothing where the shape does not span x or has no front.
+  virtual std::optional<double> front_y_at(double /*x*/) const { return std::nullopt; }
 };
 
 // Where a straight movement first enters a dangerous fissure pixel.

@@ -1,9 +1,10 @@
 #include "levels/level_game.hpp"
 
 #include <iostream>
+#include <stdexcept>
 
 #include "core/settings.hpp"
-#include "rendering/plain_renderer.hpp"
+#include "rendering/angled_renderer.hpp"
 
 namespace levels {
 
@@ -21,7 +22,10 @@ std::unique_ptr<GameComponents> LevelGame::build_components() const {
   next->world = std::make_shared<LevelWorld>(build_level_world(level_));
   auto& world = *next->world;
   next->player = std::make_shared<entities::LevelPlayer>(world.spawn, settings::PLAYER_SPEED, settings::PLAYER_RADIUS);
-  next->renderer = std::make_unique<rendering::PlainRenderer>(next->world, next->player);
+  if (settings::LEVEL_RENDERER == settings::ANGLED_TOPDOWN)
+    next->renderer = std::make_unique<rendering::AngledTopdownRenderer>(display_->screen(), next->world, next->player);
+  else
+    throw std::runtime_error("Scene renderer not available in this build: " + settings::LEVEL_RENDERER);
   next->player->bounds = world.playable_bounds;
   next->player->hazards = next->renderer->fissures();
 

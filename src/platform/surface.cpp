@@ -98,6 +98,35 @@ void Surface::circle_outline(double cx, double cy, double radius, double thickne
   }
 }
 
+int Surface::sdl_pitch() const { return surface_ ? surface_->pitch : 0; }
+
+Rect Surface::clip_rect() const {
+  SDL_Rect r;
+  SDL_GetClipRect(surface_.get(), &r);
+  return {r.x, r.y, r.w, r.h};
+}
+
+void Surface::blend_ellipse_ring(Vec2f centre, double rx, double ry, double thickness, Color fill, Color outline) {
+  if (rx <= 0 || ry <= 0) return;
+  const int y0 = std::max(0, int(std::floor(centre.y - ry))), y1 = std::min(height() - 1, int(std::ceil(centre.y + ry)));
+  const int x0 = std::max(0, int(std::floor(centre.x - rx))), x1 = std::min(width() - 1, int(std::ceil(centre.x + rx)));
+  const double scale = std::min(rx, ry);
+  for (int y = y0; y <= y1; ++y) {
+    std::uint32_t* r = row(y);
+    for (int x = x0; x <= x1; ++x) {
+      const double dx = (x + 0.5 - centre.x) / rx, dy = (y + 0.5 - centre.y) / ry;
+      // Distance inside the edge, in pixels along the smaller radius.
+      const double inside = (1.0 - std::sqrt(dx * dx + dy * dy)) * scale;
+      if (inside < 0) continue;
+      r[x] = blend_pixel(r[x], inside < thickness ? outline : fill, 1.0);
+    }
+  }
+}
+
+void Surface::set_opaque_copy() { SDL_SetSurfaceBlendMode(surface_.get(), SDL_BLENDMODE_NONE); }
+
+void Surface::enable_rle() { SDL_SetSurfaceRLE(surface_.get(), 1); }
+
 void Surface::blit(const Surface& source, int x, int y) {
   SDL_Rect dest{x, y, source.width(), source.height()};
   SDL_BlitSurface(source.sdl(), nullptr, surface_.get(), &dest);

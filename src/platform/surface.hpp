@@ -13,6 +13,10 @@ struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 
+struct Vec2f {
+  double x = 0, y = 0;
+};
+
 struct Color {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
 };
@@ -42,6 +46,18 @@ class Surface {
   void fill_ellipse(double cx, double cy, double rx, double ry, Color color);
   // Copies with SDL's blending; `dest` may lie partly outside.
   void blit(const Surface& source, int x, int y);
+
+  int sdl_pitch() const;
+  // The clip rectangle cut to the surface.
+  Rect clip_rect() const;
+  // A filled ellipse with an outline of `thickness` pixels, each colour with
+  // its own alpha, composed first and blended once over the surface.
+  void blend_ellipse_ring(Vec2f centre, double rx, double ry, double thickness, Color fill, Color outline);
+
+  // Copies replace pixels instead of blending (opaque ground tiles).
+  void set_opaque_copy();
+  // Run-length encoding speeds up repeated blits of static art with alpha.
+  void enable_rle();
 
   static std::uint32_t pack(Color c) {
     return (std::uint32_t(c.a) << 24) | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;

@@ -1,0 +1,59 @@
+#pragma once
+// The catalogue of a level's upright artwork: which image belongs to an
+// object, and the objects' north-to-south order. Both renderers and the
+// collision shapes cut from the same images read it.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "levels/level_world.hpp"
+#include "platform/image.hpp"
+
+namespace rendering {
+
+struct BillboardEntry {
+  double depth_y;
+  std::string kind;
+  levels::ObjectRef object;
+};
+
+// Per-object drawing record of the perspective view, rebuilt when dropped.
+struct BillboardVisual {
+  std::shared_ptr<const platform::Image> image;
+  double radius = 0;
+  Vec2 anchor{0.5, 0.5};
+  double artwork_width_factor = 1.0;
+};
+
+// Whether an object of this kind stands as a billboard.
+bool is_billboard_kind(const std::string& kind);
+// Kinds whose artwork is cropped to its visible pixels before use.
+bool is_cropped_kind(const std::string& kind);
+
+class LevelBillboards {
+ public:
+  explicit LevelBillboards(std::shared_ptr<const levels::LevelWorld> world,
+                           const std::map<std::string, std::filesystem::path>& overrides = {});
+
+  // Artwork key of an object: "Not a billboard" for kinds without one.
+  static std::string artwork_key(const levels::RuntimeObject& object);
+
+  // Billboard objects sorted north to south (stable: equal depths keep world order).
+  std::vector<BillboardEntry> entries() const;
+
+  // The image of a path, loaded once with alpha; rocks, hills and blocking
+  // craters cropped to their pixels with alpha of at least 1.
+  std::shared_ptr<const platform::Image> image_for(const std::filesystem::path& path, bool cropped);
+
+  std::map<std::string, std::filesystem::path> paths;
+  std::map<std::string, BillboardVisual> visuals;
+
+ private:
+  std::shared_ptr<const levels::LevelWorld> world_;
+  std::map<std::pair<std::string, bool>, std::shared_ptr<const platform::Image>> images_;
+};
+
+}  // namespace rendering
