@@ -44,6 +44,13 @@ levels::HillShape make_hill() {
   return levels::build_hill_shape(image, hill);
 }
 
+// Where a disk walking east along y first touches the footprint.
+Vec2 contact(const levels::DebrisMaskShape& shape, double y, double radius) {
+  Vec2 p{shape.left() - radius - 0.1, y};
+  while (!shape.hits_disk(p, radius)) p.x += 1e-3;
+  return p;
+}
+
 // The mover's correction loop for one obstacle in one pass: resolve until free.
 template <class Shape>
 Vec2 press(const Shape& shape, Vec2 p, double radius) {
@@ -58,8 +65,9 @@ Vec2 press(const Shape& shape, Vec2 p, double radius) {
 void BM_DebrisResolveOnce(benchmark::State& state) {
   const auto shape = make_debris();
   const double r = settings::PLAYER_RADIUS;
-  // Leaning into the west flank, and (second argument) standing inside a solid pixel.
-  const Vec2 p = state.range(0) == 0 ? Vec2{shape.left() + 0.45, 49.6} : Vec2{50.0, 49.6};
+  // Leaning into the west flank one frame's step deep, and (second argument)
+  // standing in the middle of the wreck, as a bad saved position could.
+  const Vec2 p = state.range(0) == 0 ? contact(shape, 49.6, r) + Vec2{settings::PLAYER_SPEED / 60.0, 0} : Vec2{50.0, 49.6};
   for (auto _ : state) benchmark::DoNotOptimize(shape.resolve(p, r));
   state.counters["edges"] = static_cast<double>(shape.edges().size());
 }
@@ -70,7 +78,7 @@ BENCHMARK(BM_DebrisResolveOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_DebrisFramePressing(benchmark::State& state) {
   const auto shape = make_debris();
   const double r = settings::PLAYER_RADIUS;
-  const Vec2 start{shape.left() + 0.2, 49.6};
+  const Vec2 start = contact(shape, 49.6, r) - Vec2{1e-3, 0};
   const Vec2 step{settings::PLAYER_SPEED / 60.0, 0.0};
   for (auto _ : state) {
     Vec2 p = start + step;
@@ -86,7 +94,7 @@ BENCHMARK(BM_DebrisFramePressing)->Unit(benchmark::kMicrosecond);
 
 void BM_DebrisHitsDisk(benchmark::State& state) {
   const auto shape = make_debris();
-  const Vec2 p{shape.left() + 0.45, 49.6};
+  const Vec2 p = contact(shape, 49.6, settings::PLAYER_RADIUS) + Vec2{0.05, 0};
   for (auto _ : state) benchmark::DoNotOptimize(shape.hits_disk(p, settings::PLAYER_RADIUS));
 }
 BENCHMARK(BM_DebrisHitsDisk);

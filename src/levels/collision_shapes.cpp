@@ -247,22 +247,37 @@ DebrisMaskShape::DebrisMaskShape(const SolidMask& mask, double width, Vec2 posit
   auto corner_x = [&](int c) { return left_ + c * unit_; };
   auto corner_y = [&](int r) { return top_ + r * unit_; };
   // Each side of the outline in turn, pixels in row-major order within a side.
+  std::vector<std::uint32_t> edge_bucket;
+  bucket_cols_ = (cols + BUCKET - 1) / BUCKET;
+  bucket_rows_ = (rows + BUCKET - 1) / BUCKET;
+  auto add = [&](int r, int c, MaskEdge edge) {
+    edges_.push_back(edge);
+    edge_bucket.push_back(static_cast<std::uint32_t>((r / BUCKET) * bucket_cols_ + c / BUCKET));
+  };
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       if (solid(r, c) && !solid(r - 1, c))
-        edges_.push_back({corner_x(c), corner_y(r), corner_x(c + 1), corner_y(r), 0.0, -1.0});
+        add(r, c, {corner_x(c), corner_y(r), corner_x(c + 1), corner_y(r), 0.0, -1.0});
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       if (solid(r, c) && !solid(r + 1, c))
-        edges_.push_back({corner_x(c + 1), corner_y(r + 1), corner_x(c), corner_y(r + 1), 0.0, 1.0});
+        add(r, c, {corner_x(c + 1), corner_y(r + 1), corner_x(c), corner_y(r + 1), 0.0, 1.0});
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       if (solid(r, c) && !solid(r, c - 1))
-        edges_.push_back({corner_x(c), corner_y(r + 1), corner_x(c), corner_y(r), -1.0, 0.0});
+        add(r, c, {corner_x(c), corner_y(r + 1), corner_x(c), corner_y(r), -1.0, 0.0});
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c)
       if (solid(r, c) && !solid(r, c + 1))
-        edges_.push_back({corner_x(c + 1), corner_y(r), corner_x(c + 1), corner_y(r + 1), 1.0, 0.0});
+        add(r, c, {corner_x(c + 1), corner_y(r), corner_x(c + 1), corner_y(r + 1), 1.0, 0.0});
+
+  // Counting sort of the edges by bucket, keeping their order within one.
+  bucket_first_.assign(static_cast<std::size_t>(bucket_cols_) * bucket_rows_ + 1, 0);
+  for (const std::uint32_t b : edge_bucket) ++bucket_first_[b + 1];
+  for (std::size_t b = 1; b < bucket_first_.size(); ++b) bucket_first_[b] += bucket_first_[b - 1];
+  bucket_edges_.resize(edges_.size());
+  std::vector<std::uint32_t> fill(bucket_first_.begin(), bucket_first_.end() - 1);
+  for (std::uint32_t i = 0; i < edge_bucket.size(); ++i) bucket_edges_[fill[edge_bucket[i]]++] = i;
 
   solid_left_.assign(mask_.cells.size(), -1);
   solid_right_.assign(mask_.cells.size(), cols);
@@ -370,39 +385,69 @@ std::optional<Vec2> DebrisMaskShape::resolve(Vec2 point, double radius) const {
   const double safe = radius + std::max(1e-06, unit_ * 1e-05);
   const bool from_solid = inside(point);
 
-  // Scratch space kept between calls: resolve runs every frame the player
-  // leans on debris.
+  // Candidates are tried nearest first. One at distance d or less comes from
+  // an edge within d + safe of the point, so the search starts with the
+  // outline near the disk and widens only while nothing nearer frees it; a
+  // player leaning on a large wreck never looks at its far side.
   thread_local std::vector<Vec2> candidates;
   thread_local std::vector<std::pair<double, std::uint32_t>> order;
-  const std::size_t edge_count = edges_.size();
-  candidates.resize(from_solid ? edge_count : 2 * edge_count);
-  order.resize(candidates.size());
-  auto add = [&](std::size_t index, Vec2 c) {
-    candidates[index] = c;
-    const double dx = c.x - point.x, dy = c.y - point.y;
-    order[index] = {dx * dx + dy * dy, static_cast<std::uint32_t>(index)};
-  };
-  for (std::size_t i = 0; i < edge_count; ++i) {
-    const MaskEdge& e = edges_[i];
-    const double ex = e.x1 - e.x0, ey = e.y1 - e.y0;
-    const double t = std::clamp(((point.x - e.x0) * ex + (point.y - e.y0) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-    const Vec2 q{e.x0 + t * ex, e.y0 + t * ey};
-    add(i, {q.x + e.nx * safe, q.y + e.ny * safe});
-    if (!from_solid) {
-      // From a free point, straight away from the edge is the shortest way out.
-      const Vec2 away = point - q;
-      const double length = std::max(away.length(), 1e-12);
-      add(edge_count + i, q + away * (safe / length));
+  const double bucket_size = BUCKET * unit_;
+  // A free candidate keeps the whole disk off the solid pixels, so it lies at
+  // least radius − (gap to the solid) away: no round needs to start nearer.
+  const double gap = from_solid ? 0.0 : distance_to_solid(point);
+  double reach = std::max(4.0 * unit_, radius - gap + unit_);  // candidates considered in a round
+  double tried_sq = -1.0;  // candidates this close were all tried and blocked
+  for (;;) {
+    const double window = reach + safe;
+    const double bx0 = std::floor((point.x - window - left_) / bucket_size);
+    const double bx1 = std::floor((point.x + window - left_) / bucket_size);
+    const double by0 = std::floor((point.y - window - top_) / bucket_size);
+    const double by1 = std::floor((point.y + window - top_) / bucket_size);
+    const bool everything = bx0 <= 0 && by0 <= 0 && bx1 >= bucket_cols_ - 1 && by1 >= bucket_rows_ - 1;
+    const double reach_sq = reach * reach;
+
+    candidates.clear();
+    order.clear();
+    auto add = [&](Vec2 c) {
+      const double dx = c.x - point.x, dy = c.y - point.y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 <= tried_sq || (!everything && d2 > reach_sq)) return;
+      order.emplace_back(d2, static_cast<std::uint32_t>(candidates.size()));
+      candidates.push_back(c);
+    };
+    if (!(bx1 < 0 || by1 < 0 || bx0 >= bucket_cols_ || by0 >= bucket_rows_)) {
+      const int col0 = clamped_cell(bx0, 0, bucket_cols_ - 1), col1 = clamped_cell(bx1, 0, bucket_cols_ - 1);
+      const int row0 = clamped_cell(by0, 0, bucket_rows_ - 1), row1 = clamped_cell(by1, 0, bucket_rows_ - 1);
+      for (int br = row0; br <= row1; ++br)
+        for (int bc = col0; bc <= col1; ++bc) {
+          const std::size_t b = static_cast<std::size_t>(br) * bucket_cols_ + bc;
+          for (std::uint32_t k = bucket_first_[b]; k < bucket_first_[b + 1]; ++k) {
+            const MaskEdge& e = edges_[bucket_edges_[k]];
+            const double ex = e.x1 - e.x0, ey = e.y1 - e.y0;
+            const double t =
+                std::clamp(((point.x - e.x0) * ex + (point.y - e.y0) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+            const Vec2 q{e.x0 + t * ex, e.y0 + t * ey};
+            add({q.x + e.nx * safe, q.y + e.ny * safe});
+            if (!from_solid) {
+              // From a free point, straight away from the edge is the shortest way out.
+              const Vec2 away = point - q;
+              const double length = std::max(away.length(), 1e-12);
+              add(q + away * (safe / length));
+            }
+          }
+        }
     }
-  }
-  // Nearest first; most presses are freed by the first few candidates, so a
-  // heap beats sorting all of them.
-  auto farther = std::greater<>();
-  std::make_heap(order.begin(), order.end(), farther);
-  for (auto end = order.end(); end != order.begin(); --end) {
-    std::pop_heap(order.begin(), end, farther);
-    const Vec2 c = candidates[(end - 1)->second];
-    if (!hits_disk(c, radius)) return c;
+    // Most presses are freed by the first few candidates: a heap beats sorting.
+    auto farther = std::greater<>();
+    std::make_heap(order.begin(), order.end(), farther);
+    for (auto end = order.end(); end != order.begin(); --end) {
+      std::pop_heap(order.begin(), end, farther);
+      const Vec2 c = candidates[(end - 1)->second];
+      if (!hits_disk(c, radius)) return c;
+    }
+    if (everything) break;
+    tried_sq = reach_sq;
+    reach *= 2.0;
   }
   return Vec2{left_ - radius - unit_, point.y};
 }

@@ -131,6 +131,12 @@ class DebrisMaskShape final : public FootprintShape {
   // none) and at or right of it (cols when none): a row's nearest square is
   // found in constant time, so a disk test costs one step per row.
   std::vector<std::int32_t> solid_left_, solid_right_;
+  // Edges filed by blocks of BUCKET × BUCKET pixels (the block of the pixel
+  // they bound), so resolve can look at the outline near the disk first.
+  static constexpr int BUCKET = 8;
+  int bucket_cols_ = 0, bucket_rows_ = 0;
+  std::vector<std::uint32_t> bucket_first_;  // bucket b holds bucket_edges_[first[b], first[b + 1])
+  std::vector<std::uint32_t> bucket_edges_;
 };
 
 // Loads the debris footprint (uncropped, alpha above `threshold` is solid) for

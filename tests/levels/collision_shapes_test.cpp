@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -528,6 +529,45 @@ TEST(DebrisMask, ResolveAlwaysFreesTheDisk) {
     ASSERT_FALSE(shape.hits_disk(*freed, r)) << p.x << "," << p.y << " r " << r;
   }
   EXPECT_GT(pushed, 250);
+}
+
+TEST(DebrisMask, ResolveFindsTheNearestFreeingCandidateOnLargeMasks) {
+  // Many pixels under the disk: resolve looks at the outline near the disk
+  // first; it must still pick the nearest of all freeing candidates.
+  std::mt19937 random(11);
+  SolidMask mask(40, 60);
+  std::uniform_real_distribution<double> wobble(-0.15, 0.15);
+  for (int r = 0; r < mask.rows; ++r)
+    for (int c = 0; c < mask.cols; ++c) {
+      const double x = (c - 30) / 24.0, y = (r - 20) / 15.0;
+      mask.set(r, c, x * x + y * y < 1 + wobble(random) || (r % 9 == 0 && c % 7 == 0));
+    }
+  const DebrisMaskShape shape(mask, 3.0, {10, 10}, {0.5, 0.5}, {0, 0});
+  auto nearest_free = [&](Vec2 p, double radius) {
+    const double safe = radius + std::max(1e-06, shape.unit() * 1e-05);
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& e : shape.edges()) {
+      const double ex = e.x1 - e.x0, ey = e.y1 - e.y0;
+      const double t = std::clamp(((p.x - e.x0) * ex + (p.y - e.y0) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+      const Vec2 q{e.x0 + t * ex, e.y0 + t * ey};
+      std::vector<Vec2> tries{{q.x + e.nx * safe, q.y + e.ny * safe}};
+      if (!shape.inside(p)) tries.push_back(q + (p - q) * (safe / std::max((p - q).length(), 1e-12)));
+      for (const Vec2 c : tries)
+        if (!shape.hits_disk(c, radius)) best = std::min(best, distance(c, p));
+    }
+    return best;
+  };
+  std::uniform_real_distribution<double> x(8, 12), y(8.5, 11.5);
+  int checked = 0;
+  for (int i = 0; i < 300; ++i) {
+    const Vec2 p{x(random), y(random)};
+    const double radius = i % 3 == 0 ? 0.45 : 0.2;
+    const auto freed = shape.resolve(p, radius);
+    if (!freed) continue;
+    ++checked;
+    ASSERT_NEAR(distance(*freed, p), nearest_free(p, radius), 1e-12) << p.x << "," << p.y << " r " << radius;
+  }
+  EXPECT_GT(checked, 150);
 }
 
 TEST(DebrisMask, ConstructionAndQueryErrors) {
