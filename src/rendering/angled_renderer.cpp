@@ -9,6 +9,7 @@
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
+#include "levels/collision_shapes.hpp"
 #include "platform/image_ops.hpp"
 
 namespace rendering {
@@ -75,6 +76,11 @@ AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::sha
   if (!std::filesystem::is_regular_file(surface_path, ec))
     throw std::runtime_error("Не найден графический файл: " + surface_path.string());
   const platform::Image artwork = platform::load_image(surface_path);
+  // Rock heights and footprints are cut from the same images as the billboards.
+  rocks_ = std::make_unique<levels::RockSurfaces>(*world_, levels::collision_artwork_paths());
+  rocks_->preload();
+  levels::load_debris_shapes(*world_, asset_paths::catalogue().DEBRIS_PATH);
+  levels::load_hill_shapes(*world_, levels::collision_artwork_paths());
   prepare_ground(artwork);
   reset();
 }
@@ -186,8 +192,9 @@ void AngledTopdownRenderer::draw_scanner(platform::Surface& screen) const {
 }
 
 void AngledTopdownRenderer::draw_player(platform::Surface& screen) const {
-  // A plain figure with its feet at the player's position.
-  const Vec2 feet = camera_.project(player_->position);
+  // A plain figure with its feet at the player's position, standing on rocks.
+  Vec2 feet = camera_.project(player_->position);
+  feet.y -= rocks_->height_at(player_->position) * AngledTopdownCamera::vertical_scale();
   const double s = settings::PIXELS_PER_METER;
   screen.fill_ellipse(feet.x, feet.y, 0.35 * s, 0.12 * s, {10, 12, 16, 110});
   screen.fill_ellipse(feet.x, feet.y - 0.75 * s, 0.32 * s, 0.7 * s, {232, 234, 238, 255});

@@ -12,6 +12,7 @@
 
 #include "entities/player.hpp"
 #include "levels/level_world.hpp"
+#include "levels/rock_surfaces.hpp"
 #include "platform/image.hpp"
 #include "platform/surface.hpp"
 #include "rendering/angled_camera.hpp"
@@ -78,6 +79,7 @@ class AngledTopdownRenderer : public SceneRenderer {
   std::shared_ptr<const entities::Player> player_;
   AngledTopdownCamera camera_;
   LevelBillboards billboards_;
+  std::unique_ptr<levels::RockSurfaces> rocks_;
   std::shared_ptr<const levels::HazardField> fissures_;
   platform::Surface ground_;
   platform::Color far_ground_{};

@@ -1,0 +1,131 @@
+// Frame benchmark: builds the level game head-less on a level (the campaign
+// by default), walks the player along a fixed scripted route at 1/60 s per
+// frame and reports the cost of update + draw per frame next to the cost of
+// one full-screen opaque blit measured in the same run.
+//
+//   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE]
+
+#include <sys/resource.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "core/asset_paths.hpp"
+#include "core/settings.hpp"
+#include "levels/level_game.hpp"
+#include "platform/surface.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point start) {
+  return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+// The route: each leg holds a set of keys for a number of frames. It leaves
+// the spawn east, loops north and back west, with a run and a pause.
+struct Leg {
+  std::vector<platform::Key> keys;
+  int frames;
+};
+
+std::vector<Leg> route() {
+  using K = platform::Key;
+  return {{{K::D}, 180},          {{K::D, K::S}, 120}, {{K::S}, 90},  {{K::D, K::LeftShift}, 90},
+          {{}, 30},               {{K::W}, 150},       {{K::A, K::W}, 120}, {{K::A}, 150},
+          {{K::S, K::A}, 90},     {{K::S}, 60},        {{}, 20}};
+}
+
+void set_keys(levels::LevelGame& game, const std::vector<platform::Key>& keys) {
+  game.input().release_all();
+  for (auto k : keys) {
+    platform::Event e;
+    e.type = platform::Event::Type::KeyDown;
+    e.key = k;
+    game.input().inject(e);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Frame benchmark of the level game", "frame_bench"};
+  long long frames = 1200;
+  std::string renderer = settings::ANGLED_TOPDOWN;
+  std::string level_path;
+  app.add_option("--frames", frames, "Frames to measure (at least 1000 recommended)")->check(CLI::PositiveNumber);
+  app.add_option("--renderer", renderer, "Scene renderer")
+      ->check(CLI::IsMember({settings::ANGLED_TOPDOWN, settings::PERSPECTIVE}));
+  app.add_option("--level", level_path, "Level file; the campaign by default");
+  CLI11_PARSE(app, argc, argv);
+
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  settings::FULLSCREEN = false;
+  settings::LEVEL_RENDERER = renderer;
+  if (level_path.empty()) level_path = (asset_paths::catalogue().MAPS_DIR / "campaign.level.json").string();
+
+  try {
+    const levels::Level level = levels::load_level(level_path);
+    const auto build_start = clock_type::now();
+    levels::LevelGame game(level);
+    const double construct_s = ms_since(build_start) / 1000.0;
+
+    // One full-screen opaque copy, the yardstick of per-frame work.
+    platform::Surface opaque(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT);
+    opaque.fill({90, 90, 90, 255});
+    opaque.set_opaque_copy();
+    std::vector<double> blits;
+    for (int i = 0; i < 200; ++i) {
+      const auto t = clock_type::now();
+      game.screen().blit(opaque, 0, 0);
+      blits.push_back(ms_since(t));
+    }
+    const double blit_ms = percentile(blits, 0.5);
+
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(frames));
+    const auto legs = route();
+    std::size_t leg = 0;
+    int left_in_leg = 0;
+    for (long long i = 0; i < frames; ++i) {
+      if (left_in_leg == 0) {
+        set_keys(game, legs[leg].keys);
+        left_in_leg = legs[leg].frames;
+        leg = (leg + 1) % legs.size();
+      }
+      --left_in_leg;
+      const auto t = clock_type::now();
+      game.update(1.0 / 60.0);
+      game.draw();
+      times.push_back(ms_since(t));
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double median = percentile(times, 0.5), p95 = percentile(times, 0.95), p99 = percentile(times, 0.99);
+    std::printf("frames: %lld, construction: %.3f s\n", frames, construct_s);
+    std::printf("update+draw per frame: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n", median, p95, p99);
+    std::printf("full-screen opaque blit: %.3f ms; median / blit = %.2f\n", blit_ms, median / blit_ms);
+    const char* name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
+    std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f "
+                "peak_rss_mb=%.1f\n",
+                name, frames, median, p95, p99, blit_ms, median / blit_ms, construct_s, usage.ru_maxrss / 1024.0);
+  } catch (const std::exception& e) {
+    std::cerr << "frame_bench: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}
