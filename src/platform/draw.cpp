@@ -1,0 +1,216 @@
+#include "platform/draw.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Straight-alpha "over" of a flat colour with effective opacity `a` (0..255).
+inline std::uint32_t over(std::uint32_t dst, Color c, int a) {
+  if (a <= 0) return dst;
+  if (a >= 255) return Surface::pack({c.r, c.g, c.b, 255});
+  const int da = int(dst >> 24);
+  const int dr = int((dst >> 16) & 0xFF), dg = int((dst >> 8) & 0xFF), db = int(dst & 0xFF);
+  if (da == 255) {
+    // The usual case: an opaque screen.
+    const int ia = 255 - a;
+    const std::uint32_t r = std::uint32_t((c.r * a + dr * ia + 127) / 255);
+    const std::uint32_t g = std::uint32_t((c.g * a + dg * ia + 127) / 255);
+    const std::uint32_t b = std::uint32_t((c.b * a + db * ia + 127) / 255);
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+  const double sa = a / 255.0, dA = da / 255.0;
+  const double oa = sa + dA * (1 - sa);
+  auto mix = [&](int s, int d) {
+    return std::uint32_t(std::clamp(std::lround((s * sa + d * dA * (1 - sa)) / oa), 0L, 255L));
+  };
+  return (std::uint32_t(std::lround(oa * 255)) << 24) | (mix(c.r, dr) << 16) | (mix(c.g, dg) << 8) | mix(c.b, db);
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Signed distance from a point to a rounded box (negative inside).
+double rounded_box_distance(double px, double py, const Rect& box, double radius) {
+  const double hx = box.w / 2.0, hy = box.h / 2.0;
+  const double qx = std::abs(px - (box.x + hx)) - (hx - radius);
+  const double qy = std::abs(py - (box.y + hy)) - (hy - radius);
+  const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+  return outside + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+double coverage(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
+
+int clamp_radius(const Rect& r, int radius) { return std::clamp(radius, 0, std::min(r.w, r.h) / 2); }
+
+// Blends `color` over `area` (clipped) with a per-pixel coverage.
+template <class CoverageFn>
+void shade(Surface& surface, const Rect& area, Color color, CoverageFn&& cover) {
+  const Rect a = intersect(area, clip_rect(surface));
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    std::uint32_t* row = surface.row(y);
+    for (int x = a.x; x < a.x + a.w; ++x) {
+      const double c = cover(x + 0.5, y + 0.5);
+      if (c > 0) row[x] = over(row[x], color, int(std::lround(color.a * c)));
+    }
+  }
+}
+
+}  // namespace
+
+Rect clip_rect(const Surface& surface) {
+  if (!surface.valid()) return {};
+  SDL_Rect r;
+  SDL_GetClipRect(surface.sdl(), &r);
+  return {r.x, r.y, r.w, r.h};
+}
+
+ClipScope::ClipScope(Surface& surface, const Rect& clip) : surface_(surface), previous_(clip_rect(surface)) {
+  SDL_Rect r{clip.x, clip.y, std::max(0, clip.w), std::max(0, clip.h)};
+  SDL_SetClipRect(surface_.sdl(), &r);
+}
+
+ClipScope::~ClipScope() {
+  SDL_Rect r{previous_.x, previous_.y, previous_.w, previous_.h};
+  SDL_SetClipRect(surface_.sdl(), &r);
+}
+
+void overlay_rect(Surface& surface, const Rect& rect, Color color) {
+  const Rect a = intersect(rect, clip_rect(surface));
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    std::uint32_t* row = surface.row(y);
+    for (int x = a.x; x < a.x + a.w; ++x) row[x] = over(row[x], color, color.a);
+  }
+}
+
+void fill_rounded_rect(Surface& surface, const Rect& rect, int radius, Color color) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  const int r = clamp_radius(rect, radius);
+  const double rr = r;
+  auto cover = [&](double px, double py) { return coverage(rounded_box_distance(px, py, rect, rr)); };
+  // Only the top and bottom bands hold corners; the rows between are plain.
+  shade(surface, {rect.x, rect.y, rect.w, r}, color, cover);
+  shade(surface, {rect.x, rect.y + rect.h - r, rect.w, r}, color, cover);
+  const Rect middle{rect.x, rect.y + r, rect.w, rect.h - 2 * r};
+  if (color.a == 255) {
+    surface.fill_rect(middle, color);  // SDL_FillRect honours the clip
+  } else {
+    overlay_rect(surface, middle, color);
+  }
+}
+
+void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int thickness, Color color) {
+  if (rect.w <= 0 || rect.h <= 0 || thickness <= 0) return;
+  const int r = clamp_radius(rect, radius);
+  const int t = std::min(thickness, std::min(rect.w, rect.h) / 2 + 1);
+  const Rect inner{rect.x + t, rect.y + t, rect.w - 2 * t, rect.h - 2 * t};
+  const double outer_r = r, inner_r = std::max(0, r - t);
+  auto cover = [&](double px, double py) {
+    const double out = coverage(rounded_box_distance(px, py, rect, outer_r));
+    if (inner.w <= 0 || inner.h <= 0) return out;
+    return std::max(0.0, out - coverage(rounded_box_distance(px, py, inner, inner_r)));
+  };
+  const int band = std::max(r, t);
+  shade(surface, {rect.x, rect.y, rect.w, band}, color, cover);
+  shade(surface, {rect.x, rect.y + rect.h - band, rect.w, band}, color, cover);
+  const Rect left{rect.x, rect.y + band, t, rect.h - 2 * band};
+  const Rect right{rect.x + rect.w - t, rect.y + band, t, rect.h - 2 * band};
+  if (color.a == 255) {
+    surface.fill_rect(left, color);
+    surface.fill_rect(right, color);
+  } else {
+    overlay_rect(surface, left, color);
+    overlay_rect(surface, right, color);
+  }
+}
+
+namespace {
+
+struct Tap {
+  int index;
+  double weight;
+};
+
+// For each output position along one axis, the source positions and weights.
+std::vector<std::vector<Tap>> resample_taps(int source, int target) {
+  std::vector<std::vector<Tap>> taps(target);
+  const double scale = double(source) / target;
+  for (int i = 0; i < target; ++i) {
+    if (target < source) {
+      // Area average of the source span [i*scale, (i+1)*scale).
+      const double s0 = i * scale, s1 = (i + 1) * scale;
+      for (int k = int(std::floor(s0)); k < int(std::ceil(s1)) && k < source; ++k) {
+        const double w = std::min<double>(s1, k + 1) - std::max<double>(s0, k);
+        if (w > 0) taps[i].push_back({k, w / scale});
+      }
+    } else {
+      const double s = std::clamp((i + 0.5) * scale - 0.5, 0.0, double(source - 1));
+      const int k = int(std::floor(s));
+      const double f = s - k;
+      taps[i].push_back({k, 1 - f});
+      if (f > 0 && k + 1 < source) taps[i].push_back({k + 1, f});
+    }
+  }
+  return taps;
+}
+
+}  // namespace
+
+Surface scale_smooth(const Surface& source, int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  const int sw = source.width(), sh = source.height();
+  // Premultiplied floating point: a, r*a, g*a, b*a.
+  std::vector<double> src(std::size_t(sw) * sh * 4);
+  for (int y = 0; y < sh; ++y) {
+    const std::uint32_t* row = source.row(y);
+    for (int x = 0; x < sw; ++x) {
+      const std::uint32_t p = row[x];
+      const double a = (p >> 24) / 255.0;
+      double* o = &src[(std::size_t(y) * sw + x) * 4];
+      o[0] = a;
+      o[1] = ((p >> 16) & 0xFF) * a;
+      o[2] = ((p >> 8) & 0xFF) * a;
+      o[3] = (p & 0xFF) * a;
+    }
+  }
+  const auto tx = resample_taps(sw, width), ty = resample_taps(sh, height);
+  std::vector<double> mid(std::size_t(width) * sh * 4, 0.0);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < width; ++x) {
+      double* o = &mid[(std::size_t(y) * width + x) * 4];
+      for (const Tap& t : tx[x]) {
+        const double* s = &src[(std::size_t(y) * sw + t.index) * 4];
+        for (int c = 0; c < 4; ++c) o[c] += s[c] * t.weight;
+      }
+    }
+  Surface out(width, height);
+  SDL_SetSurfaceBlendMode(out.sdl(), SDL_BLENDMODE_BLEND);
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = out.row(y);
+    for (int x = 0; x < width; ++x) {
+      double v[4] = {0, 0, 0, 0};
+      for (const Tap& t : ty[y]) {
+        const double* s = &mid[(std::size_t(t.index) * width + x) * 4];
+        for (int c = 0; c < 4; ++c) v[c] += s[c] * t.weight;
+      }
+      const double a = std::clamp(v[0], 0.0, 1.0);
+      auto channel = [&](double premultiplied) {
+        return a > 0 ? std::uint32_t(std::clamp(std::lround(premultiplied / a), 0L, 255L)) : 0u;
+      };
+      row[x] = (std::uint32_t(std::lround(a * 255)) << 24) | (channel(v[1]) << 16) | (channel(v[2]) << 8) |
+               channel(v[3]);
+    }
+  }
+  return out;
+}
+
+}  // namespace platform
