@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "levels/level_world.hpp"
+#include "platform/display.hpp"
+#include "rendering/angled_renderer.hpp"
+#include "support/level_fixtures.hpp"
+
+using rendering::AngledTopdownCamera;
+using rendering::AngledTopdownRenderer;
+
+namespace {
+
+// A front line at a fixed y across x 0..100, for draw-order cases.
+class FlatFront : public levels::FootprintShape {
+ public:
+  explicit FlatFront(double y) : y_(y) {}
+  bool hits_disk(Vec2, double) const override { return false; }
+  std::optional<Vec2> resolve(Vec2, double) const override { return std::nullopt; }
+  double distance_to_solid(Vec2) const override { return 1.0; }
+  std::optional<double> front_y_at(double x) const override {
+    return x >= 0 && x <= 100 ? std::optional<double>(y_) : std::nullopt;
+  }
+
+ private:
+  double y_;
+};
+
+class AngledRendererTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
+
+  void build(fixtures::Json objects) {
+    world = std::make_shared<levels::LevelWorld>(levels::build_level_world(fixtures::make_level(std::move(objects))));
+    player = std::make_shared<entities::LevelPlayer>(world->spawn, 3.0, 0.45);
+    renderer = std::make_unique<AngledTopdownRenderer>(screen, world, player);
+  }
+
+  std::size_t index_of(const std::vector<levels::ObjectRef>& order, const std::string& id) {
+    for (std::size_t i = 0; i < order.size(); ++i)
+      if (id.empty() ? !order[i] : (order[i] && order[i]->object_id == id)) return i;
+    ADD_FAILURE() << "not in the draw order: " << id;
+    return 0;
+  }
+
+  platform::Surface screen{1280, 720};
+  std::shared_ptr<levels::LevelWorld> world;
+  std::shared_ptr<entities::LevelPlayer> player;
+  std::unique_ptr<AngledTopdownRenderer> renderer;
+};
+
+}  // namespace
+
+TEST(AngledCamera, ProjectsEastFortyAndSouthThirtyFourPixelsPerMetre) {
+  AngledTopdownCamera camera(1280, 720, {10.0, 10.0});
+  EXPECT_EQ(camera.project({10.0, 10.0}), (Vec2{640.0, 360.0}));
+  EXPECT_EQ(camera.project({11.0, 10.0}), (Vec2{680.0, 360.0}));
+  EXPECT_NEAR(camera.project({10.0, 11.0}).y, 394.0, 1e-9);
+  EXPECT_NEAR(AngledTopdownCamera::vertical_scale(), 21.07, 0.01);
+}
+
+TEST(GroundTiling, CoversTheClipWithTheSamePeriodBeyondTheWorld) {
+  // World origin far right of the screen: tiles continue west of the world.
+  const auto tiles = rendering::ground_tile_origins(900, -50, 480, 306, {0, 0, 1280, 720});
+  ASSERT_FALSE(tiles.empty());
+  int min_x = 1 << 30, max_right = -(1 << 30), min_y = 1 << 30, max_bottom = -(1 << 30);
+  for (auto [x, y] : tiles) {
+    EXPECT_EQ(((x - 900) % 480 + 480) % 480, 0);
+    EXPECT_EQ(((y + 50) % 306 + 306) % 306, 0);
+    min_x = std::min(min_x, x), max_right = std::max(max_right, x + 480);
+    min_y = std::min(min_y, y), max_bottom = std::max(max_bottom, y + 306);
+  }
+  EXPECT_LE(min_x, 0);
+  EXPECT_GE(max_right, 1280);
+  EXPECT_LE(min_y, 0);
+  EXPECT_GE(max_bottom, 720);
+  EXPECT_EQ(tiles.size(), 3u * 3u);  // columns from x -540, rows from y -50: each meets the clip
+  EXPECT_TRUE(rendering::ground_tile_origins(0, 0, 480, 306, {0, 0, 0, 0}).empty());
+}
+
+TEST(GroundTiling, FarGroundColourComesFromTheTopRowsOrTheFallback) {
+  platform::Image image(64, 128);
+  const platform::Color fallback{1, 2, 3, 255};
+  EXPECT_EQ(rendering::get_far_ground_color(image, fallback).r, 1);
+  for (int x = 0; x < 64; ++x) {
+    auto* p = image.pixel(x, 0);
+    p[0] = 100, p[1] = 110, p[2] = 120, p[3] = 255;
+  }
+  const auto c = rendering::get_far_ground_color(image, fallback);
+  EXPECT_EQ(c.r, 100);  // rows 0, 1, 2, 4 are sampled; only row 0 has weight
+  EXPECT_EQ(c.b, 120);
+}
+
+TEST_F(AngledRendererTest, HillCoversThePlayerOnlyNorthOfItsFront) {
+  build(fixtures::Json::array({fixtures::hill("hill", 50.0, 30.0)}));
+  world->objects.find("hill")->hill_shape = std::make_shared<FlatFront>(40.0);
+  player->position = {50.0, 40.0};  // exactly on the front: drawn after the hill
+  auto order = renderer->draw_order();
+  EXPECT_LT(index_of(order, "hill"), index_of(order, ""));
+  player->position = {50.0, 39.999};
+  order = renderer->draw_order();
+  EXPECT_GT(index_of(order, "hill"), index_of(order, ""));
+}
+
+TEST_F(AngledRendererTest, RocksAreAlwaysBeneathAndSouthernObjectsCover) {
+  build(fixtures::Json::array({fixtures::object("rock_large", "rock", 50.0, 45.0),
+                               fixtures::object("beacon", "south", 56.0, 44.0),
+                               fixtures::object("beacon", "north", 44.0, 36.0)}));
+  const auto order = renderer->draw_order();
+  EXPECT_EQ(index_of(order, "rock"), 0u);
+  EXPECT_LT(index_of(order, "north"), index_of(order, ""));
+  EXPECT_GT(index_of(order, "south"), index_of(order, ""));
+}
+
+TEST_F(AngledRendererTest, SwitchedBeaconShowsItsOtherArtworkNextFrame) {
+  build(fixtures::Json::array({fixtures::object("beacon", "b", 53.0, 40.0, {{"state", "on"}})}));
+  renderer->draw(screen, false);
+  const platform::Image lit = platform::Image::from_surface(screen);
+  world->objects.find("b")->beacon_state = "off";
+  renderer->draw(screen, false);
+  const platform::Image dark = platform::Image::from_surface(screen);
+  int differing = 0;
+  for (int y = 0; y < 720; ++y)
+    for (int x = 700; x < 900; ++x)
+      if (std::memcmp(lit.pixel(x, y), dark.pixel(x, y), 3) != 0) ++differing;
+  EXPECT_GT(differing, 20);
+}
+
+TEST_F(AngledRendererTest, ScannerDrawsNothingWhenDisabledOrOffScreen) {
+  build(fixtures::Json::array());
+  platform::Image plain;
+  auto same_as_plain = [&] {
+    renderer->draw(screen, false);
+    return platform::Image::from_surface(screen).bytes() == plain.bytes();
+  };
+  renderer->draw(screen, false);
+  plain = platform::Image::from_surface(screen);
+  renderer->set_scanner({false, 8.0});
+  EXPECT_TRUE(same_as_plain());
+  renderer->set_scanner({true, 8.0});
+  EXPECT_FALSE(same_as_plain());
+  // The camera stays where it was until update: the player and the ellipse
+  // around it are far off screen.
+  player->position = {50.0 + 60.0, 40.0};
+  renderer->set_scanner({false, 8.0});
+  renderer->draw(screen, false);
+  plain = platform::Image::from_surface(screen);
+  renderer->set_scanner({true, 8.0});
+  EXPECT_TRUE(same_as_plain());
+}
+
+TEST_F(AngledRendererTest, GroundOverBudgetFailsNamingItsSize) {
+  auto doc = fixtures::level_document();
+  doc["world"] = {{"width", 4000.0}, {"height", 4000.0}};
+  world = std::make_shared<levels::LevelWorld>(levels::build_level_world(levels::level_from_dict(doc)));
+  player = std::make_shared<entities::LevelPlayer>(world->spawn, 3.0, 0.45);
+  try {
+    AngledTopdownRenderer r(screen, world, player);
+    FAIL() << "expected the budget failure";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Ground image exceeds the 128 MiB preparation budget: 40000 x 34000");
+  }
+}
