@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ const TrackCase kTracks[] = {
     {"ending_theme.mp3", "ending_theme", -6.0, -1.0},
     {"suit_rustle.mp3", "suit_rustle", -16.0, -9.0},
 };
+
+// Readable test output: the file name rather than the struct's bytes.
+void PrintTo(const TrackCase& t, std::ostream* os) { *os << '"' << t.file << '"'; }
 
 constexpr int kRate = 44100;
 
@@ -156,6 +160,35 @@ TEST_P(MusicTrack, LoopSeamIsSmooth) {
     EXPECT_LE(seam_step, 4.0 * typical_step + 8.0) << "channel " << ch << ", typical step " << typical_step;
     EXPECT_LE(seam_bend, 4.0 * typical_bend + 8.0) << "channel " << ch << ", typical bend " << typical_bend;
   }
+}
+
+// A decoder that does not trim the encoder's delay and padding, or a track
+// with silence at either end, plays a short hole at every repeat while the
+// join itself looks smooth (silence meets silence). So no 10 ms stretch
+// within 200 ms of the seam may be much quieter than the quiet moments
+// elsewhere in the track (its 1st percentile of 10 ms loudness).
+TEST_P(MusicTrack, LoopSeamHasNoGap) {
+  const Pcm& pcm = decoded();
+  const long long n = static_cast<long long>(pcm.frames());
+  constexpr long long kBlock = kRate / 100;
+  ASSERT_GT(n, 100 * kBlock);
+  auto rms = [&](long long start) {
+    double sum = 0.0;
+    for (long long i = start; i < start + kBlock; ++i) {
+      std::size_t f = std::size_t((i % n + n) % n);
+      sum += double(pcm.at(f, 0)) * pcm.at(f, 0) + double(pcm.at(f, 1)) * pcm.at(f, 1);
+    }
+    return std::sqrt(sum / (2.0 * kBlock));
+  };
+  std::vector<double> levels;
+  for (long long i = 0; i + kBlock <= n; i += kBlock) levels.push_back(rms(i));
+  auto p1 = levels.begin() + levels.size() / 100;
+  std::nth_element(levels.begin(), p1, levels.end());
+  const double quiet = *p1;
+  double quietest_near_seam = 1e9;
+  for (long long start = -20 * kBlock; start <= 20 * kBlock; start += kBlock / 2)
+    quietest_near_seam = std::min(quietest_near_seam, rms(start));
+  EXPECT_GE(quietest_near_seam, 0.25 * quiet) << "1st percentile of 10 ms RMS: " << quiet;
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, MusicTrack, ::testing::ValuesIn(kTracks),

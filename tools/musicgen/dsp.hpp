@@ -106,18 +106,17 @@ class LoopBuffer {
 // Runs an effect (anything with tick(l, r) -> pair) round the loop twice and
 // keeps the second pass: by then the effect's memory holds the end of the
 // loop when the start goes through, just as it will when the track repeats.
+// Works in place: the second pass reads each sample just before replacing it.
 template <class Effect>
-LoopBuffer process_loop(const LoopBuffer& in, Effect& fx) {
-  LoopBuffer out(in.size());
+void process_loop(LoopBuffer& b, Effect& fx) {
   for (int pass = 0; pass < 2; ++pass)
-    for (std::size_t i = 0; i < in.size(); ++i) {
-      auto [a, b] = fx.tick(in.l[i], in.r[i]);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      auto [left, right] = fx.tick(b.l[i], b.r[i]);
       if (pass == 1) {
-        out.l[i] = static_cast<float>(a);
-        out.r[i] = static_cast<float>(b);
+        b.l[i] = static_cast<float>(left);
+        b.r[i] = static_cast<float>(right);
       }
     }
-  return out;
 }
 
 // Single-cycle table from harmonic amplitudes (sine phases), peak 1.

@@ -51,8 +51,16 @@ void pad_note(LoopBuffer& out, double start, double dur, double midi, double amp
   const std::size_t n = frames_of(v.attack + hold + v.release);
   const double norm = amp / std::sqrt(double(n_copies));
   auto cur = out.at(start);
+  // The envelope moves over seconds: evaluating it every 32 samples and
+  // joining the points with straight lines is exact to the ear and cheap.
+  double e = 0.0, de = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    double e = asr(double(i) / kRate, v.attack, hold, v.release) * norm;
+    if ((i & 31) == 0) {
+      e = asr(double(i) / kRate, v.attack, hold, v.release) * norm;
+      de = (asr(double(i + 32) / kRate, v.attack, hold, v.release) * norm - e) / 32.0;
+    } else {
+      e += de;
+    }
     double left = 0.0, right = 0.0;
     for (auto& c : copies) {
       double b = 0.5 + 0.5 * c.swell.value();

@@ -72,7 +72,7 @@ bool write_loop_mp3(const std::filesystem::path& path, const LoopBuffer& loop, i
   lame_set_mode(gf.get(), JOINT_STEREO);
   lame_set_VBR(gf.get(), vbr_off);
   lame_set_brate(gf.get(), kbps);
-  lame_set_quality(gf.get(), 2);
+  lame_set_quality(gf.get(), 3);  // as good as 2 at this rate, twice as fast
   lame_set_bWriteVbrTag(gf.get(), 1);
   lame_set_write_id3tag_automatic(gf.get(), 0);
   if (lame_init_params(gf.get()) < 0) return error = "lame_init_params failed", false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "instruments.hpp"
@@ -119,7 +120,8 @@ LoopBuffer suit_rustle() {
   breaths.set_rms(-20.0);
   // The visor is a few centimetres away: a tiny, bright box.
   Reverb helmet(0.3, 0.12, 7000.0, 0.002);
-  LoopBuffer visor = process_loop(breaths, helmet);
+  LoopBuffer visor = breaths;
+  process_loop(visor, helmet);
   visor.set_rms(-27.0);
 
   LoopBuffer fabric(frames);
@@ -142,10 +144,11 @@ LoopBuffer suit_rustle() {
   wind(vent, 3200.0, 0.7, 0.35, 5, rng);
   vent.set_rms(-37.0);
 
-  LoopBuffer master(frames);
-  for (const LoopBuffer* b : {&breaths, &visor, &fabric, &vent}) master.mix(*b, 1.0);
+  LoopBuffer master = std::move(breaths);
+  for (const LoopBuffer* b : {&visor, &fabric, &vent}) master.mix(*b, 1.0);
   HighPass rumble(60.0);
-  return process_loop(master, rumble);
+  process_loop(master, rumble);
+  return master;
 }
 
 }  // namespace musicgen

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "instruments.hpp"
@@ -74,34 +75,33 @@ void play_melody(LoopBuffer& out, const Meter& m, const std::vector<Note>& notes
 }
 
 LoopBuffer mix(Stems& s, const Meter& m, const MixPlan& p) {
-  const std::size_t n = s.pad.size();
   s.pad.set_rms(p.pad_db);
   s.bass.set_rms(p.bass_db);
   s.lead.set_rms(p.lead_db);
   s.bells.set_rms(p.bells_db);
   s.air.set_rms(p.air_db);
 
-  LoopBuffer melodic(n);
-  melodic.mix(s.lead, 1.0);
-  melodic.mix(s.bells, 1.0);
+  LoopBuffer echoes = s.lead;
+  echoes.mix(s.bells, 1.0);
   PingPong echo(p.echo_beats * m.beat_s(), p.echo_feedback, 3500.0);
-  LoopBuffer echoes = process_loop(melodic, echo);
+  process_loop(echoes, echo);
   echoes.set_rms(p.echo_db);
 
-  LoopBuffer send(n);
-  send.mix(s.pad, 0.8);
-  send.mix(s.bass, 0.15);
-  send.mix(s.lead, 0.7);
-  send.mix(s.bells, 1.0);
-  send.mix(echoes, 1.0);
+  LoopBuffer wet(s.pad.size());
+  wet.mix(s.pad, 0.8);
+  wet.mix(s.bass, 0.15);
+  wet.mix(s.lead, 0.7);
+  wet.mix(s.bells, 1.0);
+  wet.mix(echoes, 1.0);
   Reverb hall(p.rt60, p.room, p.damping_hz, p.predelay_s);
-  LoopBuffer wet = process_loop(send, hall);
+  process_loop(wet, hall);
   wet.set_rms(p.wet_db);
 
-  LoopBuffer master(n);
-  for (const LoopBuffer* b : {&s.pad, &s.bass, &s.lead, &s.bells, &s.air, &echoes, &wet}) master.mix(*b, 1.0);
+  LoopBuffer master = std::move(s.pad);
+  for (const LoopBuffer* b : {&s.bass, &s.lead, &s.bells, &s.air, &echoes, &wet}) master.mix(*b, 1.0);
   HighPass rumble(28.0);
-  return process_loop(master, rumble);
+  process_loop(master, rumble);
+  return master;
 }
 
 }  // namespace
