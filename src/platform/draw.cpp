@@ -85,32 +85,64 @@ ClipScope::~ClipScope() {
 
 void overlay_rect(Surface& surface, const Rect& rect, Color color) {
   const Rect a = intersect(rect, clip_rect(surface));
+  if (color.a == 0 || a.w <= 0 || a.h <= 0) return;
+  // Over an opaque pixel each channel is a fixed function of its old value,
+  // so three small tables do the whole veil.
+  std::uint32_t red[256], green[256], blue[256];
+  const int ia = 255 - color.a;
+  for (int v = 0; v < 256; ++v) {
+    red[v] = std::uint32_t((color.r * color.a + v * ia + 127) / 255) << 16;
+    green[v] = std::uint32_t((color.g * color.a + v * ia + 127) / 255) << 8;
+    blue[v] = std::uint32_t((color.b * color.a + v * ia + 127) / 255);
+  }
   for (int y = a.y; y < a.y + a.h; ++y) {
     std::uint32_t* row = surface.row(y);
-    for (int x = a.x; x < a.x + a.w; ++x) row[x] = over(row[x], color, color.a);
+    for (int x = a.x; x < a.x + a.w; ++x) {
+      const std::uint32_t p = row[x];
+      row[x] = (p >> 24) == 0xFF ? 0xFF000000u | red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF]
+                                 : over(p, color, color.a);
+    }
   }
 }
+
+namespace {
+
+void solid(Surface& surface, const Rect& rect, Color color) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  if (color.a == 255) {
+    surface.fill_rect(rect, color);  // SDL_FillRect honours the clip
+  } else {
+    overlay_rect(surface, rect, color);
+  }
+}
+
+// The four corner squares of `rect`, `size` pixels on a side.
+template <class Fn>
+void for_corners(const Rect& rect, int size, Fn&& fn) {
+  fn(Rect{rect.x, rect.y, size, size});
+  fn(Rect{rect.x + rect.w - size, rect.y, size, size});
+  fn(Rect{rect.x, rect.y + rect.h - size, size, size});
+  fn(Rect{rect.x + rect.w - size, rect.y + rect.h - size, size, size});
+}
+
+}  // namespace
 
 void fill_rounded_rect(Surface& surface, const Rect& rect, int radius, Color color) {
   if (rect.w <= 0 || rect.h <= 0) return;
   const int r = clamp_radius(rect, radius);
   const double rr = r;
   auto cover = [&](double px, double py) { return coverage(rounded_box_distance(px, py, rect, rr)); };
-  // Only the top and bottom bands hold corners; the rows between are plain.
-  shade(surface, {rect.x, rect.y, rect.w, r}, color, cover);
-  shade(surface, {rect.x, rect.y + rect.h - r, rect.w, r}, color, cover);
-  const Rect middle{rect.x, rect.y + r, rect.w, rect.h - 2 * r};
-  if (color.a == 255) {
-    surface.fill_rect(middle, color);  // SDL_FillRect honours the clip
-  } else {
-    overlay_rect(surface, middle, color);
-  }
+  // Only the corner squares need a per-pixel edge; the rest is plain.
+  for_corners(rect, r, [&](const Rect& corner) { shade(surface, corner, color, cover); });
+  solid(surface, {rect.x + r, rect.y, rect.w - 2 * r, r}, color);
+  solid(surface, {rect.x, rect.y + r, rect.w, rect.h - 2 * r}, color);
+  solid(surface, {rect.x + r, rect.y + rect.h - r, rect.w - 2 * r, r}, color);
 }
 
 void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int thickness, Color color) {
   if (rect.w <= 0 || rect.h <= 0 || thickness <= 0) return;
   const int r = clamp_radius(rect, radius);
-  const int t = std::min(thickness, std::min(rect.w, rect.h) / 2 + 1);
+  const int t = std::min(thickness, (std::min(rect.w, rect.h) + 1) / 2);
   const Rect inner{rect.x + t, rect.y + t, rect.w - 2 * t, rect.h - 2 * t};
   const double outer_r = r, inner_r = std::max(0, r - t);
   auto cover = [&](double px, double py) {
@@ -118,18 +150,12 @@ void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int th
     if (inner.w <= 0 || inner.h <= 0) return out;
     return std::max(0.0, out - coverage(rounded_box_distance(px, py, inner, inner_r)));
   };
-  const int band = std::max(r, t);
-  shade(surface, {rect.x, rect.y, rect.w, band}, color, cover);
-  shade(surface, {rect.x, rect.y + rect.h - band, rect.w, band}, color, cover);
-  const Rect left{rect.x, rect.y + band, t, rect.h - 2 * band};
-  const Rect right{rect.x + rect.w - t, rect.y + band, t, rect.h - 2 * band};
-  if (color.a == 255) {
-    surface.fill_rect(left, color);
-    surface.fill_rect(right, color);
-  } else {
-    overlay_rect(surface, left, color);
-    overlay_rect(surface, right, color);
-  }
+  const int b = std::min(std::max(r, t), std::min(rect.w, rect.h) / 2);
+  for_corners(rect, b, [&](const Rect& corner) { shade(surface, corner, color, cover); });
+  solid(surface, {rect.x + b, rect.y, rect.w - 2 * b, t}, color);
+  solid(surface, {rect.x + b, rect.y + rect.h - t, rect.w - 2 * b, t}, color);
+  solid(surface, {rect.x, rect.y + b, t, rect.h - 2 * b}, color);
+  solid(surface, {rect.x + rect.w - t, rect.y + b, t, rect.h - 2 * b}, color);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -15,7 +16,7 @@ namespace platform {
 
 namespace {
 
-std::uint64_t next_serial = 1;
+std::atomic<std::uint64_t> next_serial{1};
 
 void ensure_ttf() {
   if (TTF_WasInit() == 0 && TTF_Init() != 0) throw FontError(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
