@@ -101,18 +101,18 @@ std::vector<FissureEntry> fissure_entries(const LevelWorld& world) {
   const FallSpec& fall = world.level.fall;
   std::vector<FissureEntry> entries;
   entries.reserve(world.fissure_specs.size());
-  for (const auto& spec : world.fissure_specs) {
+  for (const auto& record : world.fissure_specs) {
     FissureEntry entry;
-    entry.label = spec->label.str();
-    entry.artwork = spec->artwork.str();
-    entry.crop = spec->crop_transparent.truthy();
-    entry.position = spec->position.pair();
-    entry.size = spec->size.pair();
+    entry.label = record->label.str();
+    entry.artwork = record->artwork.str();
+    entry.crop = record->crop_transparent.truthy();
+    entry.position = record->position.pair();
+    entry.size = record->size.pair();
     entry.anchor = {0.5, 0.5};
-    entry.rotation_degrees = spec->rotation_degrees.num();
-    entry.flip_x = spec->flip_x.truthy();
-    entry.flip_y = spec->flip_y.truthy();
-    entry.clip_to_world = spec->clip_to_world.truthy();
+    entry.rotation_degrees = record->rotation_degrees.num();
+    entry.flip_x = record->flip_x.truthy();
+    entry.flip_y = record->flip_y.truthy();
+    entry.clip_to_world = record->clip_to_world.truthy();
     entry.all_rgb_channels_at_most = static_cast<int>(fall.rgb_max.num());
     entry.alpha_at_least = static_cast<int>(fall.alpha_min.num());
     entry.dilation_world_m = fall.mask_dilation_m.num();
@@ -126,8 +126,8 @@ namespace {
 FissureLayer build_layer(const LevelWorld& world, const asset_paths::Catalogue& catalogue) {
   const auto& root = catalogue.PROJECT_ROOT;
   std::map<std::string, std::filesystem::path> table;
-  for (const auto& spec : world.fissure_specs) {
-    const std::string& key = spec->artwork.str();
+  for (const auto& record : world.fissure_specs) {
+    const std::string& key = record->artwork.str();
     const auto file = catalogue.FISSURE_ARTWORKS.find(key);
     if (file == catalogue.FISSURE_ARTWORKS.end()) throw FissureError("Unknown fissure artwork: " + key);
     if (!path_within(file->second, root)) throw FissureError("Fissure image outside asset root");

@@ -443,20 +443,20 @@ class FissureLevelTest : public ::testing::Test {
   }
 
   void fissure(const std::string& label, Vec2 position, levels::Json extra = levels::Json::object()) {
-    auto spec = std::make_shared<levels::FissureObject>();
-    spec->id = levels::Json("id-" + label);
-    spec->label = levels::Json(label);
-    spec->type = levels::Json("fissure");
-    spec->position = levels::Json::array({position.x, position.y});
+    auto record = std::make_shared<levels::FissureObject>();
+    record->id = levels::Json("id-" + label);
+    record->label = levels::Json(label);
+    record->type = levels::Json("fissure");
+    record->position = levels::Json::array({position.x, position.y});
     for (auto it = extra.begin(); it != extra.end(); ++it) {
-      if (it.key() == "artwork") spec->artwork = it.value();
-      if (it.key() == "size") spec->size = it.value();
-      if (it.key() == "rotation_degrees") spec->rotation_degrees = it.value();
-      if (it.key() == "flip_x") spec->flip_x = it.value();
-      if (it.key() == "crop_transparent") spec->crop_transparent = it.value();
-      if (it.key() == "clip_to_world") spec->clip_to_world = it.value();
+      if (it.key() == "artwork") record->artwork = it.value();
+      if (it.key() == "size") record->size = it.value();
+      if (it.key() == "rotation_degrees") record->rotation_degrees = it.value();
+      if (it.key() == "flip_x") record->flip_x = it.value();
+      if (it.key() == "crop_transparent") record->crop_transparent = it.value();
+      if (it.key() == "clip_to_world") record->clip_to_world = it.value();
     }
-    world.fissure_specs.push_back(spec);
+    world.fissure_specs.push_back(record);
   }
 
   fs::path root;
@@ -509,23 +509,26 @@ TEST_F(FissureLevelTest, LayerSharesMasksAndTexturesAndLogsEachFissure) {
   fissure("A", {30.0, 30.0}, {{"size", {8.0, 4.0}}});
   fissure("B", {60.0, 30.0}, {{"size", {8.0, 4.0}}, {"rotation_degrees", 45.0}});
   fissure("C", {30.0, 60.0}, {{"size", {4.0, 4.0}}});
+  fissure("D", {60.0, 60.0}, {{"size", {8.0, 4.0}}, {"crop_transparent", false}});
 
   testing::internal::CaptureStdout();
   const levels::LevelFissures fissures(world, *catalogue);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_THAT(log, HasSubstr("[START ZONE] A: image=(4, 2), dangerous pixels=1\n"));
   EXPECT_THAT(log, HasSubstr("[START ZONE] C: image=(4, 2), dangerous pixels=1\n"));
+  EXPECT_THAT(log, HasSubstr("[START ZONE] D: image=(6, 4), dangerous pixels=1\n"));
   EXPECT_THAT(log, testing::Not(HasSubstr("WARNING")));
 
   const auto& layer = fissures.layer;
-  ASSERT_EQ(layer.hazards.size(), 3u);
-  ASSERT_EQ(layer.items.size(), 3u);
+  ASSERT_EQ(layer.hazards.size(), 4u);
+  ASSERT_EQ(layer.items.size(), 4u);
   EXPECT_EQ(layer.hazards[0].label(), "A");
   EXPECT_EQ(rows_of(layer.hazards[0].mask()), (std::vector<std::string>{".#..", "...."}));
   EXPECT_EQ(layer.hazards[0].shared_mask(), layer.hazards[1].shared_mask());  // same image, size and options
   EXPECT_NE(layer.hazards[0].shared_mask(), layer.hazards[2].shared_mask());  // other ground size
   EXPECT_EQ(layer.items[0].danger, layer.items[1].danger);
   EXPECT_EQ(layer.items[0].texture, layer.items[2].texture);
+  EXPECT_NE(layer.items[0].texture, layer.items[3].texture);  // uncropped picture
 
   const auto& texture = *layer.items[0].texture;
   ASSERT_EQ(texture.width, 4);
