@@ -57,6 +57,8 @@ Display& Display::open(int width, int height, bool fullscreen) {
 
 bool Display::is_open() { return instance() != nullptr; }
 
+Display* Display::current() { return instance().get(); }
+
 void Display::shutdown() {
   instance().reset();
   SDL_Quit();

@@ -17,6 +17,8 @@ class Display {
   // matches. Full screen falls back to a plain window when it cannot open.
   static Display& open(int width, int height, bool fullscreen);
   static bool is_open();
+  // The open display, or null.
+  static Display* current();
   // Closes the window and shuts the media layer down.
   static void shutdown();
 

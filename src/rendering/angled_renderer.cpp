@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <limits>
 #include <stdexcept>
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "levels/collision_shapes.hpp"
+#include "platform/display.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/input.hpp"
+#include "ui/skin.hpp"
 
 namespace rendering {
 
@@ -65,6 +70,48 @@ std::vector<std::pair<int, int>> ground_tile_origins(int origin_x, int origin_y,
   return out;
 }
 
+namespace {
+
+// Progress of the fissure tiles on screen, at most every 0.1 s; Esc or a close
+// request ends loading.
+FissureProgress loading_progress(platform::Surface& screen) {
+  struct State {
+    double last = -1.0;
+    platform::Input input;
+  };
+  auto state = std::make_shared<State>();
+  return [state, &screen](int done, int total, long long bytes, bool forced) {
+    const double now = platform::monotonic_seconds();
+    if (!forced && state->last >= 0 && now - state->last < 0.1) return;
+    for (const auto& event : state->input.poll()) {
+      if (event.type == platform::Event::Type::Quit || event.is_key_down(platform::Key::Escape)) {
+        std::cout << "Loading cancelled" << std::endl;
+        throw ProcessExit(1, "Loading cancelled");
+      }
+    }
+    screen.fill({20, 24, 29, 255});
+    try {
+      auto font = ui::make_font(28);
+      char cache[64];
+      std::snprintf(cache, sizeof(cache), "Cache: %.1f MiB", bytes / 1048576.0);
+      const std::string lines[] = {"Hollowmere - preparing fissure cache",
+                                   "Tiles: " + std::to_string(done) + " / " + std::to_string(total), cache,
+                                   "Esc: cancel"};
+      int y = 50;
+      for (const auto& line : lines) {
+        screen.blit(font->render(line, {225, 230, 235, 255}), 40, y);
+        y += 36;
+      }
+    } catch (const std::exception&) {
+      // Without a font the plain fill still shows that loading goes on.
+    }
+    if (auto* display = platform::Display::current()) display->present();
+    state->last = now;
+  };
+}
+
+}  // namespace
+
 AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::shared_ptr<levels::LevelWorld> world,
                                              std::shared_ptr<const entities::Player> player)
     : world_(std::move(world)),
@@ -81,6 +128,9 @@ AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::sha
   rocks_->preload();
   levels::load_debris_shapes(*world_, asset_paths::catalogue().DEBRIS_PATH);
   levels::load_hill_shapes(*world_, levels::collision_artwork_paths());
+  fissures_ = std::make_shared<levels::LevelFissures>(*world_);
+  show_danger = false;
+  fissure_tiles_.prepare(fissures_->layer, loading_progress(screen));
   prepare_ground(artwork);
   reset();
 }
@@ -138,6 +188,7 @@ void AngledTopdownRenderer::draw(platform::Surface& screen, bool) {
   const auto bg = settings::BACKGROUND_COLOR;
   screen.fill({bg[0], bg[1], bg[2], 255});
   draw_ground(screen);
+  fissure_tiles_.draw(screen, camera_, fissures_->layer, show_danger);
   draw_scanner(screen);
   for (const auto& object : draw_order()) {
     if (object)

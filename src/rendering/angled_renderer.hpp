@@ -11,11 +11,13 @@
 #include <tuple>
 
 #include "entities/player.hpp"
+#include "levels/fissure_hazards.hpp"
 #include "levels/level_world.hpp"
 #include "levels/rock_surfaces.hpp"
 #include "platform/image.hpp"
 #include "platform/surface.hpp"
 #include "rendering/angled_camera.hpp"
+#include "rendering/angled_fissure_renderer.hpp"
 #include "rendering/level_billboards.hpp"
 #include "rendering/scene_renderer.hpp"
 
@@ -64,6 +66,7 @@ class AngledTopdownRenderer : public SceneRenderer {
   const AngledTopdownCamera& camera() const { return camera_; }
   LevelBillboards& billboards() { return billboards_; }
   const platform::Surface& ground() const { return ground_; }
+  const AngledFissureRenderer& fissure_tiles() const { return fissure_tiles_; }
 
   // The depth-ordered draw list: billboard objects and the player (null object).
   std::vector<levels::ObjectRef> draw_order() const;
@@ -80,7 +83,8 @@ class AngledTopdownRenderer : public SceneRenderer {
   AngledTopdownCamera camera_;
   LevelBillboards billboards_;
   std::unique_ptr<levels::RockSurfaces> rocks_;
-  std::shared_ptr<const levels::HazardField> fissures_;
+  std::shared_ptr<levels::LevelFissures> fissures_;
+  AngledFissureRenderer fissure_tiles_;
   platform::Surface ground_;
   platform::Color far_ground_{};
   ScannerView scanner_;

@@ -1,0 +1,161 @@
+#include "rendering/angled_fissure_renderer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <stdexcept>
+
+#include "core/settings.hpp"
+#include "platform/image.hpp"
+
+namespace rendering {
+
+namespace {
+
+std::uint8_t clamp_byte(double v) { return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
+
+}  // namespace
+
+void rasterise_item(platform::Surface& tile, const levels::GroundQuad& quad, const levels::PremultipliedTexture& texture,
+                    double sx, double sy, int tile_left, int tile_top) {
+  if (quad.vertices.empty() || texture.empty()) return;
+  std::vector<Vec2> p;
+  p.reserve(quad.vertices.size());
+  double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+  for (const auto& v : quad.vertices) {
+    const Vec2 q{v[0] * sx - tile_left, v[1] * sy - tile_top};
+    p.push_back(q);
+    min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+    min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+  }
+  const int x0 = std::max(0, static_cast<int>(std::floor(min_x))), y0 = std::max(0, static_cast<int>(std::floor(min_y)));
+  const int x1 = std::min(tile.width(), static_cast<int>(std::ceil(max_x)));
+  const int y1 = std::min(tile.height(), static_cast<int>(std::ceil(max_y)));
+  if (x0 >= x1 || y0 >= y1) return;
+  const int aw = x1 - x0, ah = y1 - y0;
+  platform::Image area(aw, ah);
+  for (const auto& face : quad.faces) {
+    const Vec2 a = p[face[0]], b = p[face[1]], c = p[face[2]];
+    const int fx0 = std::max(x0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    const int fx1 = std::min(x1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int fy0 = std::max(y0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    const int fy1 = std::min(y1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    if (fx0 >= fx1 || fy0 >= fy1) continue;
+    const double den = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    if (std::abs(den) < 1e-12) continue;
+    const auto& va = quad.vertices[face[0]];
+    const auto& vb = quad.vertices[face[1]];
+    const auto& vc = quad.vertices[face[2]];
+    for (int y = fy0; y < fy1; ++y)
+      for (int x = fx0; x < fx1; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double wa = ((b.y - c.y) * (px - c.x) + (c.x - b.x) * (py - c.y)) / den;
+        const double wb = ((c.y - a.y) * (px - c.x) + (a.x - c.x) * (py - c.y)) / den;
+        const double wc = 1.0 - wa - wb;
+        if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9) continue;
+        const double u = wa * va[3] + wb * vb[3] + wc * vc[3];
+        const double v = wa * va[4] + wb * vb[4] + wc * vc[4];
+        const int col = std::clamp(static_cast<int>(std::floor(u * texture.width)), 0, texture.width - 1);
+        const int row = std::clamp(static_cast<int>(std::floor(v * texture.height)), 0, texture.height - 1);
+        const auto& s = texture.at(col, row);
+        std::uint8_t* out = area.pixel(x - x0, y - y0);
+        const double alpha = s[3];
+        out[3] = clamp_byte(alpha * 255.0);
+        for (int k = 0; k < 3; ++k) out[k] = alpha > 0 ? clamp_byte(s[k] / alpha) : 0;
+      }
+  }
+  // The tile is fresh and transparent, so composing over it is a plain copy
+  // (a blended copy would darken the partly transparent rim pixels).
+  platform::Surface area_surface = area.to_surface();
+  area_surface.set_opaque_copy();
+  tile.blit(area_surface, x0, y0);
+}
+
+void AngledFissureRenderer::prepare(const levels::FissureLayer& layer, const FissureProgress& progress) {
+  const double sx = settings::PIXELS_PER_METER, sy = settings::PIXELS_PER_METER * settings::GROUND_Y_SCALE;
+  if (!(std::isfinite(sx) && std::isfinite(sy) && sx > 0 && sy > 0)) throw std::runtime_error("Invalid orthographic scale");
+  if (prepared_layer_ == &layer && sx_ == sx && sy_ == sy) return;
+  const auto start = std::chrono::steady_clock::now();
+
+  struct Candidate {
+    int left, top;
+    std::size_t item;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < layer.items.size(); ++i) {
+    const auto& quad = layer.items[i].geometry;
+    if (quad.vertices.empty() || quad.faces.empty()) continue;
+    double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+    for (const auto& v : quad.vertices) {
+      min_x = std::min(min_x, v[0]), max_x = std::max(max_x, v[0]);
+      min_y = std::min(min_y, v[1]), max_y = std::max(max_y, v[1]);
+    }
+    const int c0 = static_cast<int>(std::floor(min_x * sx / TILE_SIZE)), c1 = static_cast<int>(std::ceil(max_x * sx / TILE_SIZE)) - 1;
+    const int r0 = static_cast<int>(std::floor(min_y * sy / TILE_SIZE)), r1 = static_cast<int>(std::ceil(max_y * sy / TILE_SIZE)) - 1;
+    const long long count = static_cast<long long>(std::max(0, c1 - c0 + 1)) * std::max(0, r1 - r0 + 1);
+    if (static_cast<long long>(candidates.size()) + count > MAX_CANDIDATES)
+      throw std::runtime_error("Fissure cache exceeds candidate tile limit");
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) candidates.push_back({c * TILE_SIZE, r * TILE_SIZE, i});
+  }
+
+  const int total = static_cast<int>(candidates.size());
+  if (progress) progress(0, total, 0, true);
+  std::vector<FissureTile> plain, danger;
+  long long bytes = 0;
+  for (int done = 0; done < total; ++done) {
+    const Candidate& cand = candidates[static_cast<std::size_t>(done)];
+    const auto& item = layer.items[cand.item];
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto& texture = pass == 0 ? item.texture : item.danger;
+      if (!texture) continue;
+      platform::Surface tile(TILE_SIZE, TILE_SIZE);
+      rasterise_item(tile, item.geometry, *texture, sx, sy, cand.left, cand.top);
+      const platform::Image pixels = platform::Image::from_surface(tile);
+      const auto box = pixels.alpha_bounds(1);
+      if (!box) continue;
+      platform::Surface kept = pixels.crop(*box).to_surface();
+      bytes += static_cast<long long>(kept.sdl_pitch()) * kept.height();
+      if (bytes > MAX_BYTES) throw std::runtime_error("Fissure cache exceeds 256 MiB budget");
+      kept.enable_rle();
+      (pass == 0 ? plain : danger).push_back({cand.left + box->x, cand.top + box->y, std::move(kept)});
+    }
+    if (progress) progress(done + 1, total, bytes, false);
+  }
+
+  plain_ = std::move(plain);
+  danger_ = std::move(danger);
+  prepared_layer_ = &layer;
+  sx_ = sx;
+  sy_ = sy;
+  stats_ = {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            static_cast<int>(plain_.size()), static_cast<int>(danger_.size()), bytes};
+  if (progress) progress(total, total, bytes, true);
+  std::cout << "[ANGLED FISSURE CACHE] {'prepare_seconds': " << stats_.prepare_seconds
+            << ", 'normal_tiles': " << stats_.normal_tiles << ", 'danger_tiles': " << stats_.danger_tiles
+            << ", 'cache_bytes': " << stats_.cache_bytes << "}" << std::endl;
+}
+
+void AngledFissureRenderer::draw(platform::Surface& target, const AngledTopdownCamera& camera,
+                                 const levels::FissureLayer& layer, bool overlay) const {
+  const double sx = settings::PIXELS_PER_METER, sy = settings::PIXELS_PER_METER * settings::GROUND_Y_SCALE;
+  if (prepared_layer_ != &layer || sx != sx_ || sy != sy_)
+    throw std::logic_error("Call fissure_visual.prepare(screen, fissures.layer) during loading");
+  const double ox = target.width() * 0.5 - camera.position.x * sx;
+  const double oy = target.height() * 0.5 - camera.position.y * sy;
+  const platform::Rect clip = target.clip_rect();
+  auto copy = [&](const std::vector<FissureTile>& tiles) {
+    for (const auto& tile : tiles) {
+      const int x = static_cast<int>(std::nearbyint(tile.left + ox)), y = static_cast<int>(std::nearbyint(tile.top + oy));
+      if (x >= clip.x + clip.w || y >= clip.y + clip.h || x + tile.image.width() <= clip.x ||
+          y + tile.image.height() <= clip.y)
+        continue;
+      target.blit(tile.image, x, y);
+    }
+  };
+  copy(plain_);
+  if (overlay) copy(danger_);
+}
+
+}  // namespace rendering
