@@ -41,7 +41,7 @@ std::optional<double> outline_parameter(const Json& outline, const char* key, do
 // integer so huge or far-away points cannot overflow.
 int clamped_cell(double value, int low, int high) {
   const double f = std::floor(value);
-  if (f < low) return low;
+  if (!(f >= low)) return low;  // NaN too
   if (f > high) return high;
   return static_cast<int>(f);
 }
