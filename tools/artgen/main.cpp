@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <time.h>
+
 #include "art/artwork.hpp"
 #include "raster/effects.hpp"
 #include "raster/png_writer.hpp"
@@ -31,6 +33,13 @@ const Group kGroups[] = {
 };
 constexpr size_t kGroupCount = sizeof(kGroups) / sizeof(kGroups[0]);
 
+// Processor time of the calling thread, for the per-group report.
+double thread_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,12 +58,14 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<art::Artworks> results(kGroupCount);
+  std::vector<double> seconds(kGroupCount, 0.0);
   // Groups are independent, so two workers share them; each result depends
   // only on its own seeds, never on timing.
   std::atomic<size_t> next{0};
   auto worker = [&] {
     for (size_t g; (g = next++) < kGroupCount;) {
       if (!wanted[g]) continue;
+      const double t0 = thread_seconds();
       results[g] = kGroups[g].paint();
       for (art::Artwork& a : results[g]) {
         if (!a.opaque) {
@@ -63,6 +74,7 @@ int main(int argc, char** argv) {
         }
         art::write_png(images / a.path, a.image, a.opaque);
       }
+      seconds[g] = thread_seconds() - t0;
     }
   };
   std::thread helper(worker);
@@ -74,7 +86,10 @@ int main(int argc, char** argv) {
     for (const auto& a : group) all.push_back(&a);
   art::write_png(root / "artwork_contact_sheet.png", art::contact_sheet(all), true);
 
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("artgen: %zu pictures in %.2f s\n", all.size(), seconds);
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("artgen: %zu pictures in %.2f s (processor seconds: ", all.size(), total);
+  for (size_t g = 0; g < kGroupCount; ++g)
+    if (wanted[g]) std::printf("%s%s %.2f", g ? ", " : "", kGroups[g].name, seconds[g]);
+  std::printf(")\n");
   return 0;
 }

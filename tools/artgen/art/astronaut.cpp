@@ -95,7 +95,10 @@ Mesh astronaut(const Pose& p) {
 // `facing` is the figure's heading on the ground (0 = east, pi/2 = south).
 Canvas frame(const Pose& pose, float facing) {
   Mesh m = astronaut(pose);
-  m.transform(rot_z(facing));
+  // Whatever the pose, the lowest boot rests on the ground.
+  float lowest = 1e9f;
+  for (const Vertex& v : m.v) lowest = std::min(lowest, v.p.z);
+  m.transform(rot_z(facing), {0, 0, -lowest});
   RenderOptions opt = style::mesh_options(4);
   opt.ground_shadow = false;
   // The suit is white cloth: a little more fill light than bare metal gets.
@@ -104,7 +107,12 @@ Canvas frame(const Pose& pose, float facing) {
     Rgba f = scale_rgb(albedo, 0.16f);
     return Rgba{c.r + f.r, c.g + f.g, c.b + f.b, c.a};
   };
-  Canvas img = render(m, suit_materials(), orbit_camera(0, 0.26f, 72.0f, {kW * 0.5f, kH - 0.5f}), kW, kH, opt);
+  // The lowest point of the figure on screen lands on the bottom row.
+  Camera cam = orbit_camera(0, 0.26f, 76.0f, {kW * 0.5f, 0.0f});
+  float bottom = -1e9f;
+  for (const Vertex& v : m.v) bottom = std::max(bottom, dot(v.p, cam.down));
+  cam.origin.y = kH - 0.3f - bottom * cam.ppm;
+  Canvas img = render(m, suit_materials(), cam, kW, kH, opt);
   // A soft dark edge keeps the white suit readable on bright ground.
   outline(img, rgb(0.10f, 0.10f, 0.12f, 0.55f), 1);
   return img;

@@ -69,7 +69,7 @@ Canvas walkable_crater(bool ice, uint32_t seed) {
   const float half_w = 10.0f, north = 9.0f, south = north * 0.65f / 0.35f;
   const int w = 800, h = static_cast<int>(std::lround((north + south) * kPpm * 0.85f));
   const Vec2 origin{w * 0.5f, north * kPpm * 0.85f};
-  const float cell = 0.03f;
+  const float cell = 0.036f;
   Relief relief(-half_w, -north - 1.0f, cell, static_cast<int>(2 * half_w / cell), static_cast<int>((north + south + 1.0f) / cell));
   relief.fill_heights([&](Vec2 p) {
     Vec2 q = warp(p, seed, 0.035f);
@@ -168,7 +168,7 @@ Canvas blocking_crater(float size, uint32_t seed, float rim_height, float bowl_d
   const float top = std::max(form.outer.ry * kPpm * 0.85f, form.rim.ry * kPpm * 0.85f + rim_height * 1.1f * kPpm * c) + 4;
   const int h = static_cast<int>(std::ceil(top + form.outer.ry * kPpm * 0.85f + 6));
   const Vec2 origin{w * 0.5f, top};
-  const float cell = 0.025f * std::max(1.0f, size / 3.0f);
+  const float cell = 0.03f * std::max(1.0f, size / 3.0f);
   Relief relief(-half_w, -half_w, cell, static_cast<int>(2 * half_w / cell), static_cast<int>(2 * half_w / cell));
   relief.fill_heights([&](Vec2 p) {
     Vec2 q = warp(p, seed, 0.05f);
@@ -201,7 +201,7 @@ Canvas blocking_crater(float size, uint32_t seed, float rim_height, float bowl_d
   TerrainLook look;
   look.relief = 1.1f;
   look.shadow_reach = rim_height * 2;
-  Canvas out = paint_terrain(relief, surface, look, w, h, origin, kPpm, 3);
+  Canvas out = paint_terrain(relief, surface, look, w, h, origin, kPpm, 2);
   clean_foot(out, 1);
   clear_below_foot(out);
   return trimmed(out, 1.0f / 255.0f);

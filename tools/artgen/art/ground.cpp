@@ -153,9 +153,9 @@ Canvas paint_ground_tile() {
       // Cast shadows: walk towards the sun and see whether the ground rises above the ray.
       float h0 = z.get(x, y), block = 0;
       float t = 0.0f;
-      for (int s = 1; s <= 22; ++s) {
-        t += 0.03f + 0.006f * s;  // metres, longer strides further out
-        float hz = z.get(static_cast<int>(std::lround(x + sdx * t * kPx)), static_cast<int>(std::lround(y + sdy * t * kPy)));
+      for (int s = 1; s <= 14; ++s) {
+        t += 0.03f + 0.012f * s;  // metres, longer strides further out
+        float hz = z.get(static_cast<int>(std::floor(x + sdx * t * kPx + 0.5f)), static_cast<int>(std::floor(y + sdy * t * kPy + 0.5f)));
         block = std::max(block, (hz - h0 - rise * t) / (0.012f + 0.06f * t));
       }
       float vis = 1.0f - clamp01(block);

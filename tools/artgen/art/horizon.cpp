@@ -103,12 +103,20 @@ Canvas paint_mountains() {
       {foot - 1.0f, 26.0f, 7.0f, 0.38f, 1.0f, 63},
   };
   for (const Ridge& r : ridges) {
-    auto crest = [&](float x) {
+    auto crest_at = [&](float x) {
       float u = x / w;
       float ridge = 1.0f - std::fabs(gradient_noise(u * r.freq, 0.5f, r.seed));
       float body = 0.5f + 0.5f * fbm(u * r.freq * 0.5f, 3.3f, 3, r.seed + 7);
       float detail = fbm(u * r.freq * 7, 1.1f, 3, r.seed + 9) * 0.08f;
       return r.base - r.amp * (0.6f * ridge * ridge * ridge + 0.4f * body * body + detail);
+    };
+    // The crest is sampled once per half pixel and looked up afterwards.
+    std::vector<float> table;
+    for (int i = 0; i <= (w + 80) * 2; ++i) table.push_back(crest_at(i * 0.5f - 40.0f));
+    auto crest = [&](float x) {
+      float f = std::clamp((x + 40.0f) * 2.0f, 0.0f, static_cast<float>(table.size() - 2));
+      int i = static_cast<int>(f);
+      return table[i] + (table[i + 1] - table[i]) * (f - i);
     };
     std::vector<Vec2> pts;
     for (int x = -4; x <= w + 4; x += 2) pts.push_back({static_cast<float>(x), crest(static_cast<float>(x))});
@@ -118,11 +126,11 @@ Canvas paint_mountains() {
       // Spurs run down from the crest; a face whose crest rises to the right
       // looks to the upper left and is in sunlight.
       float depth = p.y - crest(p.x);
-      float sway = 18.0f * fbm(p.x * 0.01f, p.y * 0.02f, 2, r.seed + 5);
+      float sway = 18.0f * gradient_noise(p.x * 0.01f, p.y * 0.02f, r.seed + 5);
       float xs = p.x + sway;
       float slope = (crest(xs + 9) - crest(xs - 9)) / 18.0f;
       float facing = std::tanh(-slope * 3.0f);
-      float gully = ridged(p.x * 0.035f, p.y * 0.010f, 4, r.seed + 3);
+      float gully = ridged(p.x * 0.035f, p.y * 0.010f, 3, r.seed + 3);
       float lip = std::exp(-depth / 2.5f) * 0.12f;
       float shade = 0.78f + r.contrast * (0.30f * facing + 0.16f * (gully - 0.5f)) + lip;
       float lower = smoothstep(0.0f, 110.0f, depth);
@@ -159,7 +167,7 @@ Canvas paint_horizon_line() {
         float a = clamp01(0.9f - (-d - 0.7f) * 0.55f) * (0.35f + 0.55f * lip);
         c = with_alpha(style::regolith(0.78f, 0.2f), std::max(a, 0.06f));
       } else if (d < 0.8f) {
-        c = rgb(0.16f, 0.165f, 0.18f, 0.95f);
+        c = rgb(0.16f, 0.165f, 0.18f, 1.0f);
       } else {
         float t = clamp01((d - 0.8f) / 3.5f);
         c = with_alpha(mix(rgb(0.22f, 0.22f, 0.23f), style::regolith(0.42f, 0.2f), t), 0.9f - 0.5f * t);

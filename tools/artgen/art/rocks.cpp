@@ -105,11 +105,10 @@ Artworks paint_rocks() {
   {
     // A cluster of separate stones with clear ground between them.
     std::vector<Boulder> cluster = {
-        make_boulder({-0.62f, 0.05f}, 0.28f, 0.22f, 0.42f, 6, 0.08f, 521),
-        make_boulder({-0.02f, -0.10f}, 0.26f, 0.22f, 0.60f, 7, 0.06f, 522),
-        make_boulder({0.52f, 0.02f}, 0.30f, 0.24f, 0.40f, 6, 0.10f, 523),
-        make_boulder({-0.30f, 0.28f}, 0.14f, 0.12f, 0.22f, 5, 0.08f, 524),
-        make_boulder({0.26f, 0.30f}, 0.15f, 0.12f, 0.2f, 5, 0.08f, 525),
+        make_boulder({-0.74f, 0.02f}, 0.19f, 0.16f, 0.36f, 6, 0.08f, 521),
+        make_boulder({-0.18f, -0.12f}, 0.22f, 0.19f, 0.52f, 7, 0.06f, 522),
+        make_boulder({0.36f, 0.04f}, 0.18f, 0.15f, 0.34f, 6, 0.10f, 523),
+        make_boulder({0.80f, 0.14f}, 0.12f, 0.10f, 0.2f, 5, 0.08f, 524),
     };
     out.push_back({"world_objects/rocks/rocks.png", paint_boulders(cluster, 0.2f, 515)});
   }

@@ -8,6 +8,7 @@
 #include "art/style.hpp"
 #include "raster/effects.hpp"
 #include "raster/mesh.hpp"
+#include "raster/sketch.hpp"
 
 namespace art {
 
@@ -72,8 +73,14 @@ Artworks paint_rover() {
 
   const int w = 358, h = 360;
   RenderOptions opt = style::mesh_options(3);
-  opt.shadow_opacity = 0.45f;
+  // No cast shadow across the canvas edge: just a soft contact shadow.
+  opt.ground_shadow = false;
   Canvas img = render(m, mats, orbit_camera(0.42f, 0.3f, 122.0f, {w * 0.44f, h * 0.8f}), w, h, opt);
+  Sketch contact(w, h, 1);
+  contact.fill(ellipse({w * 0.47f, h * 0.81f}, 150, 30), radial_gradient({w * 0.47f, h * 0.81f}, 150, rgb(0, 0, 0, 0.45f), rgb(0, 0, 0, 0)));
+  Canvas shade = contact.resolve();
+  blur(shade, 4);
+  img.draw(shade, 0, 0, Blend::Behind);
   outline(img, rgb(0.08f, 0.08f, 0.1f, 0.5f), 1);
   return {{"player/rover_right.png", img}};
 }

@@ -255,60 +255,68 @@ Canvas render(const Mesh& mesh, const std::vector<Material>& mats, const Camera&
   auto sunlit = [&](Vec3 p) {
     Projected q = sproj(p);
     float lit = 0;
-    for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) {
-        int ix = static_cast<int>(q.x) + dx, iy = static_cast<int>(q.y) + dy;
+    // Four taps around the point soften the shadow edge.
+    for (int dy = 0; dy <= 1; ++dy)
+      for (int dx = 0; dx <= 1; ++dx) {
+        int ix = static_cast<int>(q.x - 0.5f) + dx, iy = static_cast<int>(q.y - 0.5f) + dy;
         if (ix < 0 || iy < 0 || ix >= SW || iy >= SH) {
           lit += 1;
           continue;
         }
         lit += q.depth >= smap[static_cast<size_t>(iy) * SW + ix] - bias ? 1.0f : 0.0f;
       }
-    return lit / 9.0f;
+    return lit / 4.0f;
   };
 
   // Screen to world on the ground plane z = 0.
   const float det = cam.right.x * cam.down.y - cam.right.y * cam.down.x;
-  Canvas img(W, H), shadow(W, H);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      size_t i = static_cast<size_t>(y) * W + x;
-      if (tri[i] < 0) {
-        if (!opt.ground_shadow || std::fabs(det) < 1e-6f) continue;
-        float u = ((x + 0.5f) / s - cam.origin.x / cam.ppm), v = ((y + 0.5f) / s - cam.origin.y / cam.ppm);
-        Vec3 g{(u * cam.down.y - v * cam.right.y) / det, (v * cam.right.x - u * cam.down.x) / det, 0};
-        float lit = sunlit(g);
-        if (lit < 1) shadow.at(x, y) = rgb(0.02f, 0.025f, 0.04f, (1 - lit) * opt.shadow_opacity);
-        continue;
-      }
-      const Tri& t = mesh.t[tri[i]];
-      const Vertex &A = mesh.v[t.a], &B = mesh.v[t.b], &C = mesh.v[t.c];
-      Vec3 b = bary[i];
-      Vec3 p = A.p * b.x + B.p * b.y + C.p * b.z;
-      Vec3 n = normalize(A.n * b.x + B.n * b.y + C.n * b.z);
-      if (dot(n, cam.toward) < 0) n = -n;  // inner faces seen through openings
-      const Material& m = mats[static_cast<size_t>(t.mat)];
-      Rgba base = m.pattern ? m.pattern(p, n, m.albedo) : m.albedo;
-      if (m.grain > 0) {
-        float g = gradient_noise(p.x * 9 + p.z * 5, p.y * 9 - p.z * 4, 7) * 0.6f +
-                  (unit(hash3(static_cast<int>(std::floor(p.x * 60)), static_cast<int>(std::floor(p.y * 60)), static_cast<int>(std::floor(p.z * 60)), 8)) - 0.5f);
-        base = scale_rgb(base, 1 + m.grain * g);
-      }
-      float vis = sunlit(p + n * (1.5f / s));
-      Rgba c = opt.shade(base, n, vis, m, cam.toward);
-      c.r += m.emissive.r, c.g += m.emissive.g, c.b += m.emissive.b;
-      if (m.glow) {
-        Rgba e = m.glow(p);
-        c.r += e.r, c.g += e.g, c.b += e.b;
-      }
-      c.a = base.a;
-      img.at(x, y) = clamp_rgba(c);
+  // Shade the samples of each final pixel and average them straight away,
+  // so no full-size supersampled picture is ever held.
+  Canvas out(w, h), shadow_img(w, h);
+  const float inv = 1.0f / (ss * ss);
+  for (int oy = 0; oy < h; ++oy)
+    for (int ox = 0; ox < w; ++ox) {
+      float r = 0, g = 0, bsum = 0, a = 0, shade_a = 0;
+      for (int sy = 0; sy < ss; ++sy)
+        for (int sx2 = 0; sx2 < ss; ++sx2) {
+          const int x = ox * ss + sx2, y = oy * ss + sy;
+          size_t i = static_cast<size_t>(y) * W + x;
+          if (tri[i] < 0) {
+            if (!opt.ground_shadow || std::fabs(det) < 1e-6f) continue;
+            float u = ((x + 0.5f) / s - cam.origin.x / cam.ppm), v = ((y + 0.5f) / s - cam.origin.y / cam.ppm);
+            Vec3 gp{(u * cam.down.y - v * cam.right.y) / det, (v * cam.right.x - u * cam.down.x) / det, 0};
+            shade_a += (1 - sunlit(gp)) * opt.shadow_opacity;
+            continue;
+          }
+          const Tri& t = mesh.t[tri[i]];
+          const Vertex &A = mesh.v[t.a], &B = mesh.v[t.b], &C = mesh.v[t.c];
+          Vec3 b = bary[i];
+          Vec3 p = A.p * b.x + B.p * b.y + C.p * b.z;
+          Vec3 n = normalize(A.n * b.x + B.n * b.y + C.n * b.z);
+          if (dot(n, cam.toward) < 0) n = -n;  // inner faces seen through openings
+          const Material& m = mats[static_cast<size_t>(t.mat)];
+          Rgba base = m.pattern ? m.pattern(p, n, m.albedo) : m.albedo;
+          if (m.grain > 0) {
+            float gn = gradient_noise(p.x * 9 + p.z * 5, p.y * 9 - p.z * 4, 7) * 0.6f +
+                       (unit(hash3(static_cast<int>(std::floor(p.x * 60)), static_cast<int>(std::floor(p.y * 60)), static_cast<int>(std::floor(p.z * 60)), 8)) - 0.5f);
+            base = scale_rgb(base, 1 + m.grain * gn);
+          }
+          float vis = sunlit(p + n * (1.5f / s));
+          Rgba c = opt.shade(base, n, vis, m, cam.toward);
+          c.r += m.emissive.r, c.g += m.emissive.g, c.b += m.emissive.b;
+          if (m.glow) {
+            Rgba e = m.glow(p);
+            c.r += e.r, c.g += e.g, c.b += e.b;
+          }
+          c = clamp_rgba(with_alpha(c, base.a));
+          r += c.r * c.a, g += c.g * c.a, bsum += c.b * c.a, a += c.a;
+        }
+      if (a > 0) out.at(ox, oy) = {r / a, g / a, bsum / a, a * inv};
+      if (shade_a > 0) shadow_img.at(ox, oy) = rgb(0.02f, 0.025f, 0.04f, shade_a * inv);
     }
-  Canvas out = img.downsample(ss);
   if (opt.ground_shadow) {
-    Canvas sh = shadow.downsample(ss);
-    blur(sh, opt.shadow_blur);
-    out.draw(sh, 0, 0, Blend::Behind);
+    blur(shadow_img, opt.shadow_blur);
+    out.draw(shadow_img, 0, 0, Blend::Behind);
   }
   return out;
 }

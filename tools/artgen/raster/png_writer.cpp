@@ -24,7 +24,7 @@ void write_png(const std::filesystem::path& path, const Canvas& c, bool opaque) 
   png_set_IHDR(png, info, c.width(), c.height(), 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // Fixed encoder settings; no time or text chunks.
-  png_set_compression_level(png, 6);
+  png_set_compression_level(png, 3);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP | PNG_FILTER_PAETH);
   png_write_info(png, info);
   std::vector<unsigned char> row(static_cast<size_t>(c.width()) * channels);
