@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
 
   const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("artgen: %zu pictures in %.2f s (processor seconds: ", all.size(), total);
+  const char* sep = "";
   for (size_t g = 0; g < kGroupCount; ++g)
-    if (wanted[g]) std::printf("%s%s %.2f", g ? ", " : "", kGroups[g].name, seconds[g]);
+    if (wanted[g]) std::printf("%s%s %.2f", sep, kGroups[g].name, seconds[g]), sep = ", ";
   std::printf(")\n");
   return 0;
 }

@@ -76,15 +76,14 @@ Rgba solar_cells(Vec3 p, Rgba b) {
   return (u < 0.06f || v < 0.06f) ? rgb(0.55f, 0.58f, 0.65f) : mix(b, rgb(0.16f, 0.24f, 0.45f), 0.3f * v);
 }
 
-// Windows: warm light in a row along a module.
-std::function<Rgba(Vec3)> window_row(float y, float zc, float r, float x0, float x1, float spacing, float strength) {
-  return [=](Vec3 p) {
-    if (p.x < x0 || p.x > x1) return Rgba{};
-    float along = frac((p.x - x0) / spacing);
-    float band = std::fabs((p.z - zc) * 0.6f + (p.y - y) * 0.8f - r * 0.2f);
-    if (along > 0.25f && along < 0.55f && band < r * 0.16f) return rgb(strength, strength * 0.78f, strength * 0.45f);
-    return Rgba{};
-  };
+// Windows: a row of small panes along the sunward-facing upper side of an
+// east-west module; 1 inside a pane.
+float window_mask(Vec3 p, float y, float zc, float x0, float x1, float spacing) {
+  if (p.x < x0 || p.x > x1) return 0;
+  float along = frac((p.x - x0) / spacing);
+  // Angle around the module axis, 0 at the top, positive towards the south.
+  float ang = std::atan2(p.y - y, p.z - zc);
+  return (along > 0.3f && along < 0.62f && ang > 0.55f && ang < 0.95f) ? 1.0f : 0.0f;
 }
 
 Canvas home_base() {
@@ -122,11 +121,23 @@ Canvas home_base() {
     m.add(ellipsoid({0.18f, 0.18f, 0.12f}, 12, 6, kLampMat).move({x, 4.8f, 2.3f}));
   }
   mats[kLampMat].emissive = rgb(0.9f, 0.7f, 0.4f);
-  mats[kHull].glow = [w1 = window_row(-1.0f, 2.1f, 1.7f, -11.5f, -3.5f, 1.6f, 0.8f),
-                      w2 = window_row(-1.6f, 2.1f, 1.7f, 3.6f, 11.0f, 1.6f, 0.8f)](Vec3 p) {
-    Rgba a = w1(p), b = w2(p);
-    return Rgba{a.r + b.r, a.g + b.g, a.b + b.b, 0};
+  // Lit windows: dark panes with warm light behind them.
+  auto windows = [](Vec3 p) {
+    return std::max(window_mask(p, -1.0f, 2.1f, -11.5f, -3.5f, 1.4f), window_mask(p, -1.6f, 2.1f, 3.6f, 11.0f, 1.4f));
   };
+  mats[kHull].pattern = [windows](Vec3 p, Vec3, Rgba b) { return windows(p) > 0 ? rgb(0.08f, 0.08f, 0.1f) : seams(p, b, 1.6f); };
+  mats[kHull].glow = [windows](Vec3 p) { return scale_rgb(rgb(0.95f, 0.68f, 0.32f), 0.75f * windows(p)); };
+  // Docking collars where the modules meet the hub.
+  for (float x : {-3.3f, 3.3f}) {
+    Mesh collar = cylinder(1.85f, 1.85f, 0.35f, 32, kFrame);
+    collar.transform(rot_y(kPi / 2), {x - 0.17f, x < 0 ? -1.0f : -1.6f, 0.4f + 1.7f});
+    m.add(collar);
+  }
+  {
+    Mesh collar = cylinder(1.65f, 1.65f, 0.35f, 32, kFrame);
+    collar.transform(rot_x(kPi / 2), {1.0f, -4.1f, 0.4f + 1.5f});
+    m.add(collar);
+  }
   const int w = 1440, h = 900;
   RenderOptions opt = style::mesh_options(2);
   opt.shadow_blur = 2.5f;

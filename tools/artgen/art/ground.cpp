@@ -85,18 +85,21 @@ Canvas paint_ground_tile() {
     }
   };
   scatter(9, 1.2f, 3.2f, 0.0f, 0.35f);
-  scatter(55, 0.35f, 1.2f, 0.1f, 0.9f);
-  scatter(420, 0.1f, 0.35f, 0.3f, 1.0f);
-  scatter(900, 0.04f, 0.1f, 0.5f, 1.0f);
+  scatter(45, 0.35f, 1.2f, 0.05f, 0.9f);
+  scatter(230, 0.1f, 0.35f, 0.1f, 1.0f);
+  scatter(800, 0.04f, 0.1f, 0.3f, 1.0f);
   for (const Craterlet& c : craters) {
     float depth = c.r * (0.10f + 0.26f * c.fresh), rim = c.r * (0.03f + 0.09f * c.fresh);
     float rim_w = 0.45f - 0.3f * c.fresh, bowl_p = 2.0f - c.fresh;
     int ex = static_cast<int>(c.r * kPx * 2.6f) + 2, ey = static_cast<int>(c.r * kPy * 2.6f) + 2;
     int cx = static_cast<int>(c.x), cy = static_cast<int>(c.y);
+    // No crater is a perfect circle: the radius wobbles with the angle.
+    const float phase = c.x * 0.37f, lobes = 0.02f + 0.035f * (1.0f - c.fresh);
     for (int dy = -ey; dy <= ey; ++dy)
       for (int dx = -ex; dx <= ex; ++dx) {
         float mx = (cx + dx + 0.5f - c.x) / kPx, my = (cy + dy + 0.5f - c.y) / kPy;
-        float rho = std::sqrt(mx * mx + my * my) / c.r;
+        float ang = std::atan2(my, mx);
+        float rho = std::sqrt(mx * mx + my * my) / (c.r * (1.0f + lobes * std::sin(3 * ang + phase) + 0.5f * lobes * std::sin(5 * ang - phase)));
         if (rho > 2.6f) continue;
         float bowl = rho < 1.0f ? -depth * std::pow(1.0f - rho * rho, bowl_p) : 0.0f;
         float ring = rim * std::exp(-(rho - 1.0f) * (rho - 1.0f) / (rim_w * rim_w));

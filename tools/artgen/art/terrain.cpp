@@ -18,11 +18,9 @@ Canvas paint_terrain(Relief& relief, const SurfaceFn& surface, const TerrainLook
                           style::world_viewer());
       relief.colour(i, j) = clamp_rgba(c);
     }
-  Canvas big(w * ss, h * ss);
   AngledView view;
   view.ppm = ppm;
-  relief.project(big, ss, origin, view);
-  return big.downsample(ss);
+  return relief.project_resolved(w, h, ss, origin, view);
 }
 
 }  // namespace art

@@ -55,15 +55,6 @@ Mesh& Mesh::transform(const Mat3& m, Vec3 tr) {
   return *this;
 }
 
-namespace {
-
-void quad(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, int mat) {
-  int i = static_cast<int>(m.v.size());
-  m.v.push_back({a, n}), m.v.push_back({b, n}), m.v.push_back({c, n}), m.v.push_back({d, n});
-  m.t.push_back({i, i + 1, i + 2, mat}), m.t.push_back({i, i + 2, i + 3, mat});
-}
-
-}  // namespace
 
 Mesh box(Vec3 s, int mat, float bevel) {
   Mesh m;
@@ -225,9 +216,14 @@ Canvas render(const Mesh& mesh, const std::vector<Material>& mats, const Camera&
     return Projected{(cam.origin.x * ss + dot(p, cam.right) * s), (cam.origin.y * ss + dot(p, cam.down) * s), dot(p, cam.toward)};
   };
   const float none = -std::numeric_limits<float>::infinity();
-  std::vector<float> depth(static_cast<size_t>(W) * H, none);
-  std::vector<int> tri(depth.size(), -1);
-  std::vector<Vec3> bary(depth.size());
+  // Buffers are kept per thread: fresh memory is slow to fault in, and each
+  // worker paints several pictures.
+  thread_local std::vector<float> depth, smap;
+  thread_local std::vector<int> tri;
+  thread_local std::vector<Vec3> bary;
+  depth.assign(static_cast<size_t>(W) * H, none);
+  tri.assign(depth.size(), -1);
+  bary.resize(depth.size());
   raster(mesh, W, H, proj, [&](int x, int y, size_t ti, float a, float b, float c, float d) {
     size_t i = static_cast<size_t>(y) * W + x;
     if (d > depth[i]) depth[i] = d, tri[i] = static_cast<int>(ti), bary[i] = {a, b, c};
@@ -245,7 +241,7 @@ Canvas render(const Mesh& mesh, const std::vector<Material>& mats, const Camera&
   const int SW = std::min(4096, static_cast<int>((mxx - mnx) * sres) + 4), SH = std::min(4096, static_cast<int>((mxy - mny) * sres) + 4);
   const float sx = (SW - 4) / std::max(mxx - mnx, 1e-3f), sy = (SH - 4) / std::max(mxy - mny, 1e-3f);
   auto sproj = [&](Vec3 p) { return Projected{(dot(p, sr) - mnx) * sx + 2, (dot(p, sd) - mny) * sy + 2, dot(p, sun)}; };
-  std::vector<float> smap(static_cast<size_t>(SW) * SH, none);
+  smap.assign(static_cast<size_t>(SW) * SH, none);
   if (!mesh.v.empty())
     raster(mesh, SW, SH, sproj, [&](int x, int y, size_t, float, float, float, float d) {
       float& o = smap[static_cast<size_t>(y) * SW + x];
@@ -277,15 +273,13 @@ Canvas render(const Mesh& mesh, const std::vector<Material>& mats, const Camera&
   for (int oy = 0; oy < h; ++oy)
     for (int ox = 0; ox < w; ++ox) {
       float r = 0, g = 0, bsum = 0, a = 0, shade_a = 0;
+      int empty = 0;
       for (int sy = 0; sy < ss; ++sy)
         for (int sx2 = 0; sx2 < ss; ++sx2) {
           const int x = ox * ss + sx2, y = oy * ss + sy;
           size_t i = static_cast<size_t>(y) * W + x;
           if (tri[i] < 0) {
-            if (!opt.ground_shadow || std::fabs(det) < 1e-6f) continue;
-            float u = ((x + 0.5f) / s - cam.origin.x / cam.ppm), v = ((y + 0.5f) / s - cam.origin.y / cam.ppm);
-            Vec3 gp{(u * cam.down.y - v * cam.right.y) / det, (v * cam.right.x - u * cam.down.x) / det, 0};
-            shade_a += (1 - sunlit(gp)) * opt.shadow_opacity;
+            ++empty;
             continue;
           }
           const Tri& t = mesh.t[tri[i]];
@@ -311,6 +305,12 @@ Canvas render(const Mesh& mesh, const std::vector<Material>& mats, const Camera&
           c = clamp_rgba(with_alpha(c, base.a));
           r += c.r * c.a, g += c.g * c.a, bsum += c.b * c.a, a += c.a;
         }
+      // Shadows on the ground are blurred anyway: one sample per pixel will do.
+      if (empty > 0 && opt.ground_shadow && std::fabs(det) > 1e-6f) {
+        float u = (ox + 0.5f) / cam.ppm - cam.origin.x / cam.ppm, v = (oy + 0.5f) / cam.ppm - cam.origin.y / cam.ppm;
+        Vec3 gp{(u * cam.down.y - v * cam.right.y) / det, (v * cam.right.x - u * cam.down.x) / det, 0};
+        shade_a = (1 - sunlit(gp)) * opt.shadow_opacity * empty;
+      }
       if (a > 0) out.at(ox, oy) = {r / a, g / a, bsum / a, a * inv};
       if (shade_a > 0) shadow_img.at(ox, oy) = rgb(0.02f, 0.025f, 0.04f, shade_a * inv);
     }

@@ -53,10 +53,14 @@ std::vector<float> Relief::sun_visibility(Vec3 light, float relief, float max_di
   float hl = std::sqrt(light.x * light.x + light.y * light.y);
   if (hl < 1e-6f) return vis;
   const float dx = light.x / hl, dy = light.y / hl, rise = light.z / hl;
-  for (int j = 0; j < ny_; ++j)
-    for (int i = 0; i < nx_; ++i) {
-      Vec2 p = point(i, j);
-      float h0 = z_[idx(i, j)] * relief;
+  // Shadows are soft, so every second cell is marched and the rest interpolated.
+  const int gx = (nx_ + 2) / 2, gy = (ny_ + 2) / 2;
+  std::vector<float> coarse(static_cast<size_t>(gx) * gy);
+  for (int j = 0; j < gy; ++j)
+    for (int i = 0; i < gx; ++i) {
+      int ci = std::min(2 * i, nx_ - 1), cj = std::min(2 * j, ny_ - 1);
+      Vec2 p = point(ci, cj);
+      float h0 = z_[idx(ci, cj)] * relief;
       float worst = 0;
       // Strides grow with distance: near occluders need detail, far ones only reach.
       float t = 0;
@@ -66,7 +70,14 @@ std::vector<float> Relief::sun_visibility(Vec3 light, float relief, float max_di
         // Farther occluders give softer shadow edges.
         worst = std::max(worst, above / (softness * (0.3f + t)));
       }
-      vis[idx(i, j)] = 1.0f - clamp01(worst);
+      coarse[static_cast<size_t>(j) * gx + i] = 1.0f - clamp01(worst);
+    }
+  for (int j = 0; j < ny_; ++j)
+    for (int i = 0; i < nx_; ++i) {
+      int i0 = i / 2, j0 = j / 2, i1 = std::min(i0 + 1, gx - 1), j1 = std::min(j0 + 1, gy - 1);
+      float u = (i % 2) * 0.5f, v = (j % 2) * 0.5f;
+      auto c = [&](int a, int b) { return coarse[static_cast<size_t>(b) * gx + a]; };
+      vis[idx(i, j)] = (c(i0, j0) * (1 - u) + c(i1, j0) * u) * (1 - v) + (c(i0, j1) * (1 - u) + c(i1, j1) * u) * v;
     }
   return vis;
 }
@@ -94,35 +105,62 @@ std::vector<float> Relief::cavity(float radius_m) const {
   return a;
 }
 
-void Relief::project(Canvas& target, int ss, Vec2 origin, const AngledView& view) const {
+void Relief::project_column(std::vector<Rgba>& column, float x, int ss, Vec2 origin, const AngledView& view) const {
+  std::fill(column.begin(), column.end(), Rgba{});
+  if (x < x0_ || x >= x0_ + nx_ * cell_) return;
+  const int height = static_cast<int>(column.size());
   const float c = view.c();
   const float s = view.ppm * ss;
   // Half a sample of depth per step so no row is skipped on flat ground.
   const float dy = 0.5f / (view.k * s);
   const float ylo = y0_, yhi = y0_ + ny_ * cell_;
+  // Nothing lies south of the relief: start just below its near edge.
+  const float yfirst = yhi - dy * 0.5f;
+  const float Yfirst = (origin.y + (yfirst * view.k - height_at(x, yfirst) * c) * view.ppm) * ss;
+  int top = std::min(height, static_cast<int>(std::ceil(Yfirst - 0.5f)) + 1);
+  // From the viewer (south) towards the horizon: nearer samples win.
+  for (float y = yfirst; y >= ylo && top > 0; y -= dy) {
+    float zz = height_at(x, y);
+    float Y = (origin.y + (y * view.k - zz * c) * view.ppm) * ss;
+    int row = static_cast<int>(std::ceil(Y - 0.5f));
+    if (row >= top) continue;
+    Rgba col = colour_at(x, y);
+    for (int r = std::max(row, 0); r < top; ++r) column[r] = col;
+    top = std::max(0, row);
+  }
+}
+
+void Relief::project(Canvas& target, int ss, Vec2 origin, const AngledView& view) const {
+  std::vector<Rgba> column(target.height());
   for (int X = 0; X < target.width(); ++X) {
-    float x = ((X + 0.5f) / ss - origin.x) / view.ppm;
-    if (x < x0_ || x >= x0_ + nx_ * cell_) continue;
-    // Nothing lies south of the relief: start just below its near edge.
-    const float yfirst = yhi - dy * 0.5f;
-    const float Yfirst = (origin.y + (yfirst * view.k - height_at(x, yfirst) * c) * view.ppm) * ss;
-    int top = std::min(target.height(), static_cast<int>(std::ceil(Yfirst - 0.5f)) + 1);
-    if (top <= 0) continue;
-    // From the viewer (south) towards the horizon: nearer samples win.
-    for (float y = yfirst; y >= ylo; y -= dy) {
-      float zz = height_at(x, y);
-      float Y = (origin.y + (y * view.k - zz * c) * view.ppm) * ss;
-      int row = static_cast<int>(std::ceil(Y - 0.5f));
-      if (row >= top) continue;
-      int r0 = std::max(row, 0);
-      if (r0 < top) {
-        Rgba col = colour_at(x, y);
-        for (int r = r0; r < std::min(top, target.height()); ++r) target.at(X, r) = col;
+    project_column(column, ((X + 0.5f) / ss - origin.x) / view.ppm, ss, origin, view);
+    for (int r = 0; r < target.height(); ++r)
+      if (column[r].a > 0) target.at(X, r) = column[r];
+  }
+}
+
+Canvas Relief::project_resolved(int w, int h, int ss, Vec2 origin, const AngledView& view) const {
+  Canvas out(w, h);
+  std::vector<Rgba> column(static_cast<size_t>(h) * ss);
+  std::vector<float> acc(static_cast<size_t>(h) * 4);
+  const float inv = 1.0f / (ss * ss);
+  for (int X = 0; X < w; ++X) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    for (int sub = 0; sub < ss; ++sub) {
+      project_column(column, ((X * ss + sub + 0.5f) / ss - origin.x) / view.ppm, ss, origin, view);
+      for (size_t r = 0; r < column.size(); ++r) {
+        const Rgba& p = column[r];
+        if (p.a <= 0) continue;
+        float* a = &acc[(r / ss) * 4];
+        a[0] += p.r * p.a, a[1] += p.g * p.a, a[2] += p.b * p.a, a[3] += p.a;
       }
-      top = std::max(0, std::min(top, row));
-      if (top == 0) break;
+    }
+    for (int y = 0; y < h; ++y) {
+      const float* a = &acc[static_cast<size_t>(y) * 4];
+      if (a[3] > 0) out.at(X, y) = {a[0] / a[3], a[1] / a[3], a[2] / a[3], a[3] * inv};
     }
   }
+  return out;
 }
 
 }  // namespace art

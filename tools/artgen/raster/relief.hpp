@@ -47,10 +47,15 @@ class Relief {
   // Paints the relief into `target`, which holds `ss` samples per final pixel;
   // world (0, 0, 0) lands at final pixel `origin`.
   void project(Canvas& target, int ss, Vec2 origin, const AngledView& view) const;
+  // The same, box-filtered straight into a final-size picture without
+  // holding the supersampled one.
+  Canvas project_resolved(int w, int h, int ss, Vec2 origin, const AngledView& view) const;
 
  private:
   size_t idx(int i, int j) const { return static_cast<size_t>(j) * nx_ + i; }
   static int clampi(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }
+  // Fills one column of samples (nearest relief wins), transparent elsewhere.
+  void project_column(std::vector<Rgba>& column, float x, int ss, Vec2 origin, const AngledView& view) const;
   float x0_, y0_, cell_;
   int nx_, ny_;
   std::vector<float> z_;
