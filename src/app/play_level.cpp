@@ -43,6 +43,8 @@ struct CleanUp {
 Options parse_options(const std::vector<std::string>& args) {
   Options options;
   CLI::App app{DESCRIPTION, "hollowmere"};
+  // A repeated option takes its last value, as players expect of a command line.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::string level, renderer, dialog_node;
   long long frames = 0;
   auto* level_opt = app.add_option("--level", level, "Explicit level; otherwise maps/campaign.level.json");

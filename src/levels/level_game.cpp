@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/settings.hpp"
+#include "platform/draw.hpp"
 #include "rendering/angled_renderer.hpp"
 
 namespace levels {
@@ -34,6 +35,8 @@ std::unique_ptr<GameComponents> LevelGame::build_components() const {
     hazard = [fissures](Vec2 p, double r) { return fissures->hit_disk(p, r); };
   validate_reference_points(world, next->player->radius, hazard);
   world.player_beacons.clear();
+  next->message_panel = std::make_unique<ui::MessagePanel>(ui::make_font(settings::UI_FONT_SIZE),
+                                                           ui::make_font(settings::UI_TITLE_SIZE));
   return next;
 }
 
@@ -54,16 +57,161 @@ void LevelGame::run() {
 
 void LevelGame::handle_events() {
   for (const Event& event : input_.poll()) {
+    // An open message takes every event, the close request included.
+    if (message_shown()) {
+      state().message_panel->handle_event(event);
+      continue;
+    }
     // Until the pause menu exists, a close request ends the run.
-    if (event.type == Event::Type::Quit) running = false;
-    else handle_key(event);
+    if (event.type == Event::Type::Quit)
+      running = false;
+    else
+      handle_key(event);
     if (!running) break;
   }
 }
 
 void LevelGame::handle_key(const Event& event) {
   if (event.type != Event::Type::KeyDown) return;
-  if (event.key == Key::F4) renderer().toggle_logging();
+  switch (event.key) {
+    case Key::F4: renderer().toggle_logging(); break;
+    case Key::J: open_research_journal(); break;
+    case Key::R: try_navigation_fix(); break;
+    case Key::E: try_interact(); break;
+    // F5/F9 (save, load), Tab (tablet), G (scanner), M/N/B/V (magnetometer)
+    // join here with their components.
+    default: break;
+  }
+}
+
+void LevelGame::show_message(const std::string& title, const std::string& text) {
+  state().message_panel->open(title, text);
+}
+
+levels::ObjectRef LevelGame::find_nearby_object() const {
+  double best = settings::INTERACTION_DISTANCE;
+  levels::ObjectRef found;
+  const Vec2 p = components_->player->position;
+  for (const auto& object : components_->world->interactive_objects) {
+    if (!object->can_interact()) continue;
+    const double d = interaction_distance(*object, p, components_->player->radius);
+    // Equal distances: the later object in world order wins.
+    if (d <= best) {
+      best = d;
+      found = object;
+    }
+  }
+  return found;
+}
+
+levels::ObjectRef LevelGame::nearby_object() const {
+  const auto& id = components_->nearby_object_id;
+  return id ? components_->world->objects.find(*id) : nullptr;
+}
+
+bool LevelGame::try_interact() {
+  GameComponents& s = state();
+  if (s.fall_started || s.wait_release || s.debris_key_held) return false;
+  const levels::ObjectRef object = find_nearby_object();
+  std::cout << "[TRY INTERACT] " << (object ? object->object_id : "None")
+            << " node=" << (object && !object->dialogue_node.empty() ? object->dialogue_node : "None") << std::endl;
+  if (!object) return false;
+  if (!object->dialogue_node.empty() && !(object->dialogue_once && object->dialogue_completed)) {
+    s.dialog_node_pending = object->dialogue_node;
+    s.dialog_object_id = object->object_id;
+    s.debris_key_held = true;
+    return true;
+  }
+  s.debris_key_held = true;
+  if (object->kind == "beacon") {
+    object->beacon_state = object->beacon_state == "on" ? "off" : "on";
+    std::cout << "[BEACON] " << object->object_id << " " << object->beacon_state << std::endl;
+  } else if (object->kind == "debris") {
+    if (collect_debris(world(), *object)) {
+      renderer().drop_billboard(object->object_id);
+      std::cout << "[DEBRIS] collected " << object->object_id << std::endl;
+    }
+    const auto nearby = find_nearby_object();
+    s.nearby_object_id = nearby ? std::optional<std::string>(nearby->object_id) : std::nullopt;
+  }
+  return true;
+}
+
+bool LevelGame::try_navigation_fix() {
+  const auto& w = world();
+  if (distance(player().position, w.navigation_fix_position) > w.navigation_fix_radius) {
+    show_message("Navigation", "Move closer to the navigation reference point.");
+    return false;
+  }
+  // The estimate jumps to the fix point and the route starts a new segment
+  // here once the navigation instruments exist.
+  show_message("Navigation", "Position corrected; a new route segment has started.");
+  return true;
+}
+
+bool LevelGame::open_research_journal() {
+  show_message("Журнал исследований", state().research_journal.build_text());
+  return true;
+}
+
+bool LevelGame::at_base() const {
+  return distance(components_->player->position, components_->world->base_position()) <= settings::BASE_RETURN_DISTANCE;
+}
+
+std::string LevelGame::interaction_prompt() const {
+  if (at_base()) return "E — вернуться к команде";
+  if (auto object = nearby_object()) return "E — действие: " + object->label;
+  return {};
+}
+
+void LevelGame::finish_object_dialogue(const std::string& object_id) {
+  GameComponents& s = state();
+  s.completed_dialogues.insert(object_id);
+  const levels::ObjectRef object = world().objects.find(object_id);
+  if (!object) return;
+  object->dialogue_completed = true;
+  const Json& journal = object->dialogue_journal;
+  if (journal.is_object() && !journal.empty()) {
+    auto text_or = [&](const char* key, const std::string& fallback) {
+      return journal.contains(key) && journal.at(key).is_string() && !journal.at(key).get<std::string>().empty()
+                 ? journal.at(key).get<std::string>()
+                 : fallback;
+    };
+    std::string id = text_or("id", object->object_id);
+    if (id.rfind("dialogue:", 0) != 0) id = "dialogue:" + id;
+    if (!s.research_journal.contains(id))
+      s.research_journal.add({id, text_or("category", "Диалог"), text_or("title", object->label),
+                              text_or("status", "Завершён"), text_or("text", "")});
+  }
+  const Json& effect = object->dialogue_effect;
+  if (object->kind == "beacon" && effect.is_object() && effect.contains("beacon_state") &&
+      effect.at("beacon_state").is_string() && !effect.at("beacon_state").get<std::string>().empty())
+    object->beacon_state = effect.at("beacon_state").get<std::string>();
+}
+
+bool LevelGame::open_pending_dialogue() {
+  GameComponents& s = state();
+  const std::string node = *s.dialog_node_pending;
+  std::cout << "[DIALOG PENDING] " << node << std::endl;
+  s.dialog_node_pending.reset();
+  // The dialogue panel and its scripts arrive with the dialogue system; until
+  // then a pending node cannot open, and the player is told so.
+  const std::string error = "Dialogue scripts are not available: " + node;
+  std::cout << "[DIALOG] ERROR: " << error << std::endl;
+  s.dialog_object_id.reset();
+  show_message("Диалог не открыт", error);
+  return false;
+}
+
+levels::ObjectRef LevelGame::find_auto_dialogue() {
+  GameComponents& s = state();
+  const levels::ObjectRef object = find_nearby_object();
+  if (!object || (s.auto_dialog_last_id && *s.auto_dialog_last_id != object->object_id)) s.auto_dialog_last_id.reset();
+  if (!object) return nullptr;
+  const bool qualifies = object->dialogue_auto && !object->dialogue_node.empty() &&
+                         !(object->dialogue_once && object->dialogue_completed) &&
+                         s.auto_dialog_last_id != object->object_id;
+  return qualifies ? object : nullptr;
 }
 
 Vec2 LevelGame::movement_direction() const {
@@ -84,8 +232,24 @@ bool LevelGame::any_movement_key_held() const {
 
 void LevelGame::update(double dt) {
   GameComponents& s = state();
-  // Menus, transitions, sleep, dialogues and campaign panels stop the update
-  // before this point once they exist.
+  // Menus, transitions and sleep stop the update before this point once they exist.
+
+  if (s.dialog_node_pending) {
+    open_pending_dialogue();
+    return;
+  }
+  // An open dialogue and the campaign's panels stop the update here once they exist.
+
+  if (!s.fall_started && !s.wait_release && !message_shown()) {
+    if (auto object = find_auto_dialogue()) {
+      std::cout << "[BLOCK] auto_dialog: " << object->object_id << std::endl;
+      s.auto_dialog_last_id = object->object_id;
+      s.dialog_node_pending = object->dialogue_node;
+      s.dialog_object_id = object->object_id;
+      return;
+    }
+  }
+  if (!input_.held(Key::E)) s.debris_key_held = false;
 
   // F6 toggles the danger overlay once per press.
   const bool danger = input_.held(Key::F6);
@@ -101,6 +265,7 @@ void LevelGame::update(double dt) {
     if (any_movement_key_held()) return;
     s.wait_release = false;
   }
+  if (message_shown()) return;
 
   update_movement(dt);
 
@@ -112,11 +277,26 @@ void LevelGame::update_movement(double dt) {
   auto& world = this->world();
   player().update(direction, dt, world.size(), &world.obstacles, speed_factor());
   renderer().update(dt, direction);
+  const auto nearby = find_nearby_object();
+  state().nearby_object_id = nearby ? std::optional<std::string>(nearby->object_id) : std::nullopt;
 }
 
 void LevelGame::draw() {
   renderer().draw(screen(), false);
+  if (!message_shown()) draw_interaction_prompt();
+  state().message_panel->draw(screen());
   display_->present();
+}
+
+void LevelGame::draw_interaction_prompt() {
+  const std::string prompt = interaction_prompt();
+  if (prompt.empty()) return;
+  const auto& font = state().message_panel->font();
+  const platform::Surface& text = ui::rendered_text(*font, prompt, {235, 225, 183, 255});
+  const int w = text.width(), h = text.height();
+  const int x = screen().width() / 2 - w / 2, y = screen().height() - 78 - h;
+  platform::fill_rounded_rect(screen(), {x - 12, y - 8, w + 24, h + 16}, 6, {20, 27, 34, 255});
+  screen().blit(text, x, y);
 }
 
 }  // namespace levels

@@ -9,12 +9,15 @@
 #include <set>
 #include <string>
 
+#include "core/research_journal.hpp"
 #include "entities/player.hpp"
 #include "levels/level_format.hpp"
 #include "levels/level_world.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "rendering/scene_renderer.hpp"
+#include "ui/message_panel.hpp"
+#include "ui/skin.hpp"
 
 namespace levels {
 
@@ -23,6 +26,8 @@ struct GameComponents {
   std::shared_ptr<LevelWorld> world;
   std::shared_ptr<entities::LevelPlayer> player;
   std::unique_ptr<rendering::SceneRenderer> renderer;
+  std::unique_ptr<ui::MessagePanel> message_panel;
+  core::ResearchJournal research_journal;
 
   std::optional<std::string> nearby_object_id;
   std::optional<double> fall_started;  // monotonic seconds
@@ -61,6 +66,20 @@ class LevelGame {
   std::unique_ptr<GameComponents> build_components() const;
   void replace_components(std::unique_ptr<GameComponents> next);
 
+  // Interaction with the world.
+  levels::ObjectRef find_nearby_object() const;
+  levels::ObjectRef nearby_object() const;  // as refreshed by the last update
+  bool try_interact();
+  bool try_navigation_fix();
+  bool open_research_journal();
+  bool at_base() const;
+  // The prompt line for the current situation; empty when there is none.
+  std::string interaction_prompt() const;
+  void show_message(const std::string& title, const std::string& text);
+  bool message_shown() const { return components_->message_panel->is_visible(); }
+  // Journal reward and beacon effect of an object's finished dialogue.
+  void finish_object_dialogue(const std::string& object_id);
+
   // The held movement keys as a direction (y grows southward) and the speed factor.
   Vec2 movement_direction() const;
   double speed_factor() const;
@@ -69,6 +88,9 @@ class LevelGame {
  private:
   void handle_key(const platform::Event& event);
   void update_movement(double dt);
+  bool open_pending_dialogue();
+  levels::ObjectRef find_auto_dialogue();
+  void draw_interaction_prompt();
 
   Level level_;
   platform::Display* display_;  // process-wide; lives until shutdown

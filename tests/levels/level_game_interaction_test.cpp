@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "levels/level_game.hpp"
+#include "support/level_fixtures.hpp"
+
+using levels::LevelGame;
+using platform::Event;
+using platform::Key;
+
+namespace {
+
+class InteractionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void make(fixtures::Json objects) { game = std::make_unique<LevelGame>(fixtures::make_level(std::move(objects))); }
+  void key(Key k, bool down) {
+    Event e;
+    e.type = down ? Event::Type::KeyDown : Event::Type::KeyUp;
+    e.key = k;
+    game->input().inject(e);
+  }
+  levels::RuntimeObject& object(const std::string& id) { return *game->world().objects.find(id); }
+
+  std::unique_ptr<LevelGame> game;
+};
+
+}  // namespace
+
+TEST_F(InteractionTest, NearestObjectBoundAndTieGoToTheLaterObject) {
+  // Spawn (50, 40): two beacons 2.0 m away on either side, and one 3 m south.
+  make(fixtures::Json::array({fixtures::object("beacon", "west", 48.0, 40.0),
+                              fixtures::object("beacon", "east", 52.0, 40.0),
+                              fixtures::object("beacon", "far", 50.0, 43.0)}));
+  EXPECT_EQ(game->find_nearby_object()->object_id, "east");
+  game->player().position = {45.5, 40.0};  // west exactly 2.5 m away, the others farther
+  EXPECT_EQ(game->find_nearby_object()->object_id, "west");
+  game->player().position = {45.4999, 40.0};
+  EXPECT_EQ(game->find_nearby_object(), nullptr);
+}
+
+TEST_F(InteractionTest, BeaconSwitchesOncePerPressOfE) {
+  make(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, {{"state", "off"}})}));
+  EXPECT_TRUE(game->try_interact());
+  EXPECT_EQ(object("b").beacon_state, "on");
+  // Held E: the latch keeps further presses from acting until E is released.
+  key(Key::E, true);
+  game->update(0.016);
+  EXPECT_FALSE(game->try_interact());
+  EXPECT_EQ(object("b").beacon_state, "on");
+  key(Key::E, false);
+  game->update(0.016);
+  EXPECT_TRUE(game->try_interact());
+  EXPECT_EQ(object("b").beacon_state, "off");
+}
+
+TEST_F(InteractionTest, DebrisIsCollectedOnceAndStopsBlocking) {
+  make(fixtures::Json::array({fixtures::object("debris", "d", 53.0, 40.0, {{"size", 2.0}})}));
+  ASSERT_NE(game->find_nearby_object(), nullptr);
+  EXPECT_TRUE(game->try_interact());
+  EXPECT_EQ(game->world().collected_debris_count, 1);
+  EXPECT_EQ(game->world().objects.find("d"), nullptr);
+  EXPECT_TRUE(game->world().obstacles.empty());
+  key(Key::E, false);
+  game->update(0.016);
+  EXPECT_FALSE(game->try_interact());
+  EXPECT_EQ(game->world().collected_debris_count, 1);
+}
+
+TEST_F(InteractionTest, AutomaticDialogueStartsOnArrivalAndAgainOnlyAfterLeaving) {
+  make(fixtures::Json::array(
+      {fixtures::object("beacon", "talker", 56.0, 40.0, {{"dialogue_node", "Greeting"}, {"dialogue_auto", true}})}));
+  auto walk_to = [&](double x) {
+    game->player().position = {x, 40.0};
+    game->update(0.0);
+  };
+  walk_to(54.0);  // within 2.5 m: the dialogue becomes pending
+  EXPECT_EQ(game->state().dialog_node_pending, "Greeting");
+  game->update(0.0);  // it cannot open here: the message says so and clears it
+  EXPECT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().message_panel->title(), "Диалог не открыт");
+  game->state().message_panel->close();
+  walk_to(54.0);  // still in range of the same object: no restart
+  EXPECT_FALSE(game->state().dialog_node_pending);
+  walk_to(50.0);  // out of range
+  walk_to(54.0);  // back: it starts again
+  EXPECT_EQ(game->state().dialog_node_pending, "Greeting");
+}
+
+TEST_F(InteractionTest, NavigationFixOnlyInsideTheFixRadius) {
+  make(fixtures::Json::array());
+  game->player().position = {53.5, 40.0};  // fix radius 3 around (50, 40)
+  EXPECT_FALSE(game->try_navigation_fix());
+  EXPECT_EQ(game->state().message_panel->text(), "Move closer to the navigation reference point.");
+  game->state().message_panel->close();
+  game->player().position = {52.0, 40.0};
+  EXPECT_TRUE(game->try_navigation_fix());
+  EXPECT_EQ(game->state().message_panel->title(), "Navigation");
+  EXPECT_EQ(game->state().message_panel->text(), "Position corrected; a new route segment has started.");
+}
+
+TEST_F(InteractionTest, OpenMessageHoldsThePlayerAndTakesTheCloseRequest) {
+  make(fixtures::Json::array());
+  game->open_research_journal();
+  key(Key::D, true);
+  game->update(0.5);
+  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  game->state().message_panel->close();
+  game->update(0.5);
+  EXPECT_NEAR(game->player().position.x, 51.5, 1e-9);
+}
+
+TEST_F(InteractionTest, FinishedDialogueGrantsItsJournalEntryAndBeaconEffect) {
+  make(fixtures::Json::array({fixtures::object(
+      "beacon", "b", 58.0, 40.0,
+      {{"dialogue_node", "N"}, {"dialogue_journal", {{"title", "Маяк"}}}, {"dialogue_effect", {{"beacon_state", "off"}}}})}));
+  game->finish_object_dialogue("b");
+  game->finish_object_dialogue("b");
+  ASSERT_EQ(game->state().research_journal.entries().size(), 1u);
+  const auto& entry = game->state().research_journal.entries()[0];
+  EXPECT_EQ(entry.object_id, "dialogue:b");
+  EXPECT_EQ(entry.category, "Диалог");
+  EXPECT_EQ(entry.title, "Маяк");
+  EXPECT_EQ(entry.status, "Завершён");
+  EXPECT_EQ(object("b").beacon_state, "off");
+  EXPECT_TRUE(object("b").dialogue_completed);
+}
+
+TEST_F(InteractionTest, PromptAtBaseAndNearAnObject) {
+  make(fixtures::Json::array({fixtures::object("beacon", "b", 56.0, 40.0)}));
+  EXPECT_EQ(game->interaction_prompt(), "E — вернуться к команде");
+  game->player().position = {54.0, 40.0};
+  game->update(0.0);
+  EXPECT_EQ(game->interaction_prompt(), "E — действие: Label b");
+}
