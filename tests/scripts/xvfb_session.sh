@@ -1,0 +1,44 @@
+# Shared set-up of the real-window checks: a private virtual X display and
+# the game started on a level in it. Source it, then call start_game LEVEL.
+# Leaves $game_pid, $work (LOCALAPPDATA) and $DISPLAY set; cleans up on exit.
+set -euo pipefail
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+
+start_game() {
+  LOCALAPPDATA="$work" "$game" --level "$(dirname "$game")/maps/$1" &
+  game_pid=$!
+  if ! timeout 60 xdotool search --sync --name "Hollowmere - " >/dev/null; then
+    echo "the game window did not appear"; cat "$work/Hollowmere/game.log" || true; exit 1
+  fi
+  sleep 1
+}
+
+# Ends the game with the window manager's quit signal and checks a clean exit.
+stop_game() {
+  kill -TERM "$game_pid"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/Hollowmere/game.log"; exit 1; }
+  if grep -q "\[ERROR\]" "$work/Hollowmere/game.log"; then echo "error in the log"; cat "$work/Hollowmere/game.log"; exit 1; fi
+}
+
+log_has() { grep -qF -- "$1" "$work/Hollowmere/game.log"; }
