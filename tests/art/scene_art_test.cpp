@@ -190,8 +190,7 @@ TEST(SceneArt, FissuresHaveDeadlyInteriorsInsideSafeRims) {
     EXPECT_EQ(top_bottom, 0);
     EXPECT_LE(on_border, img.h);
     double aspect = static_cast<double>(img.w) / img.h;
-    EXPECT_GT(aspect, 5.0);
-    EXPECT_LT(aspect, 7.0);
+    EXPECT_NEAR(aspect, 90.0 / 16.0, 0.25);
     EXPECT_GT(count_if_alpha(img, [](int a) { return a == 0; }), img.w * img.h / 5);
   }
 }

@@ -41,7 +41,16 @@ Crack wander(Vec2 a, Vec2 b, int n, float amp, float w0, float w1, uint32_t seed
   return c;
 }
 
-Canvas paint_fissure(const std::vector<Crack>& cracks, uint32_t seed) {
+Canvas paint_fissure(std::vector<Crack> cracks, uint32_t seed) {
+  // Spread the cracks over the full depth of the picture, so the dust
+  // around them reaches its top and bottom edges and the game's crop keeps
+  // the 5.6:1 ground aspect.
+  float lo = 1e9f, hi = -1e9f;
+  for (const Crack& c : cracks)
+    for (const Vec2& p : c.pts) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+  const float margin = 46.0f;
+  for (Crack& c : cracks)
+    for (Vec2& p : c.pts) p.y = margin + (p.y - lo) / std::max(hi - lo, 1.0f) * (kH - 2 * margin);
   // Signed distance to the crack edge (negative inside), pixels.
   std::vector<float> dist(static_cast<size_t>(kW) * kH, 1e9f);
   const float reach = kRim + kHalo + 8.0f;
