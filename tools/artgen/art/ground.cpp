@@ -16,10 +16,8 @@ constexpr int kW = 2000, kH = 1275;   // 50 m x 37.5 m of ground
 constexpr float kPx = 40.0f, kPy = 34.0f;  // pixels per metre
 constexpr float kTargetLuminance = 0.42f;
 
-inline int wrap(int v, int n) {
-  int m = v % n;
-  return m < 0 ? m + n : m;
-}
+// Offsets used here stay within one tile, so one correction suffices.
+inline int wrap(int v, int n) { return v < 0 ? v + n : (v >= n ? v - n : v); }
 
 struct Field {
   std::vector<float> v = std::vector<float>(static_cast<size_t>(kW) * kH, 0.0f);
