@@ -3,6 +3,7 @@
 // finished pictures with their paths below rendering/assets/images/.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "raster/canvas.hpp"
@@ -15,6 +16,14 @@ struct Artwork {
   bool opaque = false;  // written without alpha
 };
 using Artworks = std::vector<Artwork>;
+
+// Collects pictures without copying them (an initializer list would).
+template <class... A>
+Artworks artworks(A&&... a) {
+  Artworks v;
+  (v.push_back(std::forward<A>(a)), ...);
+  return v;
+}
 
 Artworks paint_ground();
 Artworks paint_horizon();

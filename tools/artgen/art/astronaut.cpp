@@ -125,20 +125,19 @@ Artworks paint_astronaut() {
   const Pose stride_a{{0.48f, -0.42f}, {0.15f, 0.55f}, {0, 0.02f}, {-0.45f, 0.5f}, 0.1f};
   const Pose stride_b{{-0.42f, 0.48f}, {0.55f, 0.15f}, {0.02f, 0}, {0.5f, -0.45f}, 0.1f};
   const float east = 0, west = kPi, north_west = -kPi * 0.72f, north_east = -kPi * 0.28f;
-  return {
-      {"player/idle_right.png", frame(idle, east)},
-      {"player/walk_right_1.png", frame(stride_a, east)},
-      {"player/walk_right_2.png", frame(stride_b, east)},
-      {"player/idle_left.png", frame(idle, west)},
-      {"player/walk_left_1.png", frame(stride_a, west)},
-      {"player/walk_left_2.png", frame(stride_b, west)},
-      {"player/idle_right_back.png", frame(idle, north_east)},
-      {"player/walk_right_back1.png", frame(stride_a, north_east)},
-      {"player/walk_right_back2.png", frame(stride_b, north_east)},
-      {"player/idle_left_back.png", frame(idle, north_west)},
-      {"player/walk_left_back1.png", frame(stride_a, north_west)},
-      {"player/walk_left_back2.png", frame(stride_b, north_west)},
-  };
+  return artworks(
+      Artwork{"player/idle_right.png", frame(idle, east)},
+      Artwork{"player/walk_right_1.png", frame(stride_a, east)},
+      Artwork{"player/walk_right_2.png", frame(stride_b, east)},
+      Artwork{"player/idle_left.png", frame(idle, west)},
+      Artwork{"player/walk_left_1.png", frame(stride_a, west)},
+      Artwork{"player/walk_left_2.png", frame(stride_b, west)},
+      Artwork{"player/idle_right_back.png", frame(idle, north_east)},
+      Artwork{"player/walk_right_back1.png", frame(stride_a, north_east)},
+      Artwork{"player/walk_right_back2.png", frame(stride_b, north_east)},
+      Artwork{"player/idle_left_back.png", frame(idle, north_west)},
+      Artwork{"player/walk_left_back1.png", frame(stride_a, north_west)},
+      Artwork{"player/walk_left_back2.png", frame(stride_b, north_west)});
 }
 
 }  // namespace art

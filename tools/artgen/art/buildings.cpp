@@ -231,9 +231,9 @@ Canvas station() {
 }  // namespace
 
 Artworks paint_buildings() {
-  return {{"world_objects/Base1.png", abandoned_base()},
-          {"world_objects/Base2.png", home_base()},
-          {"world_objects/station.png", station()}};
+  return artworks(Artwork{"world_objects/Base1.png", abandoned_base()},
+          Artwork{"world_objects/Base2.png", home_base()},
+          Artwork{"world_objects/station.png", station()});
 }
 
 }  // namespace art

@@ -210,10 +210,10 @@ Canvas blocking_crater(float size, uint32_t seed, float rim_height, float bowl_d
 }  // namespace
 
 Artworks paint_craters() {
-  return {{"world_objects/craters/crater_big2.png", walkable_crater(false, 301)},
-          {"world_objects/craters/crater_ice.png", walkable_crater(true, 302)},
-          {"world_objects/craters/crater_test.png", blocking_crater(4.0f, 303, 2.4f, 1.8f)},
-          {"world_objects/craters/crater_mini2.png", blocking_crater(2.0f, 304, 1.3f, 1.0f)}};
+  return artworks(Artwork{"world_objects/craters/crater_big2.png", walkable_crater(false, 301)},
+          Artwork{"world_objects/craters/crater_ice.png", walkable_crater(true, 302)},
+          Artwork{"world_objects/craters/crater_test.png", blocking_crater(4.0f, 303, 2.4f, 1.8f)},
+          Artwork{"world_objects/craters/crater_mini2.png", blocking_crater(2.0f, 304, 1.3f, 1.0f)});
 }
 
 }  // namespace art

@@ -177,6 +177,6 @@ Canvas paint_ground_tile() {
   return out;
 }
 
-Artworks paint_ground() { return {{"world/surface2.png", paint_ground_tile(), true}}; }
+Artworks paint_ground() { return artworks(Artwork{"world/surface2.png", paint_ground_tile(), true}); }
 
 }  // namespace art

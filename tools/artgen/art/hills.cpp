@@ -62,11 +62,10 @@ Canvas paint_hill(const std::vector<Mound>& mounds, float half_w, float half_d, 
 }  // namespace
 
 Artworks paint_hills() {
-  return {
-      {"world_objects/hills/hill1.png", paint_hill({{{0, 0}, 3.2f, 2.4f, 1.6f}, {{0.8f, -0.4f}, 2.0f, 1.6f, 2.0f}}, 3.6f, 2.8f, 601)},
-      {"world_objects/hills/hill2.png",
-       paint_hill({{{0, 0}, 5.6f, 4.0f, 1.8f}, {{-1.6f, -0.6f}, 3.4f, 2.8f, 3.0f}, {{2.3f, -1.0f}, 2.8f, 2.3f, 2.5f}}, 6.2f, 4.6f, 602)},
-  };
+  return artworks(
+      Artwork{"world_objects/hills/hill1.png", paint_hill({{{0, 0}, 3.2f, 2.4f, 1.6f}, {{0.8f, -0.4f}, 2.0f, 1.6f, 2.0f}}, 3.6f, 2.8f, 601)},
+      Artwork{"world_objects/hills/hill2.png",
+       paint_hill({{{0, 0}, 5.6f, 4.0f, 1.8f}, {{-1.6f, -0.6f}, 3.4f, 2.8f, 3.0f}, {{2.3f, -1.0f}, 2.8f, 2.3f, 2.5f}}, 6.2f, 4.6f, 602)});
 }
 
 }  // namespace art

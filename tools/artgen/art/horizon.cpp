@@ -181,9 +181,9 @@ Canvas paint_horizon_line() {
 }  // namespace
 
 Artworks paint_horizon() {
-  return {{"world/horizon_sky.png", paint_sky(), true},
-          {"world/horizon_mountains.png", paint_mountains(), false},
-          {"world/horizon_line.png", paint_horizon_line(), false}};
+  return artworks(Artwork{"world/horizon_sky.png", paint_sky(), true},
+          Artwork{"world/horizon_mountains.png", paint_mountains(), false},
+          Artwork{"world/horizon_line.png", paint_horizon_line(), false});
 }
 
 }  // namespace art

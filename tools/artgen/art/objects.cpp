@@ -124,9 +124,9 @@ Canvas debris() {
 }  // namespace
 
 Artworks paint_small_objects() {
-  return {{"world_objects/beacons/waypoint_beacon_with_sh_on.png", beacon(true)},
-          {"world_objects/beacons/waypoint_beacon_with_sh_off.png", beacon(false)},
-          {"world_objects/debris.png", debris()}};
+  return artworks(Artwork{"world_objects/beacons/waypoint_beacon_with_sh_on.png", beacon(true)},
+          Artwork{"world_objects/beacons/waypoint_beacon_with_sh_off.png", beacon(false)},
+          Artwork{"world_objects/debris.png", debris()});
 }
 
 }  // namespace art

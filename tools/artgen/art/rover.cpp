@@ -82,7 +82,7 @@ Artworks paint_rover() {
   blur(shade, 4);
   img.draw(shade, 0, 0, Blend::Behind);
   outline(img, rgb(0.08f, 0.08f, 0.1f, 0.5f), 1);
-  return {{"player/rover_right.png", img}};
+  return artworks(Artwork{"player/rover_right.png", img});
 }
 
 }  // namespace art
