@@ -252,7 +252,8 @@ void LevelGame::update(double dt) {
   if (!input_.held(Key::E)) s.debris_key_held = false;
 
   // F6 toggles the danger overlay once per press.
-  const bool danger = input_.held(Key::F6);
+  const bool danger = input_.held_or_tapped(Key::F6);
+  input_.clear_taps();
   if (danger && !s.danger_held) renderer().toggle_danger();
   s.danger_held = danger;
 
@@ -269,7 +270,11 @@ void LevelGame::update(double dt) {
 
   update_movement(dt);
 
-  if (player().fall_hit && !s.fall_started) s.fall_started = platform::monotonic_seconds();
+  if (player().fall_hit && !s.fall_started) {
+    const auto& hit = *player().fall_hit;
+    std::cout << "[FISSURE HIT] " << hit.label << " at " << hit.point.x << " " << hit.point.y << std::endl;
+    s.fall_started = platform::monotonic_seconds();
+  }
 }
 
 void LevelGame::update_movement(double dt) {

@@ -68,7 +68,10 @@ std::vector<Event> Input::poll() {
 void Input::inject(const Event& event) { track(event); }
 
 void Input::track(const Event& event) {
-  if (event.type == Event::Type::KeyDown) held_.insert(event.key);
+  if (event.type == Event::Type::KeyDown) {
+    held_.insert(event.key);
+    tapped_.insert(event.key);
+  }
   if (event.type == Event::Type::KeyUp) held_.erase(event.key);
 }
 

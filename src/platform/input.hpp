@@ -40,6 +40,10 @@ class Input {
  public:
   std::vector<Event> poll();
   bool held(Key key) const { return held_.count(key) != 0; }
+  // Held now, or pressed since the last clear_taps(): a tap shorter than a
+  // frame still counts for keys that are polled each update.
+  bool held_or_tapped(Key key) const { return held(key) || tapped_.count(key) != 0; }
+  void clear_taps() { tapped_.clear(); }
   // Feeds an event as if it came from the window (tests and scripted runs).
   void inject(const Event& event);
   void release_all() { held_.clear(); }
@@ -47,6 +51,7 @@ class Input {
  private:
   void track(const Event& event);
   std::set<Key> held_;
+  std::set<Key> tapped_;  // went down since the last clear_taps()
 };
 
 }  // namespace platform
