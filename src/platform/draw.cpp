@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/image_ops.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -158,85 +160,8 @@ void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int th
   solid(surface, {rect.x + rect.w - t, rect.y + b, t, rect.h - 2 * b}, color);
 }
 
-namespace {
-
-struct Tap {
-  int index;
-  double weight;
-};
-
-// For each output position along one axis, the source positions and weights.
-std::vector<std::vector<Tap>> resample_taps(int source, int target) {
-  std::vector<std::vector<Tap>> taps(target);
-  const double scale = double(source) / target;
-  for (int i = 0; i < target; ++i) {
-    if (target < source) {
-      // Area average of the source span [i*scale, (i+1)*scale).
-      const double s0 = i * scale, s1 = (i + 1) * scale;
-      for (int k = int(std::floor(s0)); k < int(std::ceil(s1)) && k < source; ++k) {
-        const double w = std::min<double>(s1, k + 1) - std::max<double>(s0, k);
-        if (w > 0) taps[i].push_back({k, w / scale});
-      }
-    } else {
-      const double s = std::clamp((i + 0.5) * scale - 0.5, 0.0, double(source - 1));
-      const int k = int(std::floor(s));
-      const double f = s - k;
-      taps[i].push_back({k, 1 - f});
-      if (f > 0 && k + 1 < source) taps[i].push_back({k + 1, f});
-    }
-  }
-  return taps;
-}
-
-}  // namespace
-
 Surface scale_smooth(const Surface& source, int width, int height) {
-  width = std::max(1, width);
-  height = std::max(1, height);
-  const int sw = source.width(), sh = source.height();
-  // Premultiplied floating point: a, r*a, g*a, b*a.
-  std::vector<double> src(std::size_t(sw) * sh * 4);
-  for (int y = 0; y < sh; ++y) {
-    const std::uint32_t* row = source.row(y);
-    for (int x = 0; x < sw; ++x) {
-      const std::uint32_t p = row[x];
-      const double a = (p >> 24) / 255.0;
-      double* o = &src[(std::size_t(y) * sw + x) * 4];
-      o[0] = a;
-      o[1] = ((p >> 16) & 0xFF) * a;
-      o[2] = ((p >> 8) & 0xFF) * a;
-      o[3] = (p & 0xFF) * a;
-    }
-  }
-  const auto tx = resample_taps(sw, width), ty = resample_taps(sh, height);
-  std::vector<double> mid(std::size_t(width) * sh * 4, 0.0);
-  for (int y = 0; y < sh; ++y)
-    for (int x = 0; x < width; ++x) {
-      double* o = &mid[(std::size_t(y) * width + x) * 4];
-      for (const Tap& t : tx[x]) {
-        const double* s = &src[(std::size_t(y) * sw + t.index) * 4];
-        for (int c = 0; c < 4; ++c) o[c] += s[c] * t.weight;
-      }
-    }
-  Surface out(width, height);
-  SDL_SetSurfaceBlendMode(out.sdl(), SDL_BLENDMODE_BLEND);
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = out.row(y);
-    for (int x = 0; x < width; ++x) {
-      double v[4] = {0, 0, 0, 0};
-      for (const Tap& t : ty[y]) {
-        const double* s = &mid[(std::size_t(t.index) * width + x) * 4];
-        for (int c = 0; c < 4; ++c) v[c] += s[c] * t.weight;
-      }
-      const double a = std::clamp(v[0], 0.0, 1.0);
-      auto channel = [&](double premultiplied) {
-        return a > 0 ? std::uint32_t(std::clamp(std::lround(premultiplied / a), 0L, 255L)) : 0u;
-      };
-      row[x] = (std::uint32_t(std::lround(a * 255)) << 24) | (channel(v[1]) << 16) | (channel(v[2]) << 8) |
-               channel(v[3]);
-    }
-  }
-  return out;
+  return smooth_scale(Image::from_surface(source), width, height).to_surface();
 }
 
 }  // namespace platform

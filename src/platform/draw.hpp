@@ -35,7 +35,7 @@ void fill_rounded_rect(Surface& surface, const Rect& rect, int radius, Color col
 // Outline `thickness` pixels wide lying inside `rect`, same corner rounding.
 void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int thickness, Color color);
 
-// Smooth resize: area averaging where it shrinks, bilinear where it grows,
+// Smooth resize of a surface (see smooth_scale): area averaging where it shrinks, bilinear where it grows,
 // each axis on its own. Colours are weighted by alpha so transparent pixels
 // do not bleed their (meaningless) colour into edges.
 Surface scale_smooth(const Surface& source, int width, int height);
