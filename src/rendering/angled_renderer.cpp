@@ -132,6 +132,12 @@ AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::sha
   show_danger = false;
   fissure_tiles_.prepare(fissures_->layer, loading_progress(screen));
   prepare_ground(artwork);
+  // Every billboard is scaled now, beacons in both states, so walking into
+  // view of an object never stalls a frame.
+  for (const auto& entry : billboards_.entries()) {
+    scaled_billboard(*entry.object, entry.object->beacon_state);
+    if (entry.object->kind == "beacon") scaled_billboard(*entry.object, entry.object->beacon_state == "on" ? "off" : "on");
+  }
   reset();
 }
 
@@ -205,10 +211,11 @@ void AngledTopdownRenderer::draw_ground(platform::Surface& screen) const {
     screen.blit(ground_, x, y);
 }
 
-void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object) {
+const platform::Surface& AngledTopdownRenderer::scaled_billboard(const levels::RuntimeObject& object,
+                                                                  const std::string& beacon_state) {
   const std::string key = [&] {
     try {
-      return LevelBillboards::artwork_key(object);
+      return LevelBillboards::artwork_key(object.kind, object.artwork, beacon_state);
     } catch (const std::exception&) {
       throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
     }
@@ -218,17 +225,23 @@ void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, const leve
   const auto image = billboards_.image_for(path->second, is_cropped_kind(object.kind));
   const int w = std::max(2, round_px(2 * object.radius * settings::PIXELS_PER_METER));
   const int h = std::max(2, round_px(static_cast<double>(w) * image->height() / image->width()));
-  const Vec2 p = camera_.project(object.position);
-  const int left = round_px(p.x - w * object.anchor.x), top = round_px(p.y - h * object.anchor.y);
-  if (left >= screen.width() || top >= screen.height() || left + w <= 0 || top + h <= 0) return;
-  auto cache_key = std::make_tuple(object.object_id, object.kind, object.kind == "beacon" ? object.beacon_state : "", w, h);
+  auto cache_key = std::make_tuple(object.object_id, object.kind, object.kind == "beacon" ? beacon_state : "", w, h);
   auto it = scaled_.find(cache_key);
   if (it == scaled_.end()) {
     platform::Surface scaled = platform::smooth_scale(*image, w, h).to_surface();
     scaled.enable_rle();
     it = scaled_.emplace(cache_key, std::move(scaled)).first;
   }
-  screen.blit(it->second, left, top);
+  return it->second;
+}
+
+void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object) {
+  const platform::Surface& picture = scaled_billboard(object, object.beacon_state);
+  const int w = picture.width(), h = picture.height();
+  const Vec2 p = camera_.project(object.position);
+  const int left = round_px(p.x - w * object.anchor.x), top = round_px(p.y - h * object.anchor.y);
+  if (left >= screen.width() || top >= screen.height() || left + w <= 0 || top + h <= 0) return;
+  screen.blit(picture, left, top);
 }
 
 void AngledTopdownRenderer::draw_scanner(platform::Surface& screen) const {

@@ -75,6 +75,8 @@ class AngledTopdownRenderer : public SceneRenderer {
   void prepare_ground(const platform::Image& artwork);
   void draw_ground(platform::Surface& screen) const;
   void draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object);
+  // The object's picture at its drawn size, scaled once and cached.
+  const platform::Surface& scaled_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
   void draw_scanner(platform::Surface& screen) const;
   void draw_player(platform::Surface& screen) const;
 

@@ -37,10 +37,14 @@ LevelBillboards::LevelBillboards(std::shared_ptr<const levels::LevelWorld> world
 }
 
 std::string LevelBillboards::artwork_key(const levels::RuntimeObject& object) {
-  const std::string& kind = object.kind;
+  return artwork_key(object.kind, object.artwork, object.beacon_state);
+}
+
+std::string LevelBillboards::artwork_key(const std::string& kind, const std::string& artwork,
+                                         const std::string& beacon_state) {
   if (is_cropped_kind(kind)) return kind;
-  if (kind == "beacon") return "beacon_" + object.beacon_state;
-  if (kind == "base") return object.artwork;
+  if (kind == "beacon") return "beacon_" + beacon_state;
+  if (kind == "base") return artwork;
   if (kind == "station" || kind == "debris") return kind;
   throw std::runtime_error("Not a billboard");
 }
