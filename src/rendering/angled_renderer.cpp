@@ -191,8 +191,12 @@ std::vector<levels::ObjectRef> AngledTopdownRenderer::draw_order() const {
 }
 
 void AngledTopdownRenderer::draw(platform::Surface& screen, bool) {
-  const auto bg = settings::BACKGROUND_COLOR;
-  screen.fill({bg[0], bg[1], bg[2], 255});
+  // The opaque ground tiles cover every pixel, so the background fill would
+  // only be painted over.
+  if (!ground_.valid()) {
+    const auto bg = settings::BACKGROUND_COLOR;
+    screen.fill({bg[0], bg[1], bg[2], 255});
+  }
   draw_ground(screen);
   fissure_tiles_.draw(screen, camera_, fissures_->layer, show_danger);
   draw_scanner(screen);
