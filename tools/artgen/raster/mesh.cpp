@@ -106,10 +106,14 @@ Mesh cylinder(float r0, float r1, float h, int seg, int mat, bool caps) {
   return m;
 }
 
-Mesh ellipsoid(Vec3 rad, int seg, int rings, int mat) {
+namespace {
+
+// Latitude bands of an ellipsoid surface; `latitude(j)` gives ring j's angle.
+template <class Latitude>
+Mesh ellipsoid_bands(Vec3 rad, int seg, int rings, int mat, Latitude latitude) {
   Mesh m;
   for (int j = 0; j <= rings; ++j) {
-    float phi = kPi * j / rings - kPi / 2;
+    float phi = latitude(j);
     for (int i = 0; i <= seg; ++i) {
       float th = 2 * kPi * i / seg;
       Vec3 u{std::cos(phi) * std::cos(th), std::cos(phi) * std::sin(th), std::sin(phi)};
@@ -124,22 +128,14 @@ Mesh ellipsoid(Vec3 rad, int seg, int rings, int mat) {
   return m;
 }
 
+}  // namespace
+
+Mesh ellipsoid(Vec3 rad, int seg, int rings, int mat) {
+  return ellipsoid_bands(rad, seg, rings, mat, [&](int j) { return kPi * j / rings - kPi / 2; });
+}
+
 Mesh dome(Vec3 rad, int seg, int rings, int mat) {
-  Mesh m;
-  for (int j = 0; j <= rings; ++j) {
-    float phi = kPi / 2 * j / rings;
-    for (int i = 0; i <= seg; ++i) {
-      float th = 2 * kPi * i / seg;
-      Vec3 u{std::cos(phi) * std::cos(th), std::cos(phi) * std::sin(th), std::sin(phi)};
-      m.v.push_back({{u.x * rad.x, u.y * rad.y, u.z * rad.z}, normalize(Vec3{u.x / rad.x, u.y / rad.y, u.z / rad.z})});
-    }
-  }
-  for (int j = 0; j < rings; ++j)
-    for (int i = 0; i < seg; ++i) {
-      int a = j * (seg + 1) + i, b = a + seg + 1;
-      m.t.push_back({a, a + 1, b + 1, mat}), m.t.push_back({a, b + 1, b, mat});
-    }
-  return m;
+  return ellipsoid_bands(rad, seg, rings, mat, [&](int j) { return kPi / 2 * j / rings; });
 }
 
 Mesh rod(Vec3 a, Vec3 b, float r, int mat, int segments, bool rounded) {
