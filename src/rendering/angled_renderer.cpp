@@ -132,6 +132,8 @@ AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::sha
   show_danger = false;
   fissure_tiles_.prepare(fissures_->layer, loading_progress(screen));
   prepare_ground(artwork);
+  sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
+  sprite_->reset(player_->position);
   // Every billboard is scaled now, beacons in both states, so walking into
   // view of an object never stalls a frame.
   for (const auto& entry : billboards_.entries()) {
@@ -157,9 +159,15 @@ void AngledTopdownRenderer::prepare_ground(const platform::Image& artwork) {
             << std::endl;
 }
 
-void AngledTopdownRenderer::reset() { camera_.follow(player_->position); }
+void AngledTopdownRenderer::reset() {
+  camera_.follow(player_->position);
+  sprite_->reset(player_->position);
+}
 
-void AngledTopdownRenderer::update(double, Vec2) { camera_.follow(player_->position); }
+void AngledTopdownRenderer::update(double dt, Vec2 direction) {
+  sprite_->update(dt, direction, player_->position);
+  camera_.follow(player_->position);
+}
 
 std::vector<levels::ObjectRef> AngledTopdownRenderer::draw_order() const {
   struct Item {
@@ -259,15 +267,11 @@ void AngledTopdownRenderer::draw_scanner(platform::Surface& screen) const {
                             {a[0], a[1], a[2], a[3]}, {b[0], b[1], b[2], b[3]});
 }
 
-void AngledTopdownRenderer::draw_player(platform::Surface& screen) const {
-  // A plain figure with its feet at the player's position, standing on rocks.
+void AngledTopdownRenderer::draw_player(platform::Surface& screen) {
+  // Feet at the player's position, lifted onto the rock underfoot.
   Vec2 feet = camera_.project(player_->position);
   feet.y -= rocks_->height_at(player_->position) * AngledTopdownCamera::vertical_scale();
-  const double s = settings::PIXELS_PER_METER;
-  screen.fill_ellipse(feet.x, feet.y, 0.35 * s, 0.12 * s, {10, 12, 16, 110});
-  screen.fill_ellipse(feet.x, feet.y - 0.75 * s, 0.32 * s, 0.7 * s, {232, 234, 238, 255});
-  screen.fill_ellipse(feet.x, feet.y - 1.55 * s, 0.3 * s, 0.3 * s, {238, 240, 244, 255});
-  screen.fill_ellipse(feet.x + 0.06 * s, feet.y - 1.55 * s, 0.2 * s, 0.15 * s, {214, 168, 60, 255});
+  sprite_->draw(screen, feet, settings::PIXELS_PER_METER);
 }
 
 }  // namespace rendering

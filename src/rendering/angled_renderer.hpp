@@ -18,6 +18,7 @@
 #include "platform/surface.hpp"
 #include "rendering/angled_camera.hpp"
 #include "rendering/angled_fissure_renderer.hpp"
+#include "rendering/animated_sprite.hpp"
 #include "rendering/level_billboards.hpp"
 #include "rendering/scene_renderer.hpp"
 
@@ -58,12 +59,13 @@ class AngledTopdownRenderer : public SceneRenderer {
   void update(double dt, Vec2 direction) override;
   void draw(platform::Surface& screen, bool debug) override;
   void reset() override;
-  void toggle_logging() override {}
+  bool toggle_logging() override { return false; }
   void drop_billboard(const std::string& object_id) override { billboards_.visuals.erase(object_id); }
 
   void set_scanner(ScannerView scanner) { scanner_ = scanner; }
 
   const AngledTopdownCamera& camera() const { return camera_; }
+  AnimatedDirectionalSprite& get_player_visual() { return *sprite_; }
   LevelBillboards& billboards() { return billboards_; }
   const platform::Surface& ground() const { return ground_; }
   const AngledFissureRenderer& fissure_tiles() const { return fissure_tiles_; }
@@ -78,7 +80,7 @@ class AngledTopdownRenderer : public SceneRenderer {
   // The object's picture at its drawn size, scaled once and cached.
   const platform::Surface& scaled_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
   void draw_scanner(platform::Surface& screen) const;
-  void draw_player(platform::Surface& screen) const;
+  void draw_player(platform::Surface& screen);
 
   std::shared_ptr<levels::LevelWorld> world_;
   std::shared_ptr<const entities::Player> player_;
@@ -90,6 +92,7 @@ class AngledTopdownRenderer : public SceneRenderer {
   platform::Surface ground_;
   platform::Color far_ground_{};
   ScannerView scanner_;
+  std::unique_ptr<AnimatedDirectionalSprite> sprite_;
   std::map<std::tuple<std::string, std::string, std::string, int, int>, platform::Surface> scaled_;
 };
 

@@ -19,7 +19,8 @@ class SceneRenderer {
   virtual void update(double dt, Vec2 direction) = 0;
   virtual void draw(platform::Surface& screen, bool debug) = 0;
   virtual void reset() = 0;
-  virtual void toggle_logging() = 0;
+  // Switches the renderer's diagnostics; false when it has none.
+  virtual bool toggle_logging() = 0;
   virtual void toggle_danger() { show_danger = !show_danger; }
   // Drops an object's picture, e.g. when debris is collected.
   virtual void drop_billboard(const std::string& /*object_id*/) {}

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/image_files.hpp"
+
 using levels::Assets;
 using levels::FissureEntry;
 using levels::FissureError;
@@ -402,22 +404,9 @@ TEST(MaskHazardDisk, QuarterTurnAndMirrorMoveTheDanger) {
 
 namespace {
 
-platform::Image picture(int w, int h, std::array<std::uint8_t, 4> fill) {
-  platform::Image image(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) std::copy(fill.begin(), fill.end(), image.pixel(x, y));
-  return image;
-}
-
-void set_pixel(platform::Image& image, int x, int y, std::array<std::uint8_t, 4> rgba) {
-  std::copy(rgba.begin(), rgba.end(), image.pixel(x, y));
-}
-
-void save_png(const platform::Image& image, const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  const platform::Surface surface = image.to_surface();
-  ASSERT_EQ(IMG_SavePNG(surface.sdl(), path.c_str()), 0) << IMG_GetError();
-}
+using fixtures::picture;
+using fixtures::save_png;
+using fixtures::set_pixel;
 
 constexpr std::array<std::uint8_t, 4> DUST{150, 140, 130, 255};
 constexpr std::array<std::uint8_t, 4> CRACK{20, 20, 30, 255};

@@ -163,3 +163,26 @@ TEST_F(AngledRendererTest, GroundOverBudgetFailsNamingItsSize) {
     EXPECT_STREQ(e.what(), "Ground image exceeds the 128 MiB preparation budget: 40000 x 34000");
   }
 }
+
+TEST_F(AngledRendererTest, TheAstronautWalksWithThePlayerAndStandsOnItsFeet) {
+  build(fixtures::Json::array());
+  EXPECT_FALSE(renderer->toggle_logging());
+  auto& sprite = renderer->get_player_visual();
+  EXPECT_EQ(sprite.frame_key(), "idle_right");
+  for (int i = 0; i < 6; ++i) {
+    player->position.x -= 0.05;
+    renderer->update(1.0 / 60, {-1, 0});
+  }
+  EXPECT_EQ(sprite.frame_key(), "walk_left_0");
+  // The camera keeps the player at the centre; the figure's feet are there.
+  renderer->draw(screen, false);
+  const platform::Rect feet = sprite.frame_rect({640, 360}, 40);
+  EXPECT_EQ(feet.y + feet.h, 360);
+  int figure = 0;
+  for (int y = feet.y; y < feet.y + feet.h; ++y)
+    for (int x = feet.x; x < feet.x + feet.w; ++x)
+      if (screen.pixel(x, y).r > 200 && screen.pixel(x, y).g > 200) ++figure;  // the white suit
+  EXPECT_GT(figure, 300);
+  renderer->reset();
+  EXPECT_EQ(sprite.frame_key(), "idle_left");
+}
