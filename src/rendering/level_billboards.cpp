@@ -1,15 +1,70 @@
 #include "rendering/level_billboards.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/asset_paths.hpp"
+#include "platform/image_ops.hpp"
 
 namespace rendering {
 
 namespace {
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+platform::Image resample(const platform::Image& source, int width, int height, bool smooth) {
+  return smooth ? platform::smooth_scale(source, width, height) : platform::nearest_scale(source, width, height);
+}
+
+platform::Rect intersect(const platform::Rect& a, const platform::Rect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
 }  // namespace
+
+std::optional<platform::Rect> CraterModeRenderer::draw_billboard(platform::Surface& target,
+                                                                 const PerspectiveCamera& camera,
+                                                                 BillboardVisual& visual, double x, double y,
+                                                                 bool smooth) {
+  const auto point = camera.project_point(x, y, 0.0);
+  const auto scale = camera.scale_at(x, y, 0.0);
+  if (!point || !scale || !visual.image || visual.image->empty()) return std::nullopt;
+  const platform::Image& image = *visual.image;
+  const int w = std::max(2, round_px(2 * visual.radius * visual.artwork_width_factor * *scale));
+  const int h = std::max(2, round_px(static_cast<double>(w) * image.height() / image.width()));
+  const platform::Rect rect{round_px(point->x - w * visual.anchor.x), round_px(point->y - h * visual.anchor.y), w, h};
+  const platform::Rect visible = intersect(rect, target.clip_rect());
+  if (visible.w <= 0 || visible.h <= 0) return std::nullopt;
+
+  if (static_cast<long long>(w) * h <= BILLBOARD_FULL_SCALE_LIMIT) {
+    auto& cache = visual.scaled;
+    if (!cache.surface.valid() || cache.source != &image || cache.width != w || cache.height != h ||
+        cache.smooth != smooth) {
+      cache.surface = resample(image, w, h, smooth).to_surface();
+      cache.source = &image;
+      cache.width = w;
+      cache.height = h;
+      cache.smooth = smooth;
+    }
+    target.blit(cache.surface, rect.x, rect.y);
+    return rect;
+  }
+
+  // Very close: scale only the part of the source that lands on screen.
+  const double sx = static_cast<double>(image.width()) / w, sy = static_cast<double>(image.height()) / h;
+  const int c0 = std::max(0, static_cast<int>(std::floor((visible.x - rect.x) * sx)));
+  const int c1 = std::min(image.width(), static_cast<int>(std::ceil((visible.x + visible.w - rect.x) * sx)));
+  const int r0 = std::max(0, static_cast<int>(std::floor((visible.y - rect.y) * sy)));
+  const int r1 = std::min(image.height(), static_cast<int>(std::ceil((visible.y + visible.h - rect.y) * sy)));
+  if (c1 <= c0 || r1 <= r0) return std::nullopt;
+  const platform::Image piece = image.crop({c0, r0, c1 - c0, r1 - r0});
+  const int pw = std::max(1, round_px((c1 - c0) / sx)), ph = std::max(1, round_px((r1 - r0) / sy));
+  target.blit(resample(piece, pw, ph, smooth).to_surface(), round_px(rect.x + c0 / sx), round_px(rect.y + r0 / sy));
+  return rect;
+}
 
 bool is_cropped_kind(const std::string& kind) {
   return starts_with(kind, "rock_") || starts_with(kind, "hill_") || starts_with(kind, "blocked_crater_");
@@ -71,6 +126,18 @@ std::shared_ptr<const platform::Image> LevelBillboards::image_for(const std::fil
   auto shared = std::make_shared<const platform::Image>(std::move(image));
   images_.emplace(key, shared);
   return shared;
+}
+
+void LevelBillboards::draw(platform::Surface& target, const PerspectiveCamera& camera,
+                           const levels::RuntimeObject& object) {
+  const std::string key = artwork_key(object);
+  const auto path = paths.find(key);
+  if (path == paths.end()) throw std::runtime_error("No billboard artwork for " + key);
+  BillboardVisual& visual = visuals[object.object_id];
+  visual.image = image_for(path->second, is_cropped_kind(object.kind));
+  visual.radius = object.radius;
+  visual.anchor = object.anchor;
+  billboard_.draw_billboard(target, camera, visual, object.position.x, object.position.y, false);
 }
 
 }  // namespace rendering

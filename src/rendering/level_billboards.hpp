@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "levels/level_world.hpp"
 #include "platform/image.hpp"
+#include "platform/surface.hpp"
+#include "rendering/perspective_camera.hpp"
 
 namespace rendering {
 
@@ -21,11 +24,32 @@ struct BillboardEntry {
 };
 
 // Per-object drawing record of the perspective view, rebuilt when dropped.
+// It keeps its last scaled picture, so an unchanged size costs no rescale.
 struct BillboardVisual {
   std::shared_ptr<const platform::Image> image;
   double radius = 0;
   Vec2 anchor{0.5, 0.5};
   double artwork_width_factor = 1.0;
+
+  struct Scaled {
+    const platform::Image* source = nullptr;
+    int width = 0, height = 0;
+    bool smooth = false;
+    platform::Surface surface;
+  } scaled;
+};
+
+// Pictures larger than this many scaled pixels are never built whole: only
+// the visible piece is scaled.
+inline constexpr long long BILLBOARD_FULL_SCALE_LIMIT = 8000000;
+
+// Draws billboards scaled by their distance to the perspective camera.
+class CraterModeRenderer {
+ public:
+  // The visual's anchor point stands on world point (x, y); returns the
+  // rectangle the whole picture would cover, or nothing when not drawn.
+  std::optional<platform::Rect> draw_billboard(platform::Surface& target, const PerspectiveCamera& camera,
+                                               BillboardVisual& visual, double x, double y, bool smooth);
 };
 
 // Whether an object of this kind stands as a billboard.
@@ -49,12 +73,16 @@ class LevelBillboards {
   // craters cropped to their pixels with alpha of at least 1.
   std::shared_ptr<const platform::Image> image_for(const std::filesystem::path& path, bool cropped);
 
+  // One object as a billboard in the perspective view, nearest-neighbour scaled.
+  void draw(platform::Surface& target, const PerspectiveCamera& camera, const levels::RuntimeObject& object);
+
   std::map<std::string, std::filesystem::path> paths;
   std::map<std::string, BillboardVisual> visuals;
 
  private:
   std::shared_ptr<const levels::LevelWorld> world_;
   std::map<std::pair<std::string, bool>, std::shared_ptr<const platform::Image>> images_;
+  CraterModeRenderer billboard_;
 };
 
 }  // namespace rendering

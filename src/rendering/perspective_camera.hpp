@@ -1,0 +1,35 @@
+#pragma once
+// The walker's view: a camera a few metres above the ground, a fixed distance
+// south of the player, looking due north toward the horizon.
+
+#include <optional>
+
+#include "core/geometry.hpp"
+
+namespace rendering {
+
+class PerspectiveCamera {
+ public:
+  PerspectiveCamera(int screen_width, int screen_height, double horizon_y, double focal_length, double height,
+                    double follow_distance, double near_distance = 1.0);
+
+  // Metres in front of the camera; the camera looks toward smaller y.
+  double depth_of(double y) const { return position.y - y; }
+  // Screen point of (x, y, height), rounded; nothing nearer than the near plane.
+  std::optional<Vec2> project_point(double x, double y, double z) const;
+  // Pixels per metre at the point's distance; nothing nearer than the near plane.
+  std::optional<double> scale_at(double x, double y, double z) const;
+
+  void follow(Vec2 player) { position = {player.x, player.y + follow_distance}; }
+
+  int screen_width;
+  int screen_height;
+  double horizon_y;
+  double focal_length;
+  double height;
+  double follow_distance;
+  double near_distance;
+  Vec2 position;
+};
+
+}  // namespace rendering
