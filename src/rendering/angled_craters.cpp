@@ -1,0 +1,236 @@
+#include "rendering/angled_craters.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <stdexcept>
+
+#include "core/settings.hpp"
+#include "platform/image_ops.hpp"
+#include "rendering/animated_sprite.hpp"
+
+namespace rendering {
+
+namespace {
+
+constexpr float NO_DEPTH = -std::numeric_limits<float>::infinity();
+
+int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool meets(const platform::Rect& clip, int x, int y, int w, int h) {
+  return x < clip.x + clip.w && y < clip.y + clip.h && x + w > clip.x && y + h > clip.y;
+}
+
+}  // namespace
+
+AngledCraterRenderer::AngledCraterRenderer(const levels::LevelWorld& world) : AngledCraterRenderer(LevelVisuals(world)) {}
+
+AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std::move(visuals)) {
+  const double ppm = settings::PIXELS_PER_METER;
+  if (!(std::isfinite(ppm) && ppm > 0)) throw std::runtime_error("Invalid crater display scale");
+  const auto start = std::chrono::steady_clock::now();
+  long long bytes = 0;
+  for (const auto& [object, visual] : visuals_.craters()) {
+    const platform::Image& image = *visual->image;
+    // The picture is painted as seen at the slant: it keeps its own aspect.
+    const int w = std::max(2, round_px(2 * visual->radius * visual->artwork_width_factor * ppm));
+    const int h = std::max(2, round_px(static_cast<double>(w) * image.height() / image.width()));
+    if (bytes + static_cast<long long>(w) * h * 4 > MAX_BYTES)
+      throw std::runtime_error("Flat crater artwork exceeds 128 MiB budget");
+    platform::Surface picture = platform::nearest_scale(image, w, h).to_surface();
+    bytes += static_cast<long long>(picture.sdl_pitch()) * picture.height();
+    if (bytes > MAX_BYTES) throw std::runtime_error("Flat crater artwork exceeds 128 MiB budget");
+    entries_.push_back({visual->position.y, object->object_id, visual->position, visual->anchor, std::move(picture)});
+  }
+  std::stable_sort(entries_.begin(), entries_.end(), [](const FlatCraterPicture& a, const FlatCraterPicture& b) {
+    return a.y < b.y || (a.y == b.y && a.id < b.id);
+  });
+  std::cout << "[ANGLED CRATER ARTWORK] {'count': " << entries_.size()
+            << ", 'prepare_seconds': " << seconds_since(start) << ", 'cache_bytes': " << bytes
+            << ", 'mode': 'flat artwork; no rim occlusion or height displacement'}" << std::endl;
+}
+
+const FlatCraterPicture* AngledCraterRenderer::entry(const std::string& id) const {
+  for (const auto& e : entries_)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+void AngledCraterRenderer::draw(platform::Surface& target, const AngledTopdownCamera& camera) const {
+  const platform::Rect clip = target.clip_rect();
+  for (const auto& e : entries_) {
+    const Vec2 p = camera.project(e.position);
+    const int w = e.picture.width(), h = e.picture.height();
+    const int x = round_px(p.x - w * e.anchor.x), y = round_px(p.y - h * e.anchor.y);
+    if (meets(clip, x, y, w, h)) target.blit(e.picture, x, y);
+  }
+}
+
+AngledCraterHeight::AngledCraterHeight(const AngledCraterRenderer& craters)
+    : craters_(craters.visuals().get_crater_visuals()), z_scale_(vertical_pixels_per_metre()) {
+  std::stable_sort(craters_.begin(), craters_.end(),
+                   [](const auto& a, const auto& b) { return a.first->object_id < b.first->object_id; });
+}
+
+std::pair<std::optional<std::string>, double> AngledCraterHeight::sample(Vec2 position) const {
+  const LevelVisuals::Pair* best = nullptr;
+  double best_norm = 0;
+  // Sorted by identifier, so a strict comparison leaves ties to the smaller one.
+  for (const auto& pair : craters_) {
+    const CraterVisual& v = *pair.second;
+    if (!v.terrain.contains(v.position, position)) continue;
+    const double n = v.terrain.outer().norm(position.x - v.position.x, position.y - v.position.y);
+    if (!best || n < best_norm) best = &pair, best_norm = n;
+  }
+  if (!best) return {std::nullopt, 0.0};
+  return {best->first->object_id, best->second->height_at(position)};
+}
+
+Vec2 AngledCraterHeight::player_point(const AngledTopdownCamera& camera, Vec2 position) const {
+  Vec2 p = camera.project(position);
+  p.y -= sample(position).second * z_scale_;
+  return p;
+}
+
+CraterDepthAtlas crater_depth_atlas(const CraterVisual& visual, const platform::Surface& picture, Vec2 anchor,
+                                    long long budget) {
+  const double ppm = settings::PIXELS_PER_METER, k = settings::GROUND_Y_SCALE;
+  const double zs = vertical_pixels_per_metre(), c = std::sqrt(std::max(0.0, 1.0 - k * k));
+  const levels::TerrainMesh mesh = visual.terrain.mesh(visual.position, 96, 12);
+
+  struct Projected {
+    double x, y, d;
+  };
+  std::vector<Projected> p;
+  p.reserve(mesh.vertices.size());
+  double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+  for (const auto& v : mesh.vertices) {
+    const Projected q{v.x * ppm, v.y * ppm * k - v.z * zs, v.y * c + v.z * k};
+    min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
+    min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
+    p.push_back(q);
+  }
+  CraterDepthAtlas atlas;
+  atlas.left = static_cast<int>(std::floor(min_x));
+  atlas.top = static_cast<int>(std::floor(min_y));
+  const int w = static_cast<int>(std::ceil(max_x)) + 1 - atlas.left;
+  const int h = static_cast<int>(std::ceil(max_y)) + 1 - atlas.top;
+  if (static_cast<long long>(w) * h * 4 > budget) throw std::runtime_error("Crater depth cache exceeds 128 MiB");
+  atlas.depth = platform::Grid<float>(w, h, NO_DEPTH);
+
+  for (const auto& t : mesh.triangles) {
+    const Projected a = p[static_cast<std::size_t>(t[0])], b = p[static_cast<std::size_t>(t[1])],
+                    cc = p[static_cast<std::size_t>(t[2])];
+    const double den = (b.y - cc.y) * (a.x - cc.x) + (cc.x - b.x) * (a.y - cc.y);
+    if (std::abs(den) < 1e-12) continue;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, cc.x}))) - atlas.left);
+    const int x1 = std::min(w, static_cast<int>(std::ceil(std::max({a.x, b.x, cc.x}))) - atlas.left + 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, cc.y}))) - atlas.top);
+    const int y1 = std::min(h, static_cast<int>(std::ceil(std::max({a.y, b.y, cc.y}))) - atlas.top + 1);
+    for (int row = y0; row < y1; ++row) {
+      float* out = atlas.depth.row(row);
+      const double py = atlas.top + row + 0.5;
+      for (int col = x0; col < x1; ++col) {
+        const double px = atlas.left + col + 0.5;
+        const double wa = ((b.y - cc.y) * (px - cc.x) + (cc.x - b.x) * (py - cc.y)) / den;
+        const double wb = ((cc.y - a.y) * (px - cc.x) + (a.x - cc.x) * (py - cc.y)) / den;
+        const double wc = 1.0 - wa - wb;
+        if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9) continue;
+        // The view is orthographic, so depth blends linearly.
+        const float d = static_cast<float>(wa * a.d + wb * b.d + wc * cc.d);
+        out[col] = std::max(out[col], d);
+      }
+    }
+  }
+
+  // Terrain where the picture shows nothing must never hide the player.
+  const double pic_left = visual.position.x * ppm - picture.width() * anchor.x;
+  const double pic_top = visual.position.y * ppm * k - picture.height() * anchor.y;
+  const int ox = static_cast<int>(std::floor(atlas.left + 0.5 - pic_left));
+  const int oy = static_cast<int>(std::floor(atlas.top + 0.5 - pic_top));
+  for (int row = 0; row < h; ++row) {
+    float* out = atlas.depth.row(row);
+    const int py = oy + row;
+    const std::uint32_t* src = py >= 0 && py < picture.height() ? picture.row(py) : nullptr;
+    for (int col = 0; col < w; ++col) {
+      const int px = ox + col;
+      if (!src || px < 0 || px >= picture.width() || (src[px] >> 24) <= 8) out[col] = NO_DEPTH;
+    }
+  }
+  return atlas;
+}
+
+AngledCraterOcclusion::AngledCraterOcclusion(const AngledCraterRenderer& craters, const CraterDepthProgress& progress)
+    : k_(settings::GROUND_Y_SCALE),
+      c_(std::sqrt(std::max(0.0, 1.0 - settings::GROUND_Y_SCALE * settings::GROUND_Y_SCALE))),
+      z_scale_(vertical_pixels_per_metre()) {
+  // Seen straight from above nothing can stand in front of anything.
+  if (c_ < 1e-8) return;
+  const auto start = std::chrono::steady_clock::now();
+  const auto& pairs = craters.visuals().craters();
+  const int total = static_cast<int>(pairs.size());
+  for (int i = 0; i < total; ++i) {
+    if (progress) progress(i, total, bytes_, i == 0);
+    const auto& [object, visual] = pairs[static_cast<std::size_t>(i)];
+    const FlatCraterPicture* flat = craters.entry(object->object_id);
+    if (!flat) throw std::logic_error("No flat picture for crater " + object->object_id);
+    CraterDepthAtlas atlas = crater_depth_atlas(*visual, flat->picture, flat->anchor, MAX_BYTES - bytes_);
+    bytes_ += static_cast<long long>(atlas.depth.width) * atlas.depth.height * 4;
+    atlases_.push_back(std::move(atlas));
+  }
+  if (progress) progress(total, total, bytes_, true);
+  std::cout << "[ANGLED CRATER DEPTH] {'count': " << atlases_.size() << ", 'prepare_seconds': " << seconds_since(start)
+            << ", 'cache_bytes': " << bytes_ << "}" << std::endl;
+}
+
+void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledTopdownCamera& camera, Vec2 player,
+                                        AnimatedDirectionalSprite& sprite, Vec2 ground) {
+  const platform::Surface& frame = sprite.scaled_frame(settings::PIXELS_PER_METER);
+  draw_player(target, camera, player, frame, sprite.anchor(), ground);
+}
+
+void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledTopdownCamera& camera, Vec2 player,
+                                        const platform::Surface& frame, Vec2 anchor, Vec2 ground) {
+  const int w = frame.width(), h = frame.height();
+  const int left = round_px(ground.x - w * anchor.x), top = round_px(ground.y - h * anchor.y);
+  if (!meets(target.clip_rect(), left, top, w, h)) return;
+  if (!layer_.valid() || layer_.width() != w || layer_.height() != h) layer_ = platform::Surface(w, h);
+  for (int row = 0; row < h; ++row)
+    std::memcpy(layer_.row(row), frame.row(row), static_cast<std::size_t>(w) * sizeof(std::uint32_t));
+
+  if (!atlases_.empty()) {
+    const double ppm = settings::PIXELS_PER_METER;
+    // Screen to world-anchored pixels.
+    const double shift_x = target.width() * 0.5 - camera.position.x * ppm;
+    const double shift_y = target.height() * 0.5 - camera.position.y * ppm * k_;
+    const double feet_y = player.y * ppm * k_;
+    for (const auto& atlas : atlases_) {
+      // Atlas cell of the layer's top-left pixel centre; whole pixels apart after that.
+      const int ax = static_cast<int>(std::floor(left + 0.5 - shift_x - atlas.left));
+      const int ay = static_cast<int>(std::floor(top + 0.5 - shift_y - atlas.top));
+      const int c0 = std::max(0, -ax), c1 = std::min(w, atlas.depth.width - ax);
+      const int r0 = std::max(0, -ay), r1 = std::min(h, atlas.depth.height - ay);
+      for (int row = r0; row < r1; ++row) {
+        // The sprite stands upright through the player's position: each row
+        // is a height above the ground there, and so a view depth.
+        const double y = top + row + 0.5 - shift_y;
+        const double actor_z = (feet_y - y) / z_scale_;
+        const float limit = static_cast<float>(player.y * c_ + actor_z * k_ + DEPTH_BIAS);
+        const float* depth = atlas.depth.row(ay + row) + ax;
+        std::uint32_t* out = layer_.row(row);
+        for (int col = c0; col < c1; ++col)
+          if (depth[col] > limit) out[col] &= 0x00FFFFFFu;
+      }
+    }
+  }
+  target.blit(layer_, left, top);
+}
+
+}  // namespace rendering
