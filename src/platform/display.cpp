@@ -46,7 +46,9 @@ Display& Display::open(int width, int height, bool fullscreen) {
   if (!renderer) throw std::runtime_error(std::string("Cannot create the renderer: ") + SDL_GetError());
   display->impl_->renderer = renderer;
   SDL_RenderSetLogicalSize(renderer, width, height);
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  // The composed frame is opaque: an alpha-less texture in the window's own
+  // format is copied to it as it stands, neither blended nor converted.
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!texture) throw std::runtime_error(std::string("Cannot create the screen texture: ") + SDL_GetError());
   display->impl_->texture = texture;
   display->screen_ = Surface(width, height);
