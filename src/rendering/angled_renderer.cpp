@@ -72,15 +72,16 @@ std::vector<std::pair<int, int>> ground_tile_origins(int origin_x, int origin_y,
 
 namespace {
 
-// Progress of the fissure tiles on screen, at most every 0.1 s; Esc or a close
+// Progress of a preparation on screen, at most every 0.1 s; Esc or a close
 // request ends loading.
-FissureProgress loading_progress(platform::Surface& screen) {
+FissureProgress loading_progress(platform::Surface& screen, std::string title = "Hollowmere - preparing fissure cache",
+                                 std::string unit = "Tiles") {
   struct State {
     double last = -1.0;
     platform::Input input;
   };
   auto state = std::make_shared<State>();
-  return [state, &screen](int done, int total, long long bytes, bool forced) {
+  return [state, &screen, title, unit](int done, int total, long long bytes, bool forced) {
     const double now = platform::monotonic_seconds();
     if (!forced && state->last >= 0 && now - state->last < 0.1) return;
     for (const auto& event : state->input.poll()) {
@@ -94,8 +95,7 @@ FissureProgress loading_progress(platform::Surface& screen) {
       auto font = ui::make_font(28);
       char cache[64];
       std::snprintf(cache, sizeof(cache), "Cache: %.1f MiB", bytes / 1048576.0);
-      const std::string lines[] = {"Hollowmere - preparing fissure cache",
-                                   "Tiles: " + std::to_string(done) + " / " + std::to_string(total), cache,
+      const std::string lines[] = {title, unit + ": " + std::to_string(done) + " / " + std::to_string(total), cache,
                                    "Esc: cancel"};
       int y = 50;
       for (const auto& line : lines) {
@@ -131,6 +131,10 @@ AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::sha
   fissures_ = std::make_shared<levels::LevelFissures>(*world_);
   show_danger = false;
   fissure_tiles_.prepare(fissures_->layer, loading_progress(screen));
+  craters_ = std::make_unique<AngledCraterRenderer>(*world_);
+  crater_height_ = std::make_unique<AngledCraterHeight>(*craters_);
+  crater_occlusion_ = std::make_unique<AngledCraterOcclusion>(
+      *craters_, loading_progress(screen, "Hollowmere - preparing crater depth", "Craters"));
   prepare_ground(artwork);
   sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
   sprite_->reset(player_->position);
@@ -206,6 +210,7 @@ void AngledTopdownRenderer::draw(platform::Surface& screen, bool) {
     screen.fill({bg[0], bg[1], bg[2], 255});
   }
   draw_ground(screen);
+  craters_->draw(screen, camera_);
   fissure_tiles_.draw(screen, camera_, fissures_->layer, show_danger);
   draw_scanner(screen);
   for (const auto& object : draw_order()) {
@@ -268,10 +273,12 @@ void AngledTopdownRenderer::draw_scanner(platform::Surface& screen) const {
 }
 
 void AngledTopdownRenderer::draw_player(platform::Surface& screen) {
-  // Feet at the player's position, lifted onto the rock underfoot.
-  Vec2 feet = camera_.project(player_->position);
+  // Feet at the player's position, lowered into a crater bowl or raised on
+  // its rim, and lifted onto the rock underfoot; crater rims in front hide
+  // the rows they cover.
+  Vec2 feet = crater_height_->player_point(camera_, player_->position);
   feet.y -= rocks_->height_at(player_->position) * AngledTopdownCamera::vertical_scale();
-  sprite_->draw(screen, feet, settings::PIXELS_PER_METER);
+  crater_occlusion_->draw_player(screen, camera_, player_->position, *sprite_, feet);
 }
 
 }  // namespace rendering

@@ -17,6 +17,7 @@
 #include "platform/image.hpp"
 #include "platform/surface.hpp"
 #include "rendering/angled_camera.hpp"
+#include "rendering/angled_craters.hpp"
 #include "rendering/angled_fissure_renderer.hpp"
 #include "rendering/animated_sprite.hpp"
 #include "rendering/level_billboards.hpp"
@@ -89,6 +90,9 @@ class AngledTopdownRenderer : public SceneRenderer {
   std::unique_ptr<levels::RockSurfaces> rocks_;
   std::shared_ptr<levels::LevelFissures> fissures_;
   AngledFissureRenderer fissure_tiles_;
+  std::unique_ptr<AngledCraterRenderer> craters_;
+  std::unique_ptr<AngledCraterHeight> crater_height_;
+  std::unique_ptr<AngledCraterOcclusion> crater_occlusion_;
   platform::Surface ground_;
   platform::Color far_ground_{};
   ScannerView scanner_;
