@@ -47,6 +47,9 @@ AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std:
     platform::Surface picture = platform::nearest_scale(image, w, h).to_surface();
     bytes += static_cast<long long>(picture.sdl_pitch()) * picture.height();
     if (bytes > MAX_BYTES) throw std::runtime_error("Flat crater artwork exceeds 128 MiB budget");
+    // Opaque runs copy faster encoded; the depth atlases read the pixels
+    // before the first draw encodes them.
+    picture.enable_rle();
     entries_.push_back({visual->position.y, object->object_id, visual->position, visual->anchor, std::move(picture)});
   }
   std::stable_sort(entries_.begin(), entries_.end(), [](const FlatCraterPicture& a, const FlatCraterPicture& b) {

@@ -27,7 +27,9 @@ struct FlatCraterPicture {
   std::string id;
   Vec2 position;
   Vec2 anchor;
-  platform::Surface picture;  // at its drawn size
+  // At its drawn size. Run-length encoded on its first draw, after which its
+  // pixels can no longer be read.
+  platform::Surface picture;
 };
 
 class AngledCraterRenderer {
