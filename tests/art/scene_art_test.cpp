@@ -398,7 +398,7 @@ TEST(SceneArt, GeneratorPaintsIdenticalBytesEveryRun) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
   auto first = read_tree(a), second = read_tree(b);
-  EXPECT_GE(first.size(), 38u);
+  EXPECT_GE(first.size(), 71u);
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(first[i].first, second[i].first);
@@ -406,7 +406,7 @@ TEST(SceneArt, GeneratorPaintsIdenticalBytesEveryRun) {
   }
   // And the data root holds the same pictures.
   for (const auto& [rel, bytes] : first) {
-    if (rel.rfind("rendering", 0) != 0) continue;
+    if (rel.rfind("rendering", 0) != 0 && rel.rfind("ui", 0) != 0) continue;
     std::ifstream in(asset_paths::catalogue().PROJECT_ROOT / rel, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << rel;
   }

@@ -1,6 +1,7 @@
 // artgen: paints the game's scene artwork into a data root.
 //   artgen <output-root> [group...]
-// Pictures go below <output-root>/rendering/assets/images/, and a labelled
+// Pictures go below <output-root>/rendering/assets/images/ (the instrument
+// panel frames below <output-root>/ui/assets/), and a labelled
 // overview of all of them to <output-root>/artwork_contact_sheet.png.
 // Output is byte-identical from run to run: all randomness is seeded hashing.
 
@@ -30,6 +31,8 @@ const Group kGroups[] = {
     {"rocks", art::paint_rocks},         {"hills", art::paint_hills},
     {"buildings", art::paint_buildings}, {"objects", art::paint_small_objects},
     {"astronaut", art::paint_astronaut}, {"rover", art::paint_rover},
+    {"interface", art::paint_interface}, {"screens", art::paint_screens},
+    {"portraits", art::paint_portraits},
 };
 constexpr size_t kGroupCount = sizeof(kGroups) / sizeof(kGroups[0]);
 
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
           art::clean_alpha(a.image, 0.5f / 255.0f);
           art::bleed(a.image);
         }
-        art::write_png(images / a.path, a.image, a.opaque);
+        art::write_png((a.from_root ? root : images) / a.path, a.image, a.opaque);
       }
       seconds[g] = thread_seconds() - t0;
     }

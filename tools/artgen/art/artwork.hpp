@@ -14,6 +14,7 @@ struct Artwork {
   std::string path;
   Canvas image;
   bool opaque = false;  // written without alpha
+  bool from_root = false;  // path is below the data root, not the images folder
 };
 using Artworks = std::vector<Artwork>;
 
@@ -35,6 +36,9 @@ Artworks paint_buildings();
 Artworks paint_small_objects();
 Artworks paint_astronaut();
 Artworks paint_rover();
+Artworks paint_interface();
+Artworks paint_screens();
+Artworks paint_portraits();
 
 // Every picture on one grey sheet, each labelled with its path.
 Canvas contact_sheet(const std::vector<const Artwork*>& items);

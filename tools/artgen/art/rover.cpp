@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "art/artwork.hpp"
+#include "art/rover_model.hpp"
 #include "art/style.hpp"
 #include "raster/effects.hpp"
 #include "raster/mesh.hpp"
@@ -18,8 +19,8 @@ enum { kBodyWhite, kFoilR, kDark, kTyre, kHub, kSolarR, kLensR, kAccent, kCount 
 
 }  // namespace
 
-Artworks paint_rover() {
-  std::vector<Material> mats(kCount);
+Mesh rover_model(std::vector<Material>& mats) {
+  mats.assign(kCount, Material{});
   mats[kBodyWhite] = {rgb(0.92f, 0.92f, 0.90f), 0.45f, 40, 0.04f};
   mats[kFoilR] = {style::kFoil, 0.9f, 16, 0.2f};
   mats[kFoilR].pattern = [](Vec3 p, Vec3, Rgba b) { return scale_rgb(b, 0.8f + 0.4f * value_noise(p.x * 14 + p.z * 9, p.y * 14, 97)); };
@@ -70,7 +71,12 @@ Artworks paint_rover() {
   m.add(ellipsoid({0.04f, 0.04f, 0.04f}, 10, 6, kAccent).move({-0.65f, 0.35f, 1.72f}));
   m.add(rod({0.76f, 0.25f, 0.6f}, {0.95f, 0.25f, 0.78f}, 0.035f, kDark, 8));
   m.add(rod({0.95f, 0.25f, 0.78f}, {0.88f, 0.1f, 0.98f}, 0.03f, kDark, 8));
+  return m;
+}
 
+Artworks paint_rover() {
+  std::vector<Material> mats;
+  Mesh m = rover_model(mats);
   const int w = 358, h = 360;
   RenderOptions opt = style::mesh_options(3);
   // No cast shadow across the canvas edge: just a soft contact shadow.
