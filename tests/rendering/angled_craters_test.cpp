@@ -14,6 +14,7 @@
 #include "core/asset_paths.hpp"
 #include "platform/files.hpp"
 #include "rendering/angled_craters.hpp"
+#include "rendering/angled_renderer.hpp"
 #include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
 
@@ -403,5 +404,45 @@ TEST(CraterVisuals, CampaignCratersBuildAndShareTheirPicture) {
     EXPECT_EQ(object->kind, "crater");
     const auto [it, fresh] = pictures.emplace(object->artwork, visual->image.get());
     EXPECT_EQ(it->second, visual->image.get()) << "loaded twice: " << object->artwork;
+  }
+}
+
+TEST(CraterScene, AngledRendererLowersTheAstronautIntoTheBowlAndHidesItsLegsBehindTheNearRim) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  auto world = std::make_shared<levels::LevelWorld>(world_of(Json::array({steep_crater("bowl", 50, 40)})));
+  const struct {
+    const char* name;
+    Vec2 at;
+    bool legs_hidden;
+  } cases[] = {
+      {"on the floor behind the near rim", {50, 42.5}, true},
+      {"in the middle of the bowl", {50, 40}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto player = std::make_shared<entities::LevelPlayer>(c.at, 3.0, 0.45);
+    platform::Surface screen(1280, 720);
+    testing::internal::CaptureStdout();
+    rendering::AngledTopdownRenderer renderer(screen, world, player);
+    renderer.draw(screen, false);
+    // The crater alone, as the scene shows it where the figure is not.
+    platform::Surface bare(1280, 720);
+    bare.fill(GROUND);
+    const AngledCraterRenderer craters(*world);
+    craters.draw(bare, renderer.camera());
+    const Vec2 feet = AngledCraterHeight(craters).player_point(renderer.camera(), c.at);
+    testing::internal::GetCapturedStdout();
+    // The picture is opaque around the figure, so ground never shows through.
+    int figure_pixels = 0;
+    const int fx = static_cast<int>(std::nearbyint(feet.x)), fy = static_cast<int>(std::nearbyint(feet.y));
+    for (int y = fy - 40; y < fy; ++y)
+      for (int x = fx - 40; x < fx + 40; ++x) {
+        const auto a = screen.pixel(x, y), b = bare.pixel(x, y);
+        figure_pixels += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    if (c.legs_hidden)
+      EXPECT_EQ(figure_pixels, 0);
+    else
+      EXPECT_GT(figure_pixels, 100);
   }
 }
