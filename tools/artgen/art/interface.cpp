@@ -173,9 +173,12 @@ Canvas dialogue_background() {
   head.bevel = 3, head.wear = 0.4f, head.seed = 61;
   fill_plate(s, header, head);
   scratches(s, {10, 4, w - 10.0f, 40}, 90, 62, 0.1f);
-  s.fill(rect(6, 40, w - 6.0f, 45), [](Vec2) { return style::lit(kBrass, {0, -0.5f, 1}, style::screen_light(), 1, 1, 0.4f); });
+  s.fill(rect(6, 40, w - 6.0f, 45), [](Vec2 p) {
+    float v = (p.y - 40) / 5;
+    return style::lit(style::grain(kBrass, p, 0.06f, 65), normalize(Vec3{0, (v - 0.5f) * 1.4f, 1}), style::screen_light(), 1, 1, 0.1f);
+  });
   s.fill(rect(6, 45, w - 6.0f, 49), rgb(0, 0, 0, 0.45f));
-  for (float x = 24; x < w - 10; x += 56) rivet(s, {x, 22}, 3.0f);
+  for (float x = 24; x < w - 150; x += 56) rivet(s, {x, 22}, 3.0f);
   for (int k = 0; k < 4; ++k) lamp(s, {w - 120.0f + k * 22, 22}, 4.0f, kAmber, k < 2);
   // Name plate at about a quarter of the height, where the speaker's name goes.
   RRect plate{82, 66, 452, 118, 6};
@@ -184,7 +187,7 @@ Canvas dialogue_background() {
   fill_plate(s, plate, np);
   s.fill(subtract(shape(plate), shape(plate.inset(1.6f))), kBrassDark, Blend::Over, 0.9f);
   s.fill(rect(90, 113, 300, 115, 1), kAmber, Blend::Over, 0.55f);
-  glow(s, {90, 115}, 220, 10, kAmber, 0.25f);
+  glow(s, {267, 115}, 180, 8, kAmber, 0.25f);
   lamp(s, {64, 92}, 4.5f, kAmber, true);
   // Side rails with vents, clear of the text field.
   for (int side = 0; side < 2; ++side) {

@@ -315,11 +315,11 @@ Canvas rover_bust() {
   RenderOptions opt = style::mesh_options(3);
   opt.ground_shadow = false;
   // Turned to face left, framed on the mast head and the front of the body.
-  Canvas big = render(m, mats, orbit_camera(2.0f, 0.2f, 270.0f, {500, 850}), 1000, 1000, opt);
+  Canvas big = render(m, mats, orbit_camera(2.1f, 0.22f, 185.0f, {500, 700}), 1000, 1000, opt);
   // Crop around the camera head: the mast top sits near the upper middle.
   int x0, y0, x1, y1;
   big.alpha_bounds(0.5f, x0, y0, x1, y1);
-  Canvas img = big.cropped(std::clamp((x0 + x1) / 2 - PW / 2 - 30, 0, 1000 - PW), std::max(0, y0 - 6), PW, PH);
+  Canvas img = big.cropped(std::clamp((x0 + x1) / 2 - PW / 2, 0, 1000 - PW), std::max(0, y0 - 6), PW, PH);
   outline(img, rgb(0.05f, 0.05f, 0.06f, 0.6f), 1);
   return img;
 }

@@ -133,16 +133,16 @@ float crater_height(float u, float v, uint32_t seed, float density) {
     float cx = (ci + 0.25f + 0.5f * unit(hash32(hh))) * cell, cy = (cj + 0.25f + 0.5f * unit(hash32(hh + 1))) * cell;
     float rad = cell * (0.12f + 0.2f * unit(hash32(hh + 2)));
     float d = std::sqrt((u - cx) * (u - cx) + (v - cy) * (v - cy)) / rad;
-    if (d < 1.0f) h += (d * d - 1.0f) * rad * 0.5f;
-    else if (d < 1.6f) h += std::pow(1.0f - (d - 1.0f) / 0.6f, 2.0f) * rad * 0.18f;
+    if (d < 1.0f) h += (d * d - 1.0f) * rad * 0.25f;
+    else if (d < 1.6f) h += std::pow(1.0f - (d - 1.0f) / 0.6f, 2.0f) * rad * 0.09f;
   }
   return h;
 }
 
 Rgba moon_surface(Vec3 n, Vec3 light) {
   float u = std::atan2(n.x, n.z), v = std::asin(std::clamp(n.y, -1.0f, 1.0f));
-  float mare = smoothstep(0.05f, 0.35f, fbm(u * 1.3f, v * 1.3f, 4, 801));
-  Rgba a = mix(rgb(0.60f, 0.59f, 0.57f), rgb(0.33f, 0.335f, 0.345f), mare);
+  float mare = smoothstep(-0.05f, 0.3f, fbm(u * 1.1f, v * 1.1f, 5, 801));
+  Rgba a = mix(rgb(0.66f, 0.65f, 0.62f), rgb(0.27f, 0.275f, 0.29f), mare);
   a = scale_rgb(a, 1.0f + 0.12f * fbm(u * 9, v * 9, 3, 802));
   // Bend the normal by the crater relief.
   const float e = 0.0015f;
@@ -601,11 +601,19 @@ Canvas ending_departure() {
     widths.push_back(lerpf(70, 10, std::sqrt(t)));
   }
   s.fill(stroke(trail, widths), [=](Vec2 p) {
+    // Soft edges: fade with the distance from the trail's middle.
+    float best = 1e9f, half = 1;
+    for (size_t i = 0; i + 1 < trail.size(); ++i) {
+      float u;
+      float d = segment_distance(p, trail[i], trail[i + 1], &u);
+      if (d < best) best = d, half = 0.5f * lerpf(widths[i], widths[i + 1], u);
+    }
+    float soft = 1 - std::pow(clamp01(best / half), 2.0f);
     float t = clamp01((from.y - p.y) / (from.y - tail.y));
     float billow = 0.5f + 0.5f * fbm(p.x * 0.03f, p.y * 0.03f, 4, 975);
     Rgba c = mix_rgb(rgb(0.95f, 0.7f, 0.45f), rgb(0.78f, 0.76f, 0.74f), smoothstep(0.0f, 0.25f, t));
     c = mix_rgb(c, rgb(1.0f, 0.75f, 0.4f), smoothstep(0.85f, 1.0f, t));
-    return with_alpha(c, (0.22f + 0.25f * billow) * (1 - 0.4f * t));
+    return with_alpha(c, (0.25f + 0.35f * billow) * (1 - 0.4f * t) * soft);
   });
   Vec2 flame_end = tail - axis * 90;
   s.fill(capsule(tail, flame_end, 9, 1), [=](Vec2 p) {
