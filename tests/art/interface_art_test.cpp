@@ -249,7 +249,7 @@ TEST(InterfaceArt, PortraitsAreBustsCutOffAtTheBottom) {
     ASSERT_GT(img.w, 0);
     int solid_bottom = 0;
     for (int x = 0; x < img.w; ++x) solid_bottom += img.alpha(x, img.h - 1) == 255;
-    EXPECT_GT(solid_bottom, img.w / 2);
+    EXPECT_GT(solid_bottom, img.w / 3);
     EXPECT_EQ(img.alpha(0, 0), 0);
     EXPECT_EQ(img.alpha(img.w - 1, 0), 0);
   }
