@@ -3,6 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/asset_paths.hpp"
 #include "core/settings.hpp"
 #include "platform/draw.hpp"
 #include "rendering/angled_renderer.hpp"
@@ -12,7 +13,7 @@ namespace levels {
 using platform::Event;
 using platform::Key;
 
-LevelGame::LevelGame(const Level& level) : level_(level) {
+LevelGame::LevelGame(const Level& level) : clock(platform::monotonic_seconds), level_(level) {
   display_ = &platform::Display::open(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT, settings::FULLSCREEN);
   display_->set_caption("Hollowmere - " + level_.name.str());
   components_ = build_components();
@@ -37,6 +38,9 @@ std::unique_ptr<GameComponents> LevelGame::build_components() const {
   world.player_beacons.clear();
   next->message_panel = std::make_unique<ui::MessagePanel>(ui::make_font(settings::UI_FONT_SIZE),
                                                            ui::make_font(settings::UI_TITLE_SIZE));
+  next->death_art = std::make_unique<ui::ArtScreen>(asset_paths::catalogue().GAME_OVER_SCREEN_IMG);
+  next->vitals_hud = std::make_unique<ui::VitalsHUD>();
+  next->vitals = core::OutingVitals{};
   return next;
 }
 
@@ -57,6 +61,11 @@ void LevelGame::run() {
 
 void LevelGame::handle_events() {
   for (const Event& event : input_.poll()) {
+    if (death_shown()) {
+      handle_death_event(event);
+      if (!running) break;
+      continue;
+    }
     // An open message takes every event, the close request included.
     if (message_shown()) {
       state().message_panel->handle_event(event);
@@ -69,6 +78,51 @@ void LevelGame::handle_events() {
       handle_key(event);
     if (!running) break;
   }
+}
+
+void LevelGame::handle_death_event(const Event& event) {
+  if (event.type == Event::Type::Quit) {
+    running = false;  // nothing is saved from the death screen
+    return;
+  }
+  if (message_shown()) {
+    state().message_panel->handle_event(event);
+    return;
+  }
+  if (event.type != Event::Type::MouseDown) return;
+  // Without saved outings the way back is the level's start.
+  try {
+    restart_from_level_start();
+  } catch (const std::exception& e) {
+    std::cout << "[LEVEL RESTART] " << e.what() << std::endl;
+    show_message("Уровень не перезапущен", e.what());
+  }
+}
+
+void LevelGame::show_death(const std::string& reason) {
+  GameComponents& s = state();
+  if (s.death_reason) return;
+  s.message_panel->close();
+  s.death_reason = reason;
+  std::cout << "[DEATH] " << reason << std::endl;
+}
+
+void LevelGame::restart_from_level_start() {
+  // Everything is built aside first: a failure leaves the current game as it was.
+  std::unique_ptr<GameComponents> next = build_components();
+  next->fall_started.reset();
+  next->wait_release = true;
+  next->player->fall_hit.reset();
+  replace_components(std::move(next));
+  std::cout << "[LEVEL RESTART] restarted from the level start" << std::endl;
+}
+
+bool LevelGame::check_defeat() {
+  if (auto reason = state().vitals.defeat_reason()) {
+    show_death(*reason);
+    return true;
+  }
+  return false;
 }
 
 void LevelGame::handle_key(const Event& event) {
@@ -232,7 +286,8 @@ bool LevelGame::any_movement_key_held() const {
 
 void LevelGame::update(double dt) {
   GameComponents& s = state();
-  // Menus, transitions and sleep stop the update before this point once they exist.
+  if (s.death_reason) return;
+  // Menus, transitions and sleep stop the update here once they exist.
 
   if (s.dialog_node_pending) {
     open_pending_dialogue();
@@ -259,6 +314,7 @@ void LevelGame::update(double dt) {
 
   if (s.fall_started) {
     std::cout << "[BLOCK] fall_started" << std::endl;
+    if (clock() - *s.fall_started >= level_.fall.fade_seconds.num()) show_death("Падение в разлом");
     return;
   }
   if (s.wait_release) {
@@ -267,13 +323,17 @@ void LevelGame::update(double dt) {
     s.wait_release = false;
   }
   if (message_shown()) return;
+  if (check_defeat()) return;
 
   update_movement(dt);
+
+  s.vitals.consume(std::max(0.0, dt), settings::LEVEL_OXYGEN_SECONDS);
+  if (check_defeat()) return;
 
   if (player().fall_hit && !s.fall_started) {
     const auto& hit = *player().fall_hit;
     std::cout << "[FISSURE HIT] " << hit.label << " at " << hit.point.x << " " << hit.point.y << std::endl;
-    s.fall_started = platform::monotonic_seconds();
+    s.fall_started = clock();
   }
 }
 
@@ -287,10 +347,28 @@ void LevelGame::update_movement(double dt) {
 }
 
 void LevelGame::draw() {
+  GameComponents& s = state();
+  if (s.death_reason) {
+    s.death_art->draw(screen());
+    s.message_panel->draw(screen());
+    display_->present();
+    return;
+  }
   renderer().draw(screen(), false);
+  // The bars give way to an open dialogue once dialogues exist.
+  s.vitals_hud->draw(screen(), s.vitals);
   if (!message_shown()) draw_interaction_prompt();
-  state().message_panel->draw(screen());
+  s.message_panel->draw(screen());
+  if (s.fall_started) draw_fall_fade();
   display_->present();
+}
+
+void LevelGame::draw_fall_fade() {
+  const double fade = level_.fall.fade_seconds.num();
+  const double elapsed = clock() - *state().fall_started;
+  const double share = fade > 0 ? std::min(1.0, elapsed / fade) : 1.0;
+  const int alpha = static_cast<int>(255 * std::max(0.0, share));
+  if (alpha > 0) screen().blend_rect({0, 0, screen().width(), screen().height()}, {0, 0, 0, std::uint8_t(alpha)});
 }
 
 void LevelGame::draw_interaction_prompt() {

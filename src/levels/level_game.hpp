@@ -4,11 +4,13 @@
 // aside and swaps it in whole, so code that needs a component looks it up on
 // the game at the time of use and never keeps it across frames.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "core/outing_vitals.hpp"
 #include "core/research_journal.hpp"
 #include "entities/player.hpp"
 #include "levels/level_format.hpp"
@@ -16,8 +18,10 @@
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "rendering/scene_renderer.hpp"
+#include "ui/art_screen.hpp"
 #include "ui/message_panel.hpp"
 #include "ui/skin.hpp"
+#include "ui/vitals_hud.hpp"
 
 namespace levels {
 
@@ -28,6 +32,11 @@ struct GameComponents {
   std::unique_ptr<rendering::SceneRenderer> renderer;
   std::unique_ptr<ui::MessagePanel> message_panel;
   core::ResearchJournal research_journal;
+  core::OutingVitals vitals;
+  std::unique_ptr<ui::VitalsHUD> vitals_hud;
+  std::unique_ptr<ui::ArtScreen> death_art;
+  // Set while the death screen is up: why the outing ended.
+  std::optional<std::string> death_reason;
 
   std::optional<std::string> nearby_object_id;
   std::optional<double> fall_started;  // monotonic seconds
@@ -52,6 +61,8 @@ class LevelGame {
   void draw();
 
   bool running = true;
+  // Time source of falls, in seconds; tests drive it by hand.
+  std::function<double()> clock;
 
   LevelWorld& world() { return *components_->world; }
   entities::LevelPlayer& player() { return *components_->player; }
@@ -77,6 +88,11 @@ class LevelGame {
   std::string interaction_prompt() const;
   void show_message(const std::string& title, const std::string& text);
   bool message_shown() const { return components_->message_panel->is_visible(); }
+  // Opens the death screen (once) with the reason the outing ended.
+  void show_death(const std::string& reason);
+  bool death_shown() const { return components_->death_reason.has_value(); }
+  // A fresh game from the level's start; on failure the current one goes on.
+  void restart_from_level_start();
   // Journal reward and beacon effect of an object's finished dialogue.
   void finish_object_dialogue(const std::string& object_id);
 
@@ -87,6 +103,9 @@ class LevelGame {
 
  private:
   void handle_key(const platform::Event& event);
+  void handle_death_event(const platform::Event& event);
+  bool check_defeat();
+  void draw_fall_fade();
   void update_movement(double dt);
   bool open_pending_dialogue();
   levels::ObjectRef find_auto_dialogue();

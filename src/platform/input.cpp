@@ -50,7 +50,8 @@ Event translate(const SDL_Event& e) {
 }  // namespace
 
 std::vector<Event> Input::poll() {
-  std::vector<Event> events;
+  std::vector<Event> events = std::move(injected_);
+  injected_.clear();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return events;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -65,7 +66,10 @@ std::vector<Event> Input::poll() {
   return events;
 }
 
-void Input::inject(const Event& event) { track(event); }
+void Input::inject(const Event& event) {
+  track(event);
+  injected_.push_back(event);
+}
 
 void Input::track(const Event& event) {
   if (event.type == Event::Type::KeyDown) {

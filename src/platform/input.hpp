@@ -52,6 +52,7 @@ class Input {
   void track(const Event& event);
   std::set<Key> held_;
   std::set<Key> tapped_;  // went down since the last clear_taps()
+  std::vector<Event> injected_;  // handed out by the next poll, before the window's
 };
 
 }  // namespace platform

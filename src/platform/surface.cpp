@@ -127,6 +127,12 @@ void Surface::set_opaque_copy() { SDL_SetSurfaceBlendMode(surface_.get(), SDL_BL
 
 void Surface::enable_rle() { SDL_SetSurfaceRLE(surface_.get(), 1); }
 
+void Surface::blit(const Surface& source, const Rect& from, int x, int y) {
+  SDL_Rect part{from.x, from.y, from.w, from.h};
+  SDL_Rect dest{x, y, from.w, from.h};
+  SDL_BlitSurface(source.sdl(), &part, surface_.get(), &dest);
+}
+
 void Surface::blit(const Surface& source, int x, int y) {
   SDL_Rect dest{x, y, source.width(), source.height()};
   SDL_BlitSurface(source.sdl(), nullptr, surface_.get(), &dest);

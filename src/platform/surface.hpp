@@ -46,6 +46,8 @@ class Surface {
   void fill_ellipse(double cx, double cy, double rx, double ry, Color color);
   // Copies with SDL's blending; `dest` may lie partly outside.
   void blit(const Surface& source, int x, int y);
+  // Copies the part `from` of `source` with its top-left at (x, y).
+  void blit(const Surface& source, const Rect& from, int x, int y);
 
   int sdl_pitch() const;
   // The clip rectangle cut to the surface.

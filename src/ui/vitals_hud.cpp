@@ -1,0 +1,63 @@
+#include "ui/vitals_hud.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/asset_paths.hpp"
+#include "platform/image_ops.hpp"
+
+namespace ui {
+
+namespace {
+
+int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+platform::Image load_bar_image(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw std::runtime_error("Не найден графический файл: " + path.string());
+  return platform::load_image(path);
+}
+
+constexpr int ROVER_FILL_START = 154;
+constexpr int OXYGEN_FILL_START = 118;
+constexpr int MARGIN = 18;
+constexpr int GAP = 10;
+
+}  // namespace
+
+VitalsHUD::VitalsHUD() : VitalsHUD(asset_paths::catalogue().WINDOWS_DIR) {}
+
+VitalsHUD::VitalsHUD(const std::filesystem::path& dir)
+    : bars_{{load_bar_image(dir / "rover_durability_empty.png"), load_bar_image(dir / "rover_durability_full.png"),
+             ROVER_FILL_START},
+            {load_bar_image(dir / "oxygen_bar_empty.png"), load_bar_image(dir / "oxygen_bar_full.png"),
+             OXYGEN_FILL_START}} {}
+
+double VitalsHUD::scale_for(int screen_width) { return std::min(0.48, (screen_width - 36) / 1090.0); }
+
+void VitalsHUD::draw(platform::Surface& screen, const core::OutingVitals& vitals) {
+  const double scale = scale_for(screen.width());
+  int y = MARGIN;
+  y += draw_bar(screen, 0, vitals.dore_durability, MARGIN, y, scale) + GAP;
+  draw_bar(screen, 1, vitals.oxygen, MARGIN, y, scale);
+}
+
+int VitalsHUD::draw_bar(platform::Surface& screen, int index, double value, int x, int y, double scale) {
+  const Bar& bar = bars_[index];
+  const int w = std::max(1, round_px(bar.empty.width() * scale));
+  const int h = std::max(1, round_px(bar.empty.height() * scale));
+  auto it = scaled_.find({index, {w, h}});
+  if (it == scaled_.end()) {
+    // Both pictures at the empty one's size, so their columns line up.
+    Scaled pair{platform::smooth_scale(bar.empty, w, h).to_surface(), platform::smooth_scale(bar.full, w, h).to_surface()};
+    it = scaled_.emplace(std::make_pair(index, std::make_pair(w, h)), std::move(pair)).first;
+  }
+  screen.blit(it->second.empty, x, y);
+  const int offset = round_px(bar.fill_start * scale);
+  const int fill = round_px((w - offset) * value / 100.0);
+  if (fill > 0) screen.blit(it->second.full, {offset, 0, fill, h}, x + offset, y);
+  return h;
+}
+
+}  // namespace ui

@@ -1,0 +1,168 @@
+// Oxygen, the fall into a fissure, the death screen and the way back from it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/asset_paths.hpp"
+#include "levels/level_game.hpp"
+#include "support/level_fixtures.hpp"
+
+using levels::LevelGame;
+using platform::Event;
+using platform::Key;
+
+namespace {
+
+Event key(Event::Type type, Key k) {
+  Event e;
+  e.type = type;
+  e.key = k;
+  return e;
+}
+
+Event click() {
+  Event e;
+  e.type = Event::Type::MouseDown;
+  e.button = 1;
+  return e;
+}
+
+class VitalsGameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void SetUp() override {
+    // A fissure lying east of the spawn, across the player's path.
+    auto doc = fixtures::level_document(fixtures::Json::array({fixtures::object(
+        "fissure", "f1", 58.0, 40.0, {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}})}));
+    doc["fall"] = {{"fade_seconds", 0.35}};
+    game = std::make_unique<LevelGame>(levels::level_from_dict(doc));
+    game->clock = [this] { return now; };
+  }
+  void press(Key k) { game->input().inject(key(Event::Type::KeyDown, k)); }
+  void release(Key k) { game->input().inject(key(Event::Type::KeyUp, k)); }
+  // Frames of 1/60 s, the clock advancing with them.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      now += 1.0 / 60;
+      game->update(1.0 / 60);
+    }
+  }
+  // Brightest pixel of the screen, over its colour channels.
+  int brightest() {
+    const auto& screen = game->screen();
+    int best = 0;
+    for (int y = 0; y < screen.height(); y += 7)
+      for (int x = 0; x < screen.width(); x += 7) {
+        const auto c = screen.pixel(x, y);
+        best = std::max({best, int(c.r), int(c.g), int(c.b)});
+      }
+    return best;
+  }
+
+  double now = 1000.0;
+  std::unique_ptr<LevelGame> game;
+};
+
+}  // namespace
+
+TEST_F(VitalsGameTest, OxygenDrainsOnlyWhilePlayingAndItsEndOpensTheDeathScreen) {
+  frames(60 * 90);  // 90 s of free play: a tenth of the supply
+  EXPECT_NEAR(game->state().vitals.oxygen, 90.0, 1e-6);
+  game->show_message("Title", "Text");
+  frames(60);
+  EXPECT_NEAR(game->state().vitals.oxygen, 90.0, 1e-6);
+  game->state().message_panel->close();
+
+  frames(60 * 810 + 5);
+  EXPECT_EQ(game->state().vitals.oxygen, 0.0);
+  ASSERT_TRUE(game->death_shown());
+  EXPECT_EQ(*game->state().death_reason, "Кислород закончился");
+}
+
+TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) {
+  press(Key::D);
+  int n = 0;
+  while (!game->state().fall_started && n++ < 400) frames(1);
+  ASSERT_TRUE(game->state().fall_started) << "never reached the fissure";
+  const double x = game->player().position.x;
+  EXPECT_GT(x, 52.0);
+  EXPECT_EQ(*game->state().fall_started, now);
+
+  game->draw();
+  EXPECT_GT(brightest(), 60);  // the fall has just begun: the scene still shows
+  frames(12);                  // 0.2 s: more than half dark
+  game->draw();
+  const int mid = brightest();
+  EXPECT_LT(mid, 140);
+  EXPECT_GT(mid, 0);
+  EXPECT_EQ(game->player().position.x, x);  // no movement while falling
+  EXPECT_FALSE(game->death_shown());
+
+  now = *game->state().fall_started + 0.35 - 1e-6;
+  game->draw();
+  EXPECT_LE(brightest(), 1);  // at the fade time, full black
+  game->update(1.0 / 60);
+  EXPECT_FALSE(game->death_shown());
+  now += 2e-6;
+  game->update(1.0 / 60);
+  ASSERT_TRUE(game->death_shown());
+  EXPECT_EQ(*game->state().death_reason, "Падение в разлом");
+}
+
+TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAndWaitsForRelease) {
+  press(Key::D);
+  frames(30);
+  game->state().vitals.oxygen = 0.0;
+  frames(1);
+  ASSERT_TRUE(game->death_shown());
+  game->draw();  // the death picture, no crash
+
+  // Keys are ignored on the death screen; a click brings play back.
+  game->input().inject(key(Event::Type::KeyDown, Key::E));
+  game->handle_events();
+  ASSERT_TRUE(game->death_shown());
+  game->input().inject(click());
+  game->handle_events();
+  ASSERT_FALSE(game->death_shown());
+  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->state().vitals.oxygen, 100.0);
+  EXPECT_TRUE(game->state().wait_release);
+
+  // D is still held from before the death: the player stands until it is released.
+  frames(30);
+  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  release(Key::D);
+  frames(1);
+  press(Key::D);
+  frames(10);
+  EXPECT_GT(game->player().position.x, 50.0);
+}
+
+TEST_F(VitalsGameTest, AFailedRestartKeepsTheDeathScreenAndSaysWhy) {
+  game->state().vitals.oxygen = 0.0;
+  frames(1);
+  ASSERT_TRUE(game->death_shown());
+  const std::filesystem::path root = asset_paths::catalogue().PROJECT_ROOT;
+  asset_paths::set_project_root(std::filesystem::temp_directory_path() / "hollowmere-no-such-root");
+  game->input().inject(click());
+  game->handle_events();
+  asset_paths::set_project_root(root);
+  EXPECT_TRUE(game->death_shown());
+  EXPECT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().vitals.oxygen, 0.0);  // the old game is untouched
+  // The message takes events until it is closed; then a click restarts.
+  game->input().inject(click());
+  game->handle_events();
+  EXPECT_TRUE(game->message_shown());
+  game->input().inject(key(Event::Type::KeyDown, Key::Escape));
+  game->handle_events();
+  EXPECT_FALSE(game->message_shown());
+  game->input().inject(click());
+  game->handle_events();
+  EXPECT_FALSE(game->death_shown());
+}
