@@ -152,8 +152,12 @@ void head(Sketch& s, const Person& P, Vec2 C) {
     float cheek = std::exp(-(std::pow((p.x - (C.x - 20)) / 22, 2.0f) + std::pow((p.y - (C.y + 18)) / 16, 2.0f)));
     a = mix_rgb(a, rgb(a.r * 1.08f, a.g * 0.86f, a.b * 0.82f), cheek * 0.45f);
     float jawline = smoothstep(C.y + 25, C.y + 65, p.y);
-    a = scale_rgb(a, 1.0f - 0.12f * jawline);
-    return lit2(a, n, 0.06f);
+    a = scale_rgb(a, 1.0f - 0.06f * jawline);
+    Rgba c = lit2(a, n, 0.06f);
+    // Light scattered inside the skin keeps its shadows warm.
+    float shade = 1.0f - clamp01(dot(n, kKey) * 1.5f);
+    c.r += 0.16f * a.r * shade, c.g += 0.06f * a.g * shade, c.b += 0.02f * a.b * shade;
+    return c;
   });
   // Nose shading: the side away from the key light.
   s.fill(polygon({{C.x - 44, C.y - 10}, {C.x - 50, C.y + 24}, {C.x - 40, C.y + 27}}), rgb(0.25f, 0.12f, 0.07f), Blend::Atop, 0.25f);
@@ -210,7 +214,7 @@ void head(Sketch& s, const Person& P, Vec2 C) {
       Vec3 n = normalize(Vec3{(p.x - C.x) / 70, (p.y - C.y) / 90, 0.8f});
       return lit2(scale_rgb(P.hair, strand), n, 0.05f);
     });
-    s.fill(ellipse({C.x - 32, C.y + 33}, 17, 6, 0.08f), round({C.x - 32, C.y + 33}, 17, 6, P.hair));
+    s.fill(ellipse({C.x - 30, C.y + 35}, 18, 5.5f, 0.08f), round({C.x - 30, C.y + 35}, 18, 5.5f, scale_rgb(P.hair, 0.75f)));
     s.fill(stroke({m + Vec2{-10, 4}, m + Vec2{10, 3}}, 2.4f), rgb(0.12f, 0.05f, 0.04f, 0.8f));
   }
 }
@@ -293,7 +297,7 @@ void accessories(Sketch& s, const Person& P, Vec2 C) {
 
 Canvas bust(const Person& P) {
   Sketch s(PW, PH, 3);
-  const Vec2 C{186, 124};
+  const Vec2 C{180, 124};
   if (P.style == Hair::Bun) {
     // Loose strands behind the neck.
     s.fill(ellipse({C.x + 46, C.y + 40}, 26, 60, -0.2f), round({C.x + 46, C.y + 40}, 26, 60, scale_rgb(P.hair, 0.7f)));
@@ -328,13 +332,13 @@ Canvas rover_bust() {
 
 Artworks paint_portraits() {
   const Person captain{rgb(0.80f, 0.62f, 0.50f), rgb(0.16f, 0.12f, 0.09f), rgb(0.88f, 0.88f, 0.86f), rgb(0.20f, 0.26f, 0.42f),
-                       Hair::Short, 1.08f, 0.45f, 1.1f, false, false, false, false, false, 1101, true};
+                       Hair::Short, 1.05f, 0.45f, 1.1f, false, false, false, false, false, 1101, true};
   const Person engineer{rgb(0.70f, 0.50f, 0.38f), rgb(0.50f, 0.24f, 0.12f), rgb(0.86f, 0.50f, 0.22f), rgb(0.24f, 0.22f, 0.20f),
-                        Hair::Bald, 1.2f, 0.75f, 1.2f, true, false, false, true, false, 1102};
+                        Hair::Bald, 1.1f, 0.75f, 1.2f, true, false, false, true, false, 1102};
   const Person researcher{rgb(0.88f, 0.70f, 0.60f), rgb(0.36f, 0.17f, 0.10f), rgb(0.90f, 0.91f, 0.92f), rgb(0.12f, 0.42f, 0.44f),
-                          Hair::Bun, 0.9f, 0.1f, 0.85f, false, false, false, false, true, 1103};
+                          Hair::Bun, 0.88f, 0.1f, 0.85f, false, false, false, false, true, 1103};
   const Person controller{rgb(0.62f, 0.45f, 0.36f), rgb(0.12f, 0.11f, 0.11f), rgb(0.32f, 0.33f, 0.36f), rgb(0.55f, 0.45f, 0.30f),
-                          Hair::Swept, 1.0f, 0.9f, 1.0f, false, true, true, false, false, 1104};
+                          Hair::Swept, 0.97f, 0.9f, 1.0f, false, true, true, false, false, 1104};
   return artworks(Artwork{"portraits/captain.png", bust(captain).flipped_x()}, Artwork{"portraits/engineer.png", bust(engineer)},
                   Artwork{"portraits/researcher.png", bust(researcher)}, Artwork{"portraits/controller.png", bust(controller)},
                   Artwork{"portraits/dore.png", rover_bust()});
