@@ -31,8 +31,8 @@ const Group kGroups[] = {
     {"rocks", art::paint_rocks},         {"hills", art::paint_hills},
     {"buildings", art::paint_buildings}, {"objects", art::paint_small_objects},
     {"astronaut", art::paint_astronaut}, {"rover", art::paint_rover},
-    {"interface", art::paint_interface}, {"screens", art::paint_screens},
-    {"portraits", art::paint_portraits},
+    {"interface", art::paint_interface}, {"loading", art::paint_loading},
+    {"screens", art::paint_screens},     {"portraits", art::paint_portraits},
 };
 constexpr size_t kGroupCount = sizeof(kGroups) / sizeof(kGroups[0]);
 

@@ -37,6 +37,7 @@ Artworks paint_small_objects();
 Artworks paint_astronaut();
 Artworks paint_rover();
 Artworks paint_interface();
+Artworks paint_loading();
 Artworks paint_screens();
 Artworks paint_portraits();
 

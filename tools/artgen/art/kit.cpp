@@ -42,10 +42,14 @@ Paint plate(const RRect& q, const Finish& f) {
     Vec3 n = normalize(Vec3{g.x * slope, g.y * slope, 1.0f});
     Rgba a = f.albedo;
     if (f.brushed > 0) {
-      float b = 0.6f * gradient_noise(p.x * 0.012f, p.y * 0.55f, f.seed) + 0.4f * gradient_noise(p.x * 0.05f, p.y * 1.7f, f.seed + 3);
+      float b = gradient_noise(p.x * 0.02f, p.y * 0.8f, f.seed);
       a = scale_rgb(a, 1.0f + f.brushed * b);
     }
-    if (f.grain > 0) a = style::grain(a, p, f.grain, f.seed + 11, 1.5f);
+    if (f.grain > 0) {
+      // Fine speckle, one hash per sample: these plates cover large areas.
+      float g = unit(hash2(static_cast<int>(std::floor(p.x * 1.5f)), static_cast<int>(std::floor(p.y * 1.5f)), f.seed + 11));
+      a = scale_rgb(a, 1.0f + f.grain * 1.2f * (g - 0.5f));
+    }
     // Soot and wear: darker in the inner corners, lighter bare metal on edges.
     float soot = f.grime * (1.0f - smoothstep(0, 26, inside - f.bevel));
     if (soot > 0) a = scale_rgb(a, 1.0f - soot * (0.4f + 0.6f * value_noise(p.x * 0.05f, p.y * 0.05f, f.seed + 5)));

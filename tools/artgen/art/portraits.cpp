@@ -296,7 +296,7 @@ void accessories(Sketch& s, const Person& P, Vec2 C) {
 }
 
 Canvas bust(const Person& P) {
-  Sketch s(PW, PH, 3);
+  Sketch s(PW, PH, 2);
   const Vec2 C{180, 124};
   if (P.style == Hair::Bun) {
     // Loose strands behind the neck.
@@ -319,11 +319,11 @@ Canvas rover_bust() {
   RenderOptions opt = style::mesh_options(3);
   opt.ground_shadow = false;
   // Turned to face left, framed on the mast head and the front of the body.
-  Canvas big = render(m, mats, orbit_camera(2.1f, 0.22f, 185.0f, {500, 700}), 1000, 1000, opt);
+  Canvas big = render(m, mats, orbit_camera(2.1f, 0.22f, 185.0f, {300, 430}), 600, 600, opt);
   // Crop around the camera head: the mast top sits near the upper middle.
   int x0, y0, x1, y1;
   big.alpha_bounds(0.5f, x0, y0, x1, y1);
-  Canvas img = big.cropped(std::clamp((x0 + x1) / 2 - PW / 2, 0, 1000 - PW), std::max(0, y0 - 6), PW, PH);
+  Canvas img = big.cropped(std::clamp((x0 + x1) / 2 - PW / 2, 0, 600 - PW), std::max(0, y0 - 6), PW, PH);
   outline(img, rgb(0.05f, 0.05f, 0.06f, 0.6f), 1);
   return img;
 }

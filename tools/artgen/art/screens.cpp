@@ -441,11 +441,12 @@ Canvas death_screen() {
     float dx = (p.x - 640) / 700, dy = (p.y - 360) / 430;
     float r = std::sqrt(dx * dx + dy * dy);
     float vig = smoothstep(0.55f, 1.15f, r);
-    float frost = smoothstep(0.75f, 1.25f, r + 0.2f * fbm(p.x * 0.008f, p.y * 0.008f, 5, 943));
+    // Frost only near the rim; the noise is not needed elsewhere.
+    float frost = r < 0.5f ? 0.0f : smoothstep(0.75f, 1.25f, r + 0.2f * fbm(p.x * 0.008f, p.y * 0.008f, 5, 943));
     float l = luminance(c);
     c = mix_rgb(c, rgb(l * 0.9f, l * 0.95f, l * 1.1f), 0.6f);
     c = scale_rgb(c, 1 - 0.85f * vig);
-    c = mix_rgb(c, rgb(0.55f, 0.62f, 0.7f), frost * 0.35f * (0.7f + 0.3f * fbm(p.x * 0.05f, p.y * 0.05f, 3, 944)));
+    if (frost > 0) c = mix_rgb(c, rgb(0.55f, 0.62f, 0.7f), frost * 0.35f * (0.7f + 0.3f * fbm(p.x * 0.05f, p.y * 0.05f, 3, 944)));
     c.r += 0.25f * vig * (0.6f + 0.4f * dy);
     c.g += 0.03f * vig;
   });
@@ -646,13 +647,18 @@ Canvas ending_departure() {
 
 }  // namespace
 
-Artworks paint_screens() {
+Artworks paint_loading() {
   Artworks out;
   out.push_back({"loading/space.png", space(), true});
   out.push_back({"loading/earth.png", earth_layer()});
   out.push_back({"loading/moon.png", moon_layer()});
   out.push_back({"loading/top_bar.png", closing_bar(true)});
   out.push_back({"loading/bottom_bar.png", closing_bar(false)});
+  return out;
+}
+
+Artworks paint_screens() {
+  Artworks out;
   out.push_back({"interface/pause.png", pause_screen(), true});
   out.push_back({"interface/death.png", death_screen(), true});
   out.push_back({"ending_stay.png", ending_stay(), true});
