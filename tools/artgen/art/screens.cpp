@@ -9,6 +9,7 @@
 
 #include "art/artwork.hpp"
 #include "art/kit.hpp"
+#include "art/rover_model.hpp"
 #include "art/style.hpp"
 #include "raster/effects.hpp"
 #include "raster/mesh.hpp"
@@ -551,21 +552,34 @@ Canvas ending_stay() {
   Canvas base = render(base_mesh(), scene_materials(), orbit_camera(-0.25f, 0.16f, 21.0f, {700, 290}), W, 380, scene_render_options());
   s.canvas().draw(base, 0, 160);
   for (Vec2 p : {Vec2{700, 392}, Vec2{640, 400}, Vec2{760, 400}}) glow(s, p, 60, 30, kAmber, 0.18f);
-  // Two figures and the rover watching the Earth, small against the base.
+  // Two of the crew, seen from behind, look up at the Earth; Mak-o waits
+  // beside them.
   auto figure = [&](Vec2 feet, float k) {
-    Rgba suit = rgb(0.82f, 0.82f, 0.80f);
-    s.fill(capsule(feet + Vec2{-3 * k, -1}, feet + Vec2{-3 * k, -14 * k}, 2.4f * k), suit);
-    s.fill(capsule(feet + Vec2{3 * k, -1}, feet + Vec2{3 * k, -14 * k}, 2.4f * k), scale_rgb(suit, 0.8f));
-    s.fill(rect(feet.x + 2 * k, feet.y - 31 * k, feet.x + 9 * k, feet.y - 16 * k, 1.5f * k), style::cylinder(feet + Vec2{5.5f * k, 0}, feet + Vec2{5.5f * k, -30 * k}, 3.5f * k, rgb(0.75f, 0.75f, 0.74f)));
-    s.fill(ellipse(feet + Vec2{0, -22 * k}, 6 * k, 9 * k), style::sphere(feet + Vec2{0, -22 * k}, 6 * k, 9 * k, suit));
-    s.fill(capsule(feet + Vec2{-5 * k, -27 * k}, feet + Vec2{-7 * k, -16 * k}, 2.0f * k), style::cylinder(feet + Vec2{-5 * k, -27 * k}, feet + Vec2{-7 * k, -16 * k}, 2 * k, suit));
-    s.fill(rect(feet.x - 3 * k, feet.y - 26 * k, feet.x + 1 * k, feet.y - 22 * k, 0.8f * k), kAmber);
-    s.fill(circle(feet + Vec2{0, -35 * k}, 5 * k), style::sphere(feet + Vec2{0, -35 * k}, 5 * k, 5 * k, suit, 0.5f));
-    s.fill(ellipse(feet + Vec2{-2 * k, -35 * k}, 3.2f * k, 3.2f * k), style::sphere(feet + Vec2{-2 * k, -35 * k}, 3.2f * k, 3.2f * k, style::kVisor, 1.0f));
-    s.fill(ellipse(feet + Vec2{14 * k, 0}, 18 * k, 2.5f * k), rgb(0, 0, 0, 0.4f));
+    Rgba suit = rgb(0.84f, 0.84f, 0.82f);
+    auto limb = [&](Vec2 a, Vec2 b, float r, float shade) {
+      s.fill(capsule(a, b, r), style::cylinder(a, b, r, scale_rgb(suit, shade)));
+    };
+    s.fill(ellipse(feet + Vec2{18 * k, 0}, 22 * k, 2.6f * k), rgb(0, 0, 0, 0.45f));
+    limb(feet + Vec2{-3.2f * k, -1}, feet + Vec2{-2.8f * k, -15 * k}, 2.6f * k, 1.0f);
+    limb(feet + Vec2{3.2f * k, -1}, feet + Vec2{2.8f * k, -15 * k}, 2.6f * k, 0.85f);
+    limb(feet + Vec2{-7 * k, -27 * k}, feet + Vec2{-8.5f * k, -16 * k}, 2.2f * k, 1.0f);
+    limb(feet + Vec2{7 * k, -27 * k}, feet + Vec2{8.5f * k, -16 * k}, 2.2f * k, 0.85f);
+    s.fill(ellipse(feet + Vec2{0, -22 * k}, 7.5f * k, 9.5f * k), style::sphere(feet + Vec2{0, -22 * k}, 7.5f * k, 9.5f * k, suit));
+    Vec2 hc = feet + Vec2{-0.8f * k, -35.5f * k};
+    s.fill(circle(hc, 5.3f * k), style::sphere(hc, 5.3f * k, 5.3f * k, suit, 0.5f));
+    // The life-support pack covers the back.
+    s.fill(rect(feet.x - 5.8f * k, feet.y - 32 * k, feet.x + 5.8f * k, feet.y - 16.5f * k, 1.6f * k),
+           style::flat({-0.1f, -0.2f, 1}, rgb(0.74f, 0.74f, 0.73f), 0.2f));
+    s.fill(rect(feet.x - 4 * k, feet.y - 30 * k, feet.x + 4 * k, feet.y - 28.6f * k, 0.5f * k), style::kDarkMetal);
+    glow(s, feet + Vec2{3 * k, -25 * k}, 4 * k, kAmber, 0.6f);
+    s.fill(circle(feet + Vec2{3 * k, -25 * k}, 0.8f * k), rgb(1, 0.85f, 0.5f));
   };
   figure({300, 600}, 2.2f);
   figure({345, 606}, 2.0f);
+  std::vector<Material> rover_mats;
+  Mesh rover = rover_model(rover_mats);
+  Canvas small = render(rover, rover_mats, orbit_camera(2.4f, 0.16f, 34.0f, {110, 100}), 220, 140, scene_render_options());
+  s.canvas().draw(small, 410 - 110, 612 - 100);
   return s.resolve();
 }
 
