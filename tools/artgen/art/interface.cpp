@@ -163,7 +163,7 @@ Canvas dialogue_background() {
   // The text field: dark, plain and slightly translucent.
   s.fill(shape(outer), [=](Vec2 p) {
     float v = p.y / h;
-    Rgba c = mix(rgb(0.06f, 0.07f, 0.08f, 0.95f), rgb(0.035f, 0.04f, 0.045f, 0.95f), v);
+    Rgba c = mix(rgb(0.06f, 0.07f, 0.08f, 0.97f), rgb(0.035f, 0.04f, 0.045f, 0.97f), v);
     float edge = smoothstep(0, 60, std::min({p.x, w - p.x, p.y, h - p.y}));
     return scale_rgb(c, 0.75f + 0.25f * edge);
   });

@@ -124,13 +124,13 @@ Rgba earth_surface(Vec3 n, Vec3 light) {
 }
 
 // Lunar albedo with maria and a crater field on the sphere.
-float crater_height(float u, float v, uint32_t seed, float density) {
+float crater_height(float u, float v, uint32_t seed, float density, int first_level = 0) {
   float h = 0;
-  for (int level = 0; level < 3; ++level) {
-    float cell = 0.22f / (1 << level) / density;
+  for (int level = first_level; level < 3; ++level) {
+    float cell = 0.22f / std::pow(2.0f, static_cast<float>(level)) / density;
     int ci = static_cast<int>(std::floor(u / cell)), cj = static_cast<int>(std::floor(v / cell));
     uint32_t hh = hash2(ci, cj, seed + level);
-    if (unit(hh) > (density > 1.5f ? 0.35f : 0.4f) - 0.1f * level) continue;
+    if (unit(hh) > (density > 1.5f ? 0.35f : 0.4f) - 0.1f * level - (level < 0 ? 0.15f : 0.0f)) continue;
     float cx = (ci + 0.25f + 0.5f * unit(hash32(hh))) * cell, cy = (cj + 0.25f + 0.5f * unit(hash32(hh + 1))) * cell;
     float rad = cell * (0.12f + 0.2f * unit(hash32(hh + 2)));
     float d = std::sqrt((u - cx) * (u - cx) + (v - cy) * (v - cy)) / rad;
@@ -147,7 +147,9 @@ Rgba moon_surface(Vec3 n, Vec3 light) {
   a = scale_rgb(a, 1.0f + 0.12f * fbm(u * 9, v * 9, 3, 802));
   // Bend the normal by the crater relief.
   const float e = 0.0015f;
-  float h0 = crater_height(u, v, 803, 1), hx = crater_height(u + e, v, 803, 1), hy = crater_height(u, v + e, 803, 1);
+  float h0 = crater_height(u, v, 803, 1, -1), hx = crater_height(u + e, v, 803, 1, -1), hy = crater_height(u, v + e, 803, 1, -1);
+  // Fresh material: crater walls and rims a little brighter than the plains.
+  a = scale_rgb(a, 1.0f + std::min(0.25f, std::fabs(h0) * 30.0f));
   Vec3 tu = normalize(Vec3{n.z, 0, -n.x}), tv = normalize(cross(n, tu));
   float k = 0.45f;
   Vec3 nn = normalize(n + tu * (-(hx - h0) / e * k) + tv * (-(hy - h0) / e * k));
