@@ -34,18 +34,27 @@ double percentile(std::vector<double> values, double q) {
   return values[std::min(index, values.size() - 1)];
 }
 
-// The route: each leg holds a set of keys for a number of frames. It leaves
-// the spawn east, loops north and back west, with a run and a pause.
+// The route: each leg holds a set of keys for a number of frames. From the
+// campaign's spawn it runs north-east, walks north through the wide crater's
+// bowl and back, and returns to the spawn, with pauses.
 struct Leg {
   std::vector<platform::Key> keys;
   int frames;
+  bool crater = false;  // the legs that cross the crater's picture
 };
 
 std::vector<Leg> route() {
   using K = platform::Key;
-  return {{{K::D}, 180},          {{K::D, K::S}, 120}, {{K::S}, 90},  {{K::D, K::LeftShift}, 90},
-          {{}, 30},               {{K::W}, 150},       {{K::A, K::W}, 120}, {{K::A}, 150},
-          {{K::S, K::A}, 90},     {{K::S}, 60},        {{}, 20}};
+  return {{{K::D, K::W, K::LeftShift}, 280}, {{K::W}, 100},       {{K::D}, 164},
+          {{K::W}, 240, true},               {{}, 30, true},      {{K::S}, 240, true},
+          {{K::A}, 164},                     {{K::S}, 100},       {{K::A, K::S, K::LeftShift}, 280},
+          {{}, 30}};
+}
+
+long long route_frames() {
+  long long total = 0;
+  for (const auto& leg : route()) total += leg.frames;
+  return total;
 }
 
 void set_keys(levels::LevelGame& game, const std::vector<platform::Key>& keys) {
@@ -62,10 +71,10 @@ void set_keys(levels::LevelGame& game, const std::vector<platform::Key>& keys) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Frame benchmark of the level game", "frame_bench"};
-  long long frames = 1200;
+  long long frames = route_frames();
   std::string renderer = settings::ANGLED_TOPDOWN;
   std::string level_path;
-  app.add_option("--frames", frames, "Frames to measure (at least 1000 recommended)")->check(CLI::PositiveNumber);
+  app.add_option("--frames", frames, "Frames to measure; one lap of the route by default")->check(CLI::PositiveNumber);
   app.add_option("--renderer", renderer, "Scene renderer")
       ->check(CLI::IsMember({settings::ANGLED_TOPDOWN, settings::PERSPECTIVE}));
   app.add_option("--level", level_path, "Level file; the campaign by default");
@@ -95,7 +104,7 @@ int main(int argc, char** argv) {
     }
     const double blit_ms = percentile(blits, 0.5);
 
-    std::vector<double> times;
+    std::vector<double> times, crater_times;
     times.reserve(static_cast<std::size_t>(frames));
     const auto legs = route();
     std::size_t leg = 0;
@@ -107,10 +116,12 @@ int main(int argc, char** argv) {
         leg = (leg + 1) % legs.size();
       }
       --left_in_leg;
+      const bool in_crater = legs[(leg + legs.size() - 1) % legs.size()].crater;
       const auto t = clock_type::now();
       game.update(1.0 / 60.0);
       game.draw();
       times.push_back(ms_since(t));
+      if (in_crater) crater_times.push_back(times.back());
     }
 
     rusage usage{};
@@ -118,6 +129,9 @@ int main(int argc, char** argv) {
     const double median = percentile(times, 0.5), p95 = percentile(times, 0.95), p99 = percentile(times, 0.99);
     std::printf("frames: %lld, construction: %.3f s\n", frames, construct_s);
     std::printf("update+draw per frame: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n", median, p95, p99);
+    if (!crater_times.empty())
+      std::printf("crossing the crater (%zu frames): median %.3f ms, p99 %.3f ms\n", crater_times.size(),
+                  percentile(crater_times, 0.5), percentile(crater_times, 0.99));
     std::printf("full-screen opaque blit: %.3f ms; median / blit = %.2f\n", blit_ms, median / blit_ms);
     const char* name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
     std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f "

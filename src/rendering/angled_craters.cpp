@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/numbers.hpp"
 #include "core/settings.hpp"
 #include "platform/image_ops.hpp"
 #include "rendering/animated_sprite.hpp"
@@ -66,9 +67,45 @@ const FlatCraterPicture* AngledCraterRenderer::entry(const std::string& id) cons
   return nullptr;
 }
 
+void AngledCraterRenderer::settle_on_ground(const platform::Surface& ground) {
+  const int gw = ground.width(), gh = ground.height();
+  if (gw <= 0 || gh <= 0) return;
+  const double ppm = settings::PIXELS_PER_METER, k = settings::GROUND_Y_SCALE;
+  for (auto& e : entries_) {
+    const int w = e.picture.width(), h = e.picture.height();
+    e.offset_x = round_px(e.position.x * ppm - w * e.anchor.x);
+    e.offset_y = round_px(e.position.y * ppm * k - h * e.anchor.y);
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    FlatCraterPicture& e = entries_[i];
+    const int w = e.picture.width(), h = e.picture.height();
+    platform::Surface baked(w, h);
+    for (int y = 0; y < h; ++y) {
+      const std::uint32_t* src = ground.row(static_cast<int>(numbers::floor_mod(e.offset_y + y, gh)));
+      std::uint32_t* dst = baked.row(y);
+      for (int x = 0; x < w; ++x) dst[x] = src[numbers::floor_mod(e.offset_x + x, gw)];
+    }
+    // Earlier craters overlapping this one show through its transparent parts.
+    for (std::size_t j = 0; j < i; ++j) {
+      const FlatCraterPicture& before = entries_[j];
+      baked.blit(before.picture, before.offset_x - e.offset_x, before.offset_y - e.offset_y);
+    }
+    baked.blit(e.picture, 0, 0);
+    baked.set_opaque_copy();
+    e.on_ground = std::move(baked);
+  }
+}
+
 void AngledCraterRenderer::draw(platform::Surface& target, const AngledTopdownCamera& camera) const {
   const platform::Rect clip = target.clip_rect();
+  const Vec2 origin = camera.project({0, 0});
   for (const auto& e : entries_) {
+    if (e.on_ground.valid()) {
+      // Placed exactly as the ground tiles are, so the baked ground lines up.
+      const int x = round_px(origin.x) + e.offset_x, y = round_px(origin.y) + e.offset_y;
+      if (meets(clip, x, y, e.on_ground.width(), e.on_ground.height())) target.blit(e.on_ground, x, y);
+      continue;
+    }
     const Vec2 p = camera.project(e.position);
     const int w = e.picture.width(), h = e.picture.height();
     const int x = round_px(p.x - w * e.anchor.x), y = round_px(p.y - h * e.anchor.y);

@@ -30,6 +30,11 @@ struct FlatCraterPicture {
   // At its drawn size. Run-length encoded on its first draw, after which its
   // pixels can no longer be read.
   platform::Surface picture;
+  // The picture laid over the ground beneath it (and the craters drawn
+  // before it), opaque, so drawing it is a plain copy; placed at `offset`
+  // from the ground's origin. Empty until settled on a ground.
+  platform::Surface on_ground;
+  int offset_x = 0, offset_y = 0;
 };
 
 class AngledCraterRenderer {
@@ -41,6 +46,10 @@ class AngledCraterRenderer {
   explicit AngledCraterRenderer(LevelVisuals visuals);
 
   void draw(platform::Surface& target, const AngledTopdownCamera& camera) const;
+  // Bakes every picture over the tiled ground image (whose origin is the
+  // world origin), so a frame copies craters instead of blending their soft
+  // aprons. Call once, after the depth atlases have read the pictures.
+  void settle_on_ground(const platform::Surface& ground);
 
   const LevelVisuals& visuals() const { return visuals_; }
   const std::vector<FlatCraterPicture>& entries() const { return entries_; }

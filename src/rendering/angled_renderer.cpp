@@ -136,6 +136,7 @@ AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::sha
   crater_occlusion_ = std::make_unique<AngledCraterOcclusion>(
       *craters_, loading_progress(screen, "Hollowmere - preparing crater depth", "Craters"));
   prepare_ground(artwork);
+  craters_->settle_on_ground(ground_);
   sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
   sprite_->reset(player_->position);
   // Every billboard is scaled now, beacons in both states, so walking into

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <unistd.h>
@@ -444,5 +445,43 @@ TEST(CraterScene, AngledRendererLowersTheAstronautIntoTheBowlAndHidesItsLegsBehi
       EXPECT_EQ(figure_pixels, 0);
     else
       EXPECT_GT(figure_pixels, 100);
+  }
+}
+
+TEST(CraterPictures, SettledOnTheGroundTheyLookAsIfBlendedOverItEachFrame) {
+  // Two overlapping craters, so the later one must carry the earlier one inside it.
+  const auto world = world_of(Json::array({steep_crater("a", 40, 30), steep_crater("b", 47, 33)}));
+  AngledCraterRenderer blended(world);
+  AngledCraterRenderer settled(world);
+  // A ground with a pattern in both directions, smaller than the screen, so
+  // it tiles and any misplacement of the baked ground shows.
+  platform::Surface ground(97, 61);
+  for (int y = 0; y < ground.height(); ++y)
+    for (int x = 0; x < ground.width(); ++x)
+      ground.row(y)[x] = platform::Surface::pack({std::uint8_t(x * 2), std::uint8_t(y * 4), std::uint8_t(x ^ y), 255});
+  ground.set_opaque_copy();
+  settled.settle_on_ground(ground);
+  ASSERT_TRUE(settled.entries()[0].on_ground.valid());
+  ASSERT_TRUE(settled.entries()[1].on_ground.valid());
+
+  // Camera places where the projection rounds the same way either way.
+  for (Vec2 at : {Vec2{43.0, 31.0}, Vec2{44.2075, 32.0}}) {
+    const AngledTopdownCamera camera(1280, 720, at);
+    auto paint = [&](const AngledCraterRenderer& craters) {
+      platform::Surface screen(1280, 720);
+      const Vec2 origin = camera.project({0, 0});
+      for (auto [x, y] : rendering::ground_tile_origins(static_cast<int>(std::nearbyint(origin.x)),
+                                                        static_cast<int>(std::nearbyint(origin.y)), 97, 61,
+                                                        screen.clip_rect()))
+        screen.blit(ground, x, y);
+      craters.draw(screen, camera);
+      return platform::Image::from_surface(screen);
+    };
+    const platform::Image a = paint(blended), b = paint(settled);
+    long long differing = 0;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++differing;
+    EXPECT_EQ(differing, 0) << at.x << ", " << at.y;
   }
 }
