@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Real-window check: walks east on the proving ground into its fissure, sees
+# the screen fade and the death screen open, then clicks back into play at
+# the spawn. Screenshots go to ARTIFACT_DIR.
+# Usage: real_window_fall.sh GAME_EXECUTABLE ARTIFACT_DIR
+game=$1
+artifacts=$2
+mkdir -p "$artifacts"
+source "$(dirname "$0")/xvfb_session.sh"
+start_game proving_ground.level.json
+import -window root "$artifacts/fall_start.png"
+# The first key after the window appears may only focus it.
+xdotool key shift
+# South past the beacon beside the spawn, then east to the zig-zag fissure.
+xdotool keydown s
+sleep 1.7
+xdotool keyup s
+xdotool keydown d
+for _ in $(seq 200); do log_has "[FISSURE HIT]" && break; sleep 0.05; done
+xdotool keyup d
+import -window root "$artifacts/fall_fading.png"
+log_has "[FISSURE HIT]" || { echo "never reached the fissure"; cat "$work/Hollowmere/game.log"; exit 1; }
+for _ in $(seq 60); do log_has "[DEATH] Падение в разлом" && break; sleep 0.05; done
+log_has "[DEATH] Падение в разлом" || { echo "no death screen after the fall"; exit 1; }
+sleep 0.3
+import -window root "$artifacts/fall_death_screen.png"
+xdotool mousemove 640 360 click 1
+for _ in $(seq 100); do log_has "[LEVEL RESTART] restarted" && break; sleep 0.05; done
+log_has "[LEVEL RESTART] restarted" || { echo "the click did not restart the level"; exit 1; }
+sleep 0.5
+import -window root "$artifacts/fall_restarted.png"
+stop_game
+echo "1 passed, 0 failed"
