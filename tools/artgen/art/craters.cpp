@@ -59,35 +59,45 @@ Vec2 warp(Vec2 p, uint32_t seed, float amount) {
 }
 
 // The walkable crater for size 4 (800 px wide), matching the rings the
-// campaign uses at that size: inner (0, 0.2, 3.4, 3.0), rim (5.2, 4.7),
-// outer (7.4, 6.8), rim height 0.8 m, bowl depth 1.0 m. Other sizes scale the
-// rings with the size. Ejecta thrown towards the south by an oblique impact
-// extend the faint apron there, which puts the crater centre at 50 % of the
-// picture's width and 35 % of its height.
+// campaign uses at that size: inner (0, 0.36, 3.4, 3.04), rim (4.6, 4.12),
+// outer (7.4, 6.8), rim height 1.8 m, bowl depth 2.8 m. Other sizes scale the
+// rings and heights with the size. The floor sits south of centre, so the
+// south wall climbs 4.6 m in 0.72 m: steeper than the view's sight lines
+// (1.61 m per metre), its face stays hidden behind the crest and the crest
+// hides the legs of whoever stands on the floor beside it, while the gentler
+// north wall faces the viewer. Ejecta thrown towards the south by an oblique
+// impact extend the faint apron there, which puts the crater centre at 50 %
+// of the picture's width and 35 % of its height.
 Canvas walkable_crater(bool ice, uint32_t seed) {
-  const CraterForm form{{0, 0.2f, 3.4f, 3.0f}, {0, 0, 5.2f, 4.7f}, {0, 0, 7.4f, 6.8f}, 0.8f, 1.0f};
+  const CraterForm form{{0, 0.36f, 3.4f, 3.04f}, {0, 0, 4.6f, 4.12f}, {0, 0, 7.4f, 6.8f}, 1.8f, 2.8f};
   const float half_w = 10.0f, north = 9.0f, south = north * 0.65f / 0.35f;
   const int w = 800, h = static_cast<int>(std::lround((north + south) * kPpm * 0.85f));
   const Vec2 origin{w * 0.5f, north * kPpm * 0.85f};
   const float cell = 0.036f;
+  // A small wobble keeps the outline natural; the crest stays within a few
+  // pixels of the rim ring the game hides the player behind.
+  const float wobble = 0.02f;
   Relief relief(-half_w, -north - 1.0f, cell, static_cast<int>(2 * half_w / cell), static_cast<int>((north + south + 1.0f) / cell));
   relief.fill_heights([&](Vec2 p) {
-    Vec2 q = warp(p, seed, 0.035f);
+    Vec2 q = warp(p, seed, wobble);
     float z = form.height(q);
-    // Slumped terraces on the inner wall and a hummocky apron.
+    // Slumped terraces and rock spurs on the inner wall, none at its foot or
+    // crest, and a hummocky apron.
     float on_wall = form.rim.norm(q) < 1 && form.inner.norm(q) > 1 ? std::sin(form.wall(q) * kPi) : 0.0f;
-    z += on_wall * 0.09f * fbm(p.x * 0.9f, p.y * 0.9f, 3, seed + 1);
+    z += on_wall * (0.14f * fbm(p.x * 0.9f, p.y * 0.9f, 3, seed + 1) + 0.4f * (ridged(p.x * 1.3f, p.y * 1.3f, 3, seed + 3) - 0.5f));
     float outer = form.outer.norm(q);
     z += 0.05f * fbm(p.x * 0.6f, p.y * 0.6f, 4, seed + 2) * (outer > 1 ? 1.0f : 0.6f);
     return z;
   });
   Rng rng(seed);
-  // Blocks thrown out onto the rim and apron, talus on the walls, pits on the floor.
+  // Blocks thrown out onto the rim and apron and talus on the walls, but none
+  // on the floor, which the game treats as flat; pits on the floor.
   for (int i = 0; i < 90; ++i) {
     float ang = rng.range(0, 2 * kPi), rr = rng.range(0.75f, 1.45f);
     rr = rr * rr;
-    Vec2 c{std::cos(ang) * 5.6f * rr, std::sin(ang) * 5.0f * rr};
+    Vec2 c{std::cos(ang) * form.rim.rx * 1.08f * rr, std::sin(ang) * form.rim.ry * 1.06f * rr};
     if (c.y > 0) c.y *= 1.3f;
+    if (form.inner.norm(c) < 1.1f) continue;
     stamp_boulder(relief, c, rng.range(0.07f, 0.28f) / std::sqrt(rr), rng.range(0.06f, 0.2f), seed + i);
   }
   for (int i = 0; i < 260; ++i) {
@@ -101,12 +111,13 @@ Canvas walkable_crater(bool ice, uint32_t seed) {
   }
   for (int i = 0; i < 8; ++i) {
     float ang = rng.range(0, 2 * kPi), rr = rng.range(0, 0.85f);
-    stamp_craterlet(relief, {std::cos(ang) * 3.0f * rr, 0.2f + std::sin(ang) * 2.6f * rr}, rng.range(0.1f, 0.3f), 0.05f);
+    Vec2 c{form.inner.dx + std::cos(ang) * form.inner.rx * 0.88f * rr, form.inner.dy + std::sin(ang) * form.inner.ry * 0.88f * rr};
+    stamp_craterlet(relief, c, rng.range(0.1f, 0.3f), 0.05f);
   }
 
   const float floor_alpha = 9.6f / 255.0f;
   auto surface = [&](Vec2 p, float z) -> Surface {
-    Vec2 q = warp(p, seed, 0.035f);
+    Vec2 q = warp(p, seed, wobble);
     float on = form.outer.norm(q);
     float ang = std::atan2(p.y, p.x);
     float tone = 0.50f + 0.05f * fbm(p.x * 0.35f, p.y * 0.35f, 4, seed + 10) + 0.09f * (unit(hash2(static_cast<int>(std::floor(p.x * 40)), static_cast<int>(std::floor(p.y * 34)), seed)) - 0.5f);
@@ -120,11 +131,11 @@ Canvas walkable_crater(bool ice, uint32_t seed) {
     if (form.rim.norm(q) < 1) {
       // Talus streaks run down the inner wall; the floor is fine dark dust.
       float streak = fbm(ang * 14.0f, form.wall(q) * 1.5f, 3, seed + 13);
-      if (form.inner.norm(q) > 1) s.albedo = scale_rgb(s.albedo, 1.0f + 0.08f * streak);
+      if (form.inner.norm(q) > 1) s.albedo = scale_rgb(s.albedo, 1.0f + 0.14f * streak);
       else s.albedo = scale_rgb(s.albedo, 0.90f);
       if (ice) {
         // Ice keeps to the bowl, thickest where the sun never reaches.
-        float depth = clamp01((-z - 0.1f) / 0.7f);
+        float depth = clamp01((-z / form.bowl_depth - 0.1f) / 0.7f);
         float patchy = 0.5f + 0.5f * fbm(p.x * 0.8f, p.y * 0.8f, 4, seed + 14);
         float cover = smoothstep(0.35f, 0.65f, depth * 0.8f + patchy * 0.5f + (p.x < 0 ? 0.1f : 0.0f));
         float cracks = ridged(p.x * 1.4f, p.y * 1.4f, 3, seed + 15);
@@ -149,7 +160,8 @@ Canvas walkable_crater(bool ice, uint32_t seed) {
   };
   TerrainLook look;
   look.relief = 1.25f;
-  look.shadow_reach = 2.5f;
+  // Far enough for the north-west crest's shadow to reach across the floor.
+  look.shadow_reach = 4.5f;
   Canvas out = paint_terrain(relief, surface, look, w, h, origin, kPpm, 2);
   return out;
 }
