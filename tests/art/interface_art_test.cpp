@@ -13,40 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "art/art_pictures.hpp"
 #include "core/asset_paths.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;  // RGBA rows
-  const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-  int alpha(int x, int y) const { return at(x, y)[3]; }
-  double luma(int x, int y) const { return (0.2126 * at(x, y)[0] + 0.7152 * at(x, y)[1] + 0.0722 * at(x, y)[2]) / 255.0; }
-  // Equal as seen: fully transparent pixels match whatever their colour.
-  bool same(const Image& o, int x, int y) const {
-    return (alpha(x, y) == 0 && o.alpha(x, y) == 0) || std::equal(at(x, y), at(x, y) + 4, o.at(x, y));
-  }
-};
+using Image = art_test::Picture;
 
-Image load(const fs::path& path) {
-  Image img;
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) {
-    ADD_FAILURE() << "cannot load " << path << ": " << IMG_GetError();
-    return img;
-  }
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  img.w = s->w, img.h = s->h;
-  img.px.resize(static_cast<size_t>(s->w) * s->h * 4);
-  for (int y = 0; y < s->h; ++y)
-    std::copy_n(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch, s->w * 4, &img.px[static_cast<size_t>(y) * s->w * 4]);
-  SDL_FreeSurface(s);
-  return img;
-}
+Image load(const fs::path& path) { return art_test::load_picture(path); }
 
 const asset_paths::Catalogue& cat() { return asset_paths::catalogue(); }
 fs::path windows(const char* name) { return cat().WINDOWS_DIR / name; }

@@ -17,39 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "art/art_pictures.hpp"
 #include "core/asset_paths.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;  // RGBA rows
-  const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * w + x) * 4]; }
-  int alpha(int x, int y) const { return at(x, y)[3]; }
-  int max_rgb(int x, int y) const { return std::max({at(x, y)[0], at(x, y)[1], at(x, y)[2]}); }
-};
+using Image = art_test::Picture;
 
 fs::path images_dir() { return asset_paths::catalogue().IMAGES_DIR; }
 
-Image load(const std::string& rel) {
-  Image img;
-  const fs::path path = images_dir() / rel;
-  SDL_Surface* raw = IMG_Load(path.c_str());
-  if (!raw) {
-    ADD_FAILURE() << "cannot load " << path << ": " << IMG_GetError();
-    return img;
-  }
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  img.w = s->w, img.h = s->h;
-  img.px.resize(static_cast<size_t>(s->w) * s->h * 4);
-  for (int y = 0; y < s->h; ++y)
-    std::copy_n(static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch, s->w * 4, &img.px[static_cast<size_t>(y) * s->w * 4]);
-  SDL_FreeSurface(s);
-  return img;
-}
+Image load(const std::string& rel) { return art_test::load_picture(images_dir() / rel); }
 
 struct Bounds {
   int x0, y0, x1, y1;  // inclusive; x1 < x0 when empty

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "levels/level_game.hpp"
+#include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
 using levels::LevelGame;
@@ -11,21 +12,14 @@ using platform::Key;
 
 namespace {
 
-Event key(Event::Type type, Key k) {
-  Event e;
-  e.type = type;
-  e.key = k;
-  return e;
-}
-
 class LevelGameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
-  void press(Key k) { game->input().inject(key(Event::Type::KeyDown, k)); }
-  void release(Key k) { game->input().inject(key(Event::Type::KeyUp, k)); }
+  void press(Key k) { game->input().inject(fixtures::key_event(Event::Type::KeyDown, k)); }
+  void release(Key k) { game->input().inject(fixtures::key_event(Event::Type::KeyUp, k)); }
 
   std::unique_ptr<LevelGame> game = std::make_unique<LevelGame>(fixtures::make_level(fixtures::Json::array(
       {fixtures::object("beacon", "b1", 56.0, 40.0), fixtures::object("rock_small", "r1", 45.0, 40.0)})));

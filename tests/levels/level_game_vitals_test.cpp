@@ -7,6 +7,7 @@
 
 #include "core/asset_paths.hpp"
 #include "levels/level_game.hpp"
+#include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
 using levels::LevelGame;
@@ -14,20 +15,6 @@ using platform::Event;
 using platform::Key;
 
 namespace {
-
-Event key(Event::Type type, Key k) {
-  Event e;
-  e.type = type;
-  e.key = k;
-  return e;
-}
-
-Event click() {
-  Event e;
-  e.type = Event::Type::MouseDown;
-  e.button = 1;
-  return e;
-}
 
 class VitalsGameTest : public ::testing::Test {
  protected:
@@ -43,8 +30,8 @@ class VitalsGameTest : public ::testing::Test {
     game = std::make_unique<LevelGame>(levels::level_from_dict(doc));
     game->clock = [this] { return now; };
   }
-  void press(Key k) { game->input().inject(key(Event::Type::KeyDown, k)); }
-  void release(Key k) { game->input().inject(key(Event::Type::KeyUp, k)); }
+  void press(Key k) { game->input().inject(fixtures::key_event(Event::Type::KeyDown, k)); }
+  void release(Key k) { game->input().inject(fixtures::key_event(Event::Type::KeyUp, k)); }
   // Frames of 1/60 s, the clock advancing with them.
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -123,10 +110,10 @@ TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAn
   game->draw();  // the death picture, no crash
 
   // Keys are ignored on the death screen; a click brings play back.
-  game->input().inject(key(Event::Type::KeyDown, Key::E));
+  game->input().inject(fixtures::key_event(Event::Type::KeyDown, Key::E));
   game->handle_events();
   ASSERT_TRUE(game->death_shown());
-  game->input().inject(click());
+  game->input().inject(fixtures::click_event());
   game->handle_events();
   ASSERT_FALSE(game->death_shown());
   EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
@@ -149,20 +136,20 @@ TEST_F(VitalsGameTest, AFailedRestartKeepsTheDeathScreenAndSaysWhy) {
   ASSERT_TRUE(game->death_shown());
   const std::filesystem::path root = asset_paths::catalogue().PROJECT_ROOT;
   asset_paths::set_project_root(std::filesystem::temp_directory_path() / "hollowmere-no-such-root");
-  game->input().inject(click());
+  game->input().inject(fixtures::click_event());
   game->handle_events();
   asset_paths::set_project_root(root);
   EXPECT_TRUE(game->death_shown());
   EXPECT_TRUE(game->message_shown());
   EXPECT_EQ(game->state().vitals.oxygen, 0.0);  // the old game is untouched
   // The message takes events until it is closed; then a click restarts.
-  game->input().inject(click());
+  game->input().inject(fixtures::click_event());
   game->handle_events();
   EXPECT_TRUE(game->message_shown());
-  game->input().inject(key(Event::Type::KeyDown, Key::Escape));
+  game->input().inject(fixtures::key_event(Event::Type::KeyDown, Key::Escape));
   game->handle_events();
   EXPECT_FALSE(game->message_shown());
-  game->input().inject(click());
+  game->input().inject(fixtures::click_event());
   game->handle_events();
   EXPECT_FALSE(game->death_shown());
 }
