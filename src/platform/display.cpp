@@ -16,8 +16,12 @@ struct Display::Impl {
 
 namespace {
 std::unique_ptr<Display>& instance() {
-  static std::unique_ptr<Display> display;
-  return display;
+  // Deliberately never destroyed by exit handlers: when the X server goes
+  // away, Xlib calls exit() from inside a request, and closing the window
+  // from there would wait forever on the dead connection. Normal runs close
+  // it through shutdown().
+  static auto* display = new std::unique_ptr<Display>;
+  return *display;
 }
 }  // namespace
 
