@@ -40,7 +40,6 @@ std::unique_ptr<GameComponents> LevelGame::build_components() const {
                                                            ui::make_font(settings::UI_TITLE_SIZE));
   next->death_art = std::make_unique<ui::ArtScreen>(asset_paths::catalogue().GAME_OVER_SCREEN_IMG);
   next->vitals_hud = std::make_unique<ui::VitalsHUD>();
-  next->vitals = core::OutingVitals{};
   return next;
 }
 
