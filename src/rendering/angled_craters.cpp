@@ -51,7 +51,13 @@ AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std:
     // Opaque runs copy faster encoded; the depth atlases read the pixels
     // before the first draw encodes them.
     picture.enable_rle();
-    entries_.push_back({visual->position.y, object->object_id, visual->position, visual->anchor, std::move(picture)});
+    FlatCraterPicture entry;
+    entry.y = visual->position.y;
+    entry.id = object->object_id;
+    entry.position = visual->position;
+    entry.anchor = visual->anchor;
+    entry.picture = std::move(picture);
+    entries_.push_back(std::move(entry));
   }
   std::stable_sort(entries_.begin(), entries_.end(), [](const FlatCraterPicture& a, const FlatCraterPicture& b) {
     return a.y < b.y || (a.y == b.y && a.id < b.id);
