@@ -93,8 +93,12 @@ TEST(InterfaceArt, EveryPictureIsPresentWithItsSizeAndAlpha) {
     for (int y = 0; y < img.h; ++y)
       for (int x = 0; x < img.w; ++x) opaque += img.alpha(x, y) == 255, clear += img.alpha(x, y) == 0;
     EXPECT_GT(opaque, 0) << "nothing solid";
-    if (c.alpha == Opaque) EXPECT_EQ(opaque, img.w * img.h);
-    if (c.alpha == WithClear) EXPECT_GT(clear, 0);
+    if (c.alpha == Opaque) {
+      EXPECT_EQ(opaque, img.w * img.h);
+    }
+    if (c.alpha == WithClear) {
+      EXPECT_GT(clear, 0);
+    }
   }
 }
 
@@ -212,7 +216,9 @@ TEST(InterfaceArt, EachInstrumentFrameHighlightsItsOwnTab) {
       mean[t] = sum / n;
     }
     for (int t = 0; t < 3; ++t)
-      if (t != active) EXPECT_GT(mean[active], mean[t] + 0.05) << "tab " << t;
+      if (t != active) {
+        EXPECT_GT(mean[active], mean[t] + 0.05) << "tab " << t;
+      }
   }
 }
 
