@@ -44,4 +44,12 @@ inline Picture load_picture(const std::filesystem::path& path) {
   return img;
 }
 
+// The picture's size lies within the given ranges (inclusive).
+inline void expect_size_within(const Picture& img, int min_w, int max_w, int min_h, int max_h) {
+  EXPECT_GE(img.w, min_w);
+  EXPECT_LE(img.w, max_w);
+  EXPECT_GE(img.h, min_h);
+  EXPECT_LE(img.h, max_h);
+}
+
 }  // namespace art_test

@@ -85,10 +85,7 @@ TEST(InterfaceArt, EveryPictureIsPresentWithItsSizeAndAlpha) {
     ASSERT_TRUE(fs::exists(c.path));
     Image img = load(c.path);
     ASSERT_GT(img.w, 0);
-    EXPECT_GE(img.w, c.min_w);
-    EXPECT_LE(img.w, c.max_w);
-    EXPECT_GE(img.h, c.min_h);
-    EXPECT_LE(img.h, c.max_h);
+    art_test::expect_size_within(img, c.min_w, c.max_w, c.min_h, c.max_h);
     int opaque = 0, clear = 0;
     for (int y = 0; y < img.h; ++y)
       for (int x = 0; x < img.w; ++x) opaque += img.alpha(x, y) == 255, clear += img.alpha(x, y) == 0;

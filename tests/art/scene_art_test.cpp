@@ -92,10 +92,7 @@ TEST(SceneArt, PicturesHaveTheirSizesAndAlphaConventions) {
     SCOPED_TRACE(c.path);
     Image img = load(c.path);
     ASSERT_GT(img.w, 0);
-    EXPECT_GE(img.w, c.min_w);
-    EXPECT_LE(img.w, c.max_w);
-    EXPECT_GE(img.h, c.min_h);
-    EXPECT_LE(img.h, c.max_h);
+    art_test::expect_size_within(img, c.min_w, c.max_w, c.min_h, c.max_h);
     int opaque = count_if_alpha(img, [](int a) { return a == 255; });
     int clear = count_if_alpha(img, [](int a) { return a == 0; });
     EXPECT_GT(opaque, 0) << "nothing solid";
