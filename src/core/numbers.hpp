@@ -10,6 +10,8 @@ namespace numbers {
 
 // Nearest integer, halves to the even neighbour.
 inline double round_half_even(double v) { return std::nearbyint(v); }
+// The same, as a whole pixel coordinate or size.
+inline int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 inline std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;

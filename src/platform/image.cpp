@@ -83,4 +83,10 @@ Image load_image(const std::filesystem::path& path) {
   return Image::from_surface(Surface(converted));
 }
 
+Image load_required_image(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw ImageError("Не найден графический файл: " + path.string());
+  return load_image(path);
+}
+
 }  // namespace platform

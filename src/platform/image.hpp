@@ -58,5 +58,8 @@ class Image {
 // Loads a PNG (or any format SDL_image reads) as straight RGBA. Raises
 // ImageError naming the path when the file is missing or unreadable.
 Image load_image(const std::filesystem::path& path);
+// The same for artwork the game cannot go on without: a missing file is
+// reported to the player as "Не найден графический файл: {path}".
+Image load_required_image(const std::filesystem::path& path);
 
 }  // namespace platform

@@ -12,14 +12,16 @@
 #include "core/settings.hpp"
 #include "platform/image_ops.hpp"
 #include "rendering/animated_sprite.hpp"
+#include "rendering/level_billboards.hpp"
 
 namespace rendering {
 
 namespace {
 
+using numbers::round_px;
+
 constexpr float NO_DEPTH = -std::numeric_limits<float>::infinity();
 
-int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -41,15 +43,15 @@ AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std:
   for (const auto& [object, visual] : visuals_.craters()) {
     const platform::Image& image = *visual->image;
     // The picture is painted as seen at the slant: it keeps its own aspect.
-    const int w = std::max(2, round_px(2 * visual->radius * visual->artwork_width_factor * ppm));
-    const int h = std::max(2, round_px(static_cast<double>(w) * image.height() / image.width()));
+    const auto [w, h] = billboard_size(2 * visual->radius * visual->artwork_width_factor, ppm, image);
     if (bytes + static_cast<long long>(w) * h * 4 > MAX_BYTES)
       throw std::runtime_error("Flat crater artwork exceeds 128 MiB budget");
     platform::Surface picture = platform::nearest_scale(image, w, h).to_surface();
     bytes += static_cast<long long>(picture.sdl_pitch()) * picture.height();
     if (bytes > MAX_BYTES) throw std::runtime_error("Flat crater artwork exceeds 128 MiB budget");
-    // Opaque runs copy faster encoded; the depth atlases read the pixels
-    // before the first draw encodes them.
+    // Opaque runs copy faster encoded (the picture is blitted when it is laid
+    // on the ground, or each frame before that); the depth atlases read the
+    // pixels before the first blit encodes them.
     picture.enable_rle();
     FlatCraterPicture entry;
     entry.y = visual->position.y;

@@ -24,7 +24,8 @@ using platform::Color;
 
 namespace {
 
-int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
+using numbers::round_px;
+
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -118,11 +119,7 @@ AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::sha
       player_(std::move(player)),
       camera_(screen.width(), screen.height(), player_->position),
       billboards_(world_) {
-  const auto& surface_path = asset_paths::catalogue().SURFACE_ARTWORK_PATH;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(surface_path, ec))
-    throw std::runtime_error("Не найден графический файл: " + surface_path.string());
-  const platform::Image artwork = platform::load_image(surface_path);
+  const platform::Image artwork = platform::load_required_image(asset_paths::catalogue().SURFACE_ARTWORK_PATH);
   // Rock heights and footprints are cut from the same images as the billboards.
   rocks_ = std::make_unique<levels::RockSurfaces>(*world_, levels::collision_artwork_paths());
   rocks_->preload();
@@ -241,8 +238,7 @@ const platform::Surface& AngledTopdownRenderer::scaled_billboard(const levels::R
   auto path = billboards_.paths.find(key);
   if (path == billboards_.paths.end()) throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
   const auto image = billboards_.image_for(path->second, is_cropped_kind(object.kind));
-  const int w = std::max(2, round_px(2 * object.radius * settings::PIXELS_PER_METER));
-  const int h = std::max(2, round_px(static_cast<double>(w) * image->height() / image->width()));
+  const auto [w, h] = billboard_size(2 * object.radius, settings::PIXELS_PER_METER, *image);
   auto cache_key = std::make_tuple(object.object_id, object.kind, object.kind == "beacon" ? beacon_state : "", w, h);
   auto it = scaled_.find(cache_key);
   if (it == scaled_.end()) {

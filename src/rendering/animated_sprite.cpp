@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/numbers.hpp"
 #include "core/asset_paths.hpp"
 #include "core/settings.hpp"
 #include "platform/image_ops.hpp"
@@ -14,9 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using numbers::round_px;
+
 constexpr double EPS = 1e-6;
 
-int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
 

@@ -4,15 +4,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/numbers.hpp"
 #include "core/asset_paths.hpp"
 #include "platform/image_ops.hpp"
 
 namespace rendering {
 
 namespace {
+
+using numbers::round_px;
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 platform::Image resample(const platform::Image& source, int width, int height, bool smooth) {
   return smooth ? platform::smooth_scale(source, width, height) : platform::nearest_scale(source, width, height);
@@ -25,6 +27,11 @@ platform::Rect intersect(const platform::Rect& a, const platform::Rect& b) {
 }
 }  // namespace
 
+std::pair<int, int> billboard_size(double width_m, double pixels_per_metre, const platform::Image& image) {
+  const int w = std::max(2, round_px(width_m * pixels_per_metre));
+  return {w, std::max(2, round_px(static_cast<double>(w) * image.height() / image.width()))};
+}
+
 std::optional<platform::Rect> CraterModeRenderer::draw_billboard(platform::Surface& target,
                                                                  const PerspectiveCamera& camera,
                                                                  BillboardVisual& visual, double x, double y,
@@ -33,8 +40,7 @@ std::optional<platform::Rect> CraterModeRenderer::draw_billboard(platform::Surfa
   const auto scale = camera.scale_at(x, y, 0.0);
   if (!point || !scale || !visual.image || visual.image->empty()) return std::nullopt;
   const platform::Image& image = *visual.image;
-  const int w = std::max(2, round_px(2 * visual.radius * visual.artwork_width_factor * *scale));
-  const int h = std::max(2, round_px(static_cast<double>(w) * image.height() / image.width()));
+  const auto [w, h] = billboard_size(2 * visual.radius * visual.artwork_width_factor, *scale, image);
   const platform::Rect rect{round_px(point->x - w * visual.anchor.x), round_px(point->y - h * visual.anchor.y), w, h};
   const platform::Rect visible = intersect(rect, target.clip_rect());
   if (visible.w <= 0 || visible.h <= 0) return std::nullopt;

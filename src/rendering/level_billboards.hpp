@@ -52,6 +52,10 @@ class CraterModeRenderer {
                                                BillboardVisual& visual, double x, double y, bool smooth);
 };
 
+// Pixel size of a picture drawn `width_m` metres wide at `pixels_per_metre`,
+// its aspect kept and never below 2×2.
+std::pair<int, int> billboard_size(double width_m, double pixels_per_metre, const platform::Image& image);
+
 // Whether an object of this kind stands as a billboard.
 bool is_billboard_kind(const std::string& kind);
 // Kinds whose artwork is cropped to its visible pixels before use.

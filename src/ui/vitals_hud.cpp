@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/numbers.hpp"
 #include "core/asset_paths.hpp"
 #include "platform/image_ops.hpp"
 
@@ -11,13 +12,8 @@ namespace ui {
 
 namespace {
 
-int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-platform::Image load_bar_image(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw std::runtime_error("Не найден графический файл: " + path.string());
-  return platform::load_image(path);
-}
+using numbers::round_px;
+using platform::load_required_image;
 
 constexpr int ROVER_FILL_START = 154;
 constexpr int OXYGEN_FILL_START = 118;
@@ -29,9 +25,9 @@ constexpr int GAP = 10;
 VitalsHUD::VitalsHUD() : VitalsHUD(asset_paths::catalogue().WINDOWS_DIR) {}
 
 VitalsHUD::VitalsHUD(const std::filesystem::path& dir)
-    : bars_{{load_bar_image(dir / "rover_durability_empty.png"), load_bar_image(dir / "rover_durability_full.png"),
+    : bars_{{load_required_image(dir / "rover_durability_empty.png"), load_required_image(dir / "rover_durability_full.png"),
              ROVER_FILL_START},
-            {load_bar_image(dir / "oxygen_bar_empty.png"), load_bar_image(dir / "oxygen_bar_full.png"),
+            {load_required_image(dir / "oxygen_bar_empty.png"), load_required_image(dir / "oxygen_bar_full.png"),
              OXYGEN_FILL_START}} {}
 
 double VitalsHUD::scale_for(int screen_width) { return std::min(0.48, (screen_width - 36) / 1090.0); }
