@@ -3,10 +3,7 @@
 # the screen fade and the death screen open, then clicks back into play at
 # the spawn. Screenshots go to ARTIFACT_DIR.
 # Usage: real_window_fall.sh GAME_EXECUTABLE ARTIFACT_DIR
-game=$1
-artifacts=$2
-mkdir -p "$artifacts"
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/xvfb_session.sh" "$@"
 start_game proving_ground.level.json
 import -window root "$artifacts/fall_start.png"
 # The first key after the window appears may only focus it.

@@ -2,10 +2,7 @@
 # Real-window check: walks to a beacon in the sandbox, switches it with E,
 # asks for a navigation fix away from the base with R and closes the message
 # with E. Usage: real_window_interact.sh GAME_EXECUTABLE ARTIFACT_DIR
-game=$1
-artifacts=$2
-mkdir -p "$artifacts"
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/xvfb_session.sh" "$@"
 start_game sandbox.level.json
 # The beacon stands 6 m east of the spawn; its disk stops the walk.
 xdotool keydown d

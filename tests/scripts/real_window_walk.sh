@@ -2,10 +2,7 @@
 # Real-window check: holds D in the sandbox and checks that the picture
 # changed (the view follows the walking player) and the run ends cleanly.
 # Usage: real_window_walk.sh GAME_EXECUTABLE ARTIFACT_DIR
-game=$1
-artifacts=$2
-mkdir -p "$artifacts"
-source "$(dirname "$0")/xvfb_session.sh"
+source "$(dirname "$0")/xvfb_session.sh" "$@"
 start_game sandbox.level.json
 import -window root "$artifacts/walk_before.png"
 xdotool keydown d

@@ -1,7 +1,12 @@
 # Shared set-up of the real-window checks: a private virtual X display and
-# the game started on a level in it. Source it, then call start_game LEVEL.
-# Leaves $game_pid, $work (LOCALAPPDATA) and $DISPLAY set; cleans up on exit.
+# the game started on a level in it. Source it from a check called with
+# GAME_EXECUTABLE ARTIFACT_DIR, then call start_game LEVEL.
+# Leaves $game, $artifacts, $game_pid, $work (LOCALAPPDATA) and $DISPLAY set;
+# cleans up on exit.
 set -euo pipefail
+game=$1
+artifacts=$2
+mkdir -p "$artifacts"
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
