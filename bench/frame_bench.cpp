@@ -17,7 +17,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/settings.hpp"
-#include "levels/level_game.hpp"
+#include "game/level_game.hpp"
 #include "platform/surface.hpp"
 
 namespace {
@@ -57,7 +57,7 @@ long long route_frames() {
   return total;
 }
 
-void set_keys(levels::LevelGame& game, const std::vector<platform::Key>& keys) {
+void set_keys(game::LevelGame& game, const std::vector<platform::Key>& keys) {
   game.input().release_all();
   for (auto k : keys) {
     platform::Event e;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   try {
     const levels::Level level = levels::load_level(level_path);
     const auto build_start = clock_type::now();
-    levels::LevelGame game(level);
+    game::LevelGame game(level);
     const double construct_s = ms_since(build_start) / 1000.0;
 
     // One full-screen opaque copy, the yardstick of per-frame work.

@@ -9,7 +9,7 @@
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "levels/level_format.hpp"
-#include "levels/level_game.hpp"
+#include "game/level_game.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
@@ -101,7 +101,7 @@ void main(const std::vector<std::string>& args) {
   // The loading picture and its crater warm-up worker come here, for
   // interactive play and --frames with a real display.
 
-  levels::LevelGame game(level);
+  game::LevelGame game(level);
   // --check and --frames skip the title menu once the session exists.
 
   std::cout << "[LEVEL V3] Loaded: " << level.id.str() << " objects: " << level.objects.size() << std::endl;

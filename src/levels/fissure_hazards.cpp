@@ -142,7 +142,7 @@ FissureLayer build_layer(const LevelWorld& world, const asset_paths::Catalogue& 
 LevelFissures::LevelFissures(const LevelWorld& world) : LevelFissures(world, asset_paths::catalogue()) {}
 
 LevelFissures::LevelFissures(const LevelWorld& world, const asset_paths::Catalogue& catalogue)
-    : world(&world), layer(build_layer(world, catalogue)) {}
+    : layer(build_layer(world, catalogue)) {}
 
 std::optional<HazardHit> LevelFissures::hit_segment(Vec2 start, Vec2 end) const {
   return first_hit(layer.hazards, start, end);

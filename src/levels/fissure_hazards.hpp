@@ -100,7 +100,6 @@ class LevelFissures final : public HazardField {
   std::optional<HazardHit> hit_segment(Vec2 start, Vec2 end) const override;
   bool hit_disk(Vec2 point, double radius) const override;
 
-  const LevelWorld* world;  // borrowed, like the renderer that builds this
   FissureLayer layer;
 };
 

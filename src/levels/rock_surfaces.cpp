@@ -87,7 +87,11 @@ RockProfiles build_rock_profiles(const platform::Image& image) {
   return out;
 }
 
-RockSurfaces::RockSurfaces(const LevelWorld& world, ArtworkPaths paths) : world_(&world), paths_(std::move(paths)) {}
+RockSurfaces::RockSurfaces(const LevelWorld& world, ArtworkPaths paths) : paths_(std::move(paths)) {
+  for (const ObjectRef& object : world.objects)
+    if (starts_with(object->kind, "rock_"))
+      rocks_.push_back({object->kind, object->position, object->anchor, object->radius});
+}
 
 const RockProfiles& RockSurfaces::profiles_for(const std::string& kind) const {
   if (const auto it = cache_.find(kind); it != cache_.end()) return it->second;
@@ -97,20 +101,19 @@ const RockProfiles& RockSurfaces::profiles_for(const std::string& kind) const {
 }
 
 void RockSurfaces::preload() {
-  for (const ObjectRef& object : world_->objects)
-    if (starts_with(object->kind, "rock_")) profiles_for(object->kind);
+  for (const Placement& rock : rocks_) profiles_for(rock.kind);
 }
 
 double RockSurfaces::height_at(Vec2 p) const {
   double best = 0.0;
-  for (const ObjectRef& object : world_->objects) {
-    if (!starts_with(object->kind, "rock_")) continue;
+  for (const Placement& placement : rocks_) {
+    const Placement* object = &placement;
     const double width = 2.0 * object->radius;
     if (!(width > 0)) continue;
     const RockProfiles& rock = profiles_for(object->kind);
     if (rock.profiles.empty()) continue;
     const double per_pixel = width / rock.width;
-    const double image_left = object->x() - width * object->anchor.x;
+    const double image_left = object->position.x - width * object->anchor.x;
     for (const RockProfile& profile : rock.profiles) {
       // The blob stands on an ellipse centred under its bottom middle; seen
       // from above, a rock is shallower than it is wide.
@@ -118,7 +121,7 @@ double RockSurfaces::height_at(Vec2 p) const {
       const double rx = blob_width / 2.0;
       const double ry = blob_width * FOOTPRINT_DEPTH_RATIO / 2.0;
       const double cx = image_left + (profile.rect.x + profile.rect.w / 2) * per_pixel;
-      const double cy = object->y() + (profile.rect.y + profile.rect.h - rock.height * object->anchor.y) * per_pixel;
+      const double cy = object->position.y + (profile.rect.y + profile.rect.h - rock.height * object->anchor.y) * per_pixel;
       const double nx = (p.x - cx) / rx, ny = (p.y - cy) / ry;
       const double q = nx * nx + ny * ny;
       if (!(q < 1.0)) continue;

@@ -36,7 +36,8 @@ class RockSurfaces {
   static constexpr double HEIGHT_GAIN = 0.65;
   static constexpr double FOOTPRINT_DEPTH_RATIO = 0.55;
 
-  // Borrows the world; it must outlive this object.
+  // Takes the rocks' placements from the world; rocks never move or leave
+  // it, so the result serves every world built from the same level.
   RockSurfaces(const LevelWorld& world, ArtworkPaths paths);
 
   // Reads the artwork of every rock kind in the world now rather than on the
@@ -48,7 +49,13 @@ class RockSurfaces {
  private:
   const RockProfiles& profiles_for(const std::string& kind) const;
 
-  const LevelWorld* world_;
+  struct Placement {
+    std::string kind;
+    Vec2 position;
+    Vec2 anchor;
+    double radius = 0.0;
+  };
+  std::vector<Placement> rocks_;
   ArtworkPaths paths_;
   mutable std::map<std::string, RockProfiles> cache_;
 };

@@ -7,10 +7,11 @@
 
 #include "core/geometry.hpp"
 #include "core/settings.hpp"
+#include "rendering/scene_camera.hpp"
 
 namespace rendering {
 
-class AngledTopdownCamera {
+class AngledTopdownCamera final : public SceneCamera {
  public:
   AngledTopdownCamera(int screen_width, int screen_height, Vec2 position)
       : screen_width(screen_width), screen_height(screen_height), position(position) {}
@@ -27,6 +28,9 @@ class AngledTopdownCamera {
   }
 
   void follow(Vec2 target) { position = target; }
+
+  std::optional<Vec2> screen_point(Vec2 ground) const override { return project(ground); }
+  Vec2 focus() const override { return position; }
 
   int screen_width;
   int screen_height;

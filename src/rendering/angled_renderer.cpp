@@ -9,13 +9,8 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
-#include "core/process_exit.hpp"
 #include "core/settings.hpp"
-#include "levels/collision_shapes.hpp"
-#include "platform/display.hpp"
 #include "platform/image_ops.hpp"
-#include "platform/input.hpp"
-#include "ui/skin.hpp"
 
 namespace rendering {
 
@@ -73,92 +68,141 @@ std::vector<std::pair<int, int>> ground_tile_origins(int origin_x, int origin_y,
 
 namespace {
 
-// Progress of a preparation on screen, at most every 0.1 s; Esc or a close
-// request ends loading.
-FissureProgress loading_progress(platform::Surface& screen, std::string title = "Hollowmere - preparing fissure cache",
-                                 std::string unit = "Tiles") {
-  struct State {
-    double last = -1.0;
-    platform::Input input;
+// The progress reports of one preparation stage, in the caller's terms.
+std::function<void(int, int, long long, bool)> stage(const core::LoadingProgress& progress, const char* title,
+                                                     const char* unit) {
+  if (!progress) return nullptr;
+  return [progress, title, unit](int done, int total, long long bytes, bool forced) {
+    progress({title, unit, done, total, bytes, forced});
   };
-  auto state = std::make_shared<State>();
-  return [state, &screen, title, unit](int done, int total, long long bytes, bool forced) {
-    const double now = platform::monotonic_seconds();
-    if (!forced && state->last >= 0 && now - state->last < 0.1) return;
-    for (const auto& event : state->input.poll()) {
-      if (event.type == platform::Event::Type::Quit || event.is_key_down(platform::Key::Escape)) {
-        std::cout << "Loading cancelled" << std::endl;
-        throw ProcessExit(1, "Loading cancelled");
-      }
-    }
-    screen.fill({20, 24, 29, 255});
+}
+
+// Where an object's picture comes from.
+struct PictureKey {
+  std::string artwork;
+  std::filesystem::path path;
+  bool cropped = false;
+};
+
+PictureKey picture_key(const std::map<std::string, std::filesystem::path>& paths, const levels::RuntimeObject& object,
+                       const std::string& beacon_state) {
+  const std::string key = [&] {
     try {
-      auto font = ui::make_font(28);
-      char cache[64];
-      std::snprintf(cache, sizeof(cache), "Cache: %.1f MiB", bytes / 1048576.0);
-      const std::string lines[] = {title, unit + ": " + std::to_string(done) + " / " + std::to_string(total), cache,
-                                   "Esc: cancel"};
-      int y = 50;
-      for (const auto& line : lines) {
-        screen.blit(font->render(line, {225, 230, 235, 255}), 40, y);
-        y += 36;
-      }
+      return LevelBillboards::artwork_key(object.kind, object.artwork, beacon_state);
     } catch (const std::exception&) {
-      // Without a font the plain fill still shows that loading goes on.
+      throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
     }
-    if (auto* display = platform::Display::current()) display->present();
-    state->last = now;
+  }();
+  auto path = paths.find(key);
+  if (path == paths.end()) throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
+  return {key, path->second, is_cropped_kind(object.kind)};
+}
+
+// Scales a billboard picture, refusing one that would not fit the budget
+// before any memory is taken for it.
+platform::Surface scale_billboard(const platform::Image& image, int w, int h, const levels::RuntimeObject& object,
+                                  const PictureKey& key, long long& bytes) {
+  const long long need = 4LL * w * h;
+  auto refusal = [&](const std::string& why) {
+    return std::runtime_error(why + ": object " + object.object_id + " (artwork " + key.artwork + ", " +
+                              std::to_string(w) + " x " + std::to_string(h) + " pixels)");
   };
+  if (need > BILLBOARD_BUDGET_BYTES - bytes) throw refusal("Billboard pictures exceed the 128 MiB budget");
+  try {
+    platform::Surface scaled = platform::smooth_scale(image, w, h).to_surface();
+    scaled.enable_rle();
+    bytes += need;
+    return scaled;
+  } catch (const std::bad_alloc&) {
+    throw refusal("Out of memory for a billboard picture");
+  }
 }
 
 }  // namespace
 
-AngledTopdownRenderer::AngledTopdownRenderer(platform::Surface& screen, std::shared_ptr<levels::LevelWorld> world,
-                                             std::shared_ptr<const entities::Player> player)
-    : world_(std::move(world)),
-      player_(std::move(player)),
-      camera_(screen.width(), screen.height(), player_->position),
-      billboards_(world_) {
+AngledSceneAssets::AngledSceneAssets(const levels::LevelWorld& world, const levels::PreparedLevel& prepared,
+                                     const core::LoadingProgress& progress)
+    : paths(LevelBillboards::default_paths()) {
   const platform::Image artwork = platform::load_required_image(asset_paths::catalogue().SURFACE_ARTWORK_PATH);
-  // Rock heights and footprints are cut from the same images as the billboards.
-  rocks_ = std::make_unique<levels::RockSurfaces>(*world_, levels::collision_artwork_paths());
-  rocks_->preload();
-  levels::load_debris_shapes(*world_, asset_paths::catalogue().DEBRIS_PATH);
-  levels::load_hill_shapes(*world_, levels::collision_artwork_paths());
-  fissures_ = std::make_shared<levels::LevelFissures>(*world_);
-  show_danger = false;
-  fissure_tiles_.prepare(fissures_->layer, loading_progress(screen));
-  craters_ = std::make_unique<AngledCraterRenderer>(*world_);
-  crater_height_ = std::make_unique<AngledCraterHeight>(*craters_);
-  crater_occlusion_ = std::make_unique<AngledCraterOcclusion>(
-      *craters_, loading_progress(screen, "Hollowmere - preparing crater depth", "Craters"));
-  prepare_ground(artwork);
-  craters_->settle_on_ground(ground_);
-  sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
-  sprite_->reset(player_->position);
-  // Every billboard is scaled now, beacons in both states, so walking into
-  // view of an object never stalls a frame.
-  for (const auto& entry : billboards_.entries()) {
-    scaled_billboard(*entry.object, entry.object->beacon_state);
-    if (entry.object->kind == "beacon") scaled_billboard(*entry.object, entry.object->beacon_state == "on" ? "off" : "on");
-  }
-  reset();
+  if (prepared.fissures)
+    fissure_tiles.prepare(prepared.fissures->layer, stage(progress, "Hollowmere - preparing fissure cache", "Tiles"));
+  craters = std::make_unique<AngledCraterRenderer>(world);
+  crater_height = std::make_unique<AngledCraterHeight>(*craters);
+  crater_occlusion = std::make_unique<AngledCraterOcclusion>(
+      *craters, stage(progress, "Hollowmere - preparing crater depth", "Craters"));
+  prepare_ground(world, artwork);
+  craters->settle_on_ground(ground);
+  prepare_billboards(world);
 }
 
-void AngledTopdownRenderer::prepare_ground(const platform::Image& artwork) {
-  const auto [w, h] = ground_target_size(world_->width, world_->height);
+void AngledSceneAssets::prepare_ground(const levels::LevelWorld& world, const platform::Image& artwork) {
+  const auto [w, h] = ground_target_size(world.width, world.height);
   if (static_cast<double>(w) * h * 4 > static_cast<double>(GROUND_BUDGET_BYTES))
     throw std::runtime_error("Ground image exceeds the 128 MiB preparation budget: " + std::to_string(w) + " x " +
                              std::to_string(h));
   const auto bg = settings::BACKGROUND_COLOR;
-  far_ground_ = get_far_ground_color(artwork, {bg[0], bg[1], bg[2], 255});
-  platform::Image opaque = platform::flatten_over(artwork, far_ground_);
-  ground_ = platform::smooth_scale(opaque, w, h).to_surface();
-  ground_.set_opaque_copy();
+  far_ground = get_far_ground_color(artwork, {bg[0], bg[1], bg[2], 255});
+  platform::Image opaque = platform::flatten_over(artwork, far_ground);
+  ground = platform::smooth_scale(opaque, w, h).to_surface();
+  ground.set_opaque_copy();
   std::cout << "[ANGLED GROUND] {'source_size': (" << artwork.width() << ", " << artwork.height()
             << "), 'prepared_size': (" << w << ", " << h << "), 'cache_bytes': "
-            << static_cast<long long>(ground_.sdl_pitch()) * h << ", 'mapping': '4 repeats per world axis'}"
+            << static_cast<long long>(ground.sdl_pitch()) * h << ", 'mapping': '4 repeats per world axis'}"
             << std::endl;
+}
+
+void AngledSceneAssets::prepare_billboards(const levels::LevelWorld& world) {
+  // Every billboard is scaled now, beacons in both states, so walking into
+  // view of an object never stalls a frame.
+  for (const auto& object : world.objects) {
+    if (!is_billboard_kind(object->kind)) continue;
+    add_billboard(*object, object->beacon_state);
+    if (object->kind == "beacon") add_billboard(*object, object->beacon_state == "on" ? "off" : "on");
+  }
+}
+
+void AngledSceneAssets::add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state) {
+  const PictureKey key = picture_key(paths, object, beacon_state);
+  auto image = images_.find({key.path.string(), key.cropped});
+  if (image == images_.end())
+    image = images_
+                .emplace(std::make_pair(key.path.string(), key.cropped),
+                         std::make_shared<const platform::Image>(load_billboard_image(key.path, key.cropped)))
+                .first;
+  const auto [w, h] = billboard_size(2 * object.radius, settings::PIXELS_PER_METER, *image->second);
+  const auto picture = std::make_tuple(key.path.string(), key.cropped, w, h);
+  if (pictures_.count(picture)) return;
+  pictures_.emplace(picture, scale_billboard(*image->second, w, h, object, key, billboard_bytes));
+}
+
+std::shared_ptr<const platform::Image> AngledSceneAssets::image_for(const levels::RuntimeObject& object,
+                                                                   const std::string& beacon_state) const {
+  const PictureKey key = picture_key(paths, object, beacon_state);
+  auto it = images_.find({key.path.string(), key.cropped});
+  return it == images_.end() ? nullptr : it->second;
+}
+
+const platform::Surface* AngledSceneAssets::billboard(const levels::RuntimeObject& object,
+                                                      const std::string& beacon_state) const {
+  const auto image = image_for(object, beacon_state);
+  if (!image) return nullptr;
+  const PictureKey key = picture_key(paths, object, beacon_state);
+  const auto [w, h] = billboard_size(2 * object.radius, settings::PIXELS_PER_METER, *image);
+  auto it = pictures_.find(std::make_tuple(key.path.string(), key.cropped, w, h));
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+AngledTopdownRenderer::AngledTopdownRenderer(const SceneInputs& inputs, std::shared_ptr<const AngledSceneAssets> assets,
+                                             const core::LoadingProgress& progress)
+    : world_(inputs.world),
+      player_(inputs.player),
+      prepared_(inputs.prepared),
+      assets_(assets ? std::move(assets)
+                     : std::make_shared<const AngledSceneAssets>(*inputs.world, *inputs.prepared, progress)),
+      camera_(inputs.screen.width(), inputs.screen.height(), player_->position),
+      billboards_(world_) {
+  sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
+  reset();
 }
 
 void AngledTopdownRenderer::reset() {
@@ -200,17 +244,17 @@ std::vector<levels::ObjectRef> AngledTopdownRenderer::draw_order() const {
   return out;
 }
 
-void AngledTopdownRenderer::draw(platform::Surface& screen, bool) {
+void AngledTopdownRenderer::draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool) {
   // The opaque ground tiles cover every pixel, so the background fill would
   // only be painted over.
-  if (!ground_.valid()) {
+  if (!assets_->ground.valid()) {
     const auto bg = settings::BACKGROUND_COLOR;
     screen.fill({bg[0], bg[1], bg[2], 255});
   }
   draw_ground(screen);
-  craters_->draw(screen, camera_);
-  fissure_tiles_.draw(screen, camera_, fissures_->layer, show_danger);
-  draw_scanner(screen);
+  assets_->craters->draw(screen, camera_);
+  if (prepared_->fissures) assets_->fissure_tiles.draw(screen, camera_, prepared_->fissures->layer, show_danger);
+  draw_scanner(screen, scanner);
   for (const auto& object : draw_order()) {
     if (object)
       draw_billboard(screen, *object);
@@ -222,35 +266,29 @@ void AngledTopdownRenderer::draw(platform::Surface& screen, bool) {
 void AngledTopdownRenderer::draw_ground(platform::Surface& screen) const {
   const Vec2 origin = camera_.project({0, 0});
   const platform::Rect clip = screen.clip_rect();
-  for (auto [x, y] : ground_tile_origins(round_px(origin.x), round_px(origin.y), ground_.width(), ground_.height(), clip))
-    screen.blit(ground_, x, y);
+  for (auto [x, y] : ground_tile_origins(round_px(origin.x), round_px(origin.y), assets_->ground.width(),
+                                           assets_->ground.height(), clip))
+    screen.blit(assets_->ground, x, y);
 }
 
-const platform::Surface& AngledTopdownRenderer::scaled_billboard(const levels::RuntimeObject& object,
-                                                                  const std::string& beacon_state) {
-  const std::string key = [&] {
-    try {
-      return LevelBillboards::artwork_key(object.kind, object.artwork, beacon_state);
-    } catch (const std::exception&) {
-      throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
-    }
-  }();
-  auto path = billboards_.paths.find(key);
-  if (path == billboards_.paths.end()) throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
-  const auto image = billboards_.image_for(path->second, is_cropped_kind(object.kind));
+const platform::Surface& AngledTopdownRenderer::billboard_picture(const levels::RuntimeObject& object) {
+  if (const platform::Surface* shared = assets_->billboard(object, object.beacon_state)) return *shared;
+  // An object that joined the world after the assets were prepared.
+  const PictureKey key = picture_key(assets_->paths, object, object.beacon_state);
+  const auto image = billboards_.image_for(key.path, key.cropped);
   const auto [w, h] = billboard_size(2 * object.radius, settings::PIXELS_PER_METER, *image);
-  auto cache_key = std::make_tuple(object.object_id, object.kind, object.kind == "beacon" ? beacon_state : "", w, h);
-  auto it = scaled_.find(cache_key);
-  if (it == scaled_.end()) {
-    platform::Surface scaled = platform::smooth_scale(*image, w, h).to_surface();
-    scaled.enable_rle();
-    it = scaled_.emplace(cache_key, std::move(scaled)).first;
+  const auto picture = std::make_tuple(key.path.string(), key.cropped, w, h);
+  auto it = late_pictures_.find(picture);
+  if (it == late_pictures_.end()) {
+    long long bytes = assets_->billboard_bytes;
+    for (const auto& [k, surface] : late_pictures_) bytes += 4LL * surface.width() * surface.height();
+    it = late_pictures_.emplace(picture, scale_billboard(*image, w, h, object, key, bytes)).first;
   }
   return it->second;
 }
 
 void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object) {
-  const platform::Surface& picture = scaled_billboard(object, object.beacon_state);
+  const platform::Surface& picture = billboard_picture(object);
   const int w = picture.width(), h = picture.height();
   const Vec2 p = camera_.project(object.position);
   const int left = round_px(p.x - w * object.anchor.x), top = round_px(p.y - h * object.anchor.y);
@@ -258,10 +296,10 @@ void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, const leve
   screen.blit(picture, left, top);
 }
 
-void AngledTopdownRenderer::draw_scanner(platform::Surface& screen) const {
-  if (!scanner_.enabled || scanner_.radius <= 0) return;
+void AngledTopdownRenderer::draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner) const {
+  if (!scanner.enabled || scanner.radius <= 0) return;
   const Vec2 c = camera_.project(player_->position);
-  const double rx = scanner_.radius * settings::PIXELS_PER_METER, ry = rx * settings::GROUND_Y_SCALE;
+  const double rx = scanner.radius * settings::PIXELS_PER_METER, ry = rx * settings::GROUND_Y_SCALE;
   const platform::Rect box{round_px(c.x - rx), round_px(c.y - ry), round_px(2 * rx), round_px(2 * ry)};
   if (box.x >= screen.width() || box.y >= screen.height() || box.x + box.w <= 0 || box.y + box.h <= 0) return;
   const auto a = settings::SCAN_AREA_COLOR, b = settings::SCAN_BORDER_COLOR;
@@ -273,9 +311,27 @@ void AngledTopdownRenderer::draw_player(platform::Surface& screen) {
   // Feet at the player's position, lowered into a crater bowl or raised on
   // its rim, and lifted onto the rock underfoot; crater rims in front hide
   // the rows they cover.
-  Vec2 feet = crater_height_->player_point(camera_, player_->position);
-  feet.y -= rocks_->height_at(player_->position) * AngledTopdownCamera::vertical_scale();
-  crater_occlusion_->draw_player(screen, camera_, player_->position, *sprite_, feet);
+  Vec2 feet = assets_->crater_height->player_point(camera_, player_->position);
+  if (prepared_->rocks) feet.y -= prepared_->rocks->height_at(player_->position) * AngledTopdownCamera::vertical_scale();
+  assets_->crater_occlusion->draw_player(screen, camera_, player_->position, *sprite_, feet);
+}
+
+}  // namespace rendering
+
+namespace rendering {
+
+std::unique_ptr<SceneRenderer> make_scene_renderer(const std::string& kind, const SceneInputs& inputs,
+                                                   std::shared_ptr<const SceneAssets>& assets,
+                                                   const core::LoadingProgress& progress) {
+  if (kind == settings::ANGLED_TOPDOWN) {
+    auto angled = std::dynamic_pointer_cast<const AngledSceneAssets>(assets);
+    if (!angled) {
+      angled = std::make_shared<const AngledSceneAssets>(*inputs.world, *inputs.prepared, progress);
+      assets = angled;
+    }
+    return std::make_unique<AngledTopdownRenderer>(inputs, std::move(angled));
+  }
+  throw std::runtime_error("Scene renderer not available in this build: " + kind);
 }
 
 }  // namespace rendering

@@ -1,8 +1,8 @@
 #pragma once
 // The angled top-down scene renderer, the default view of level play. It is
-// display only: it never moves the player or decides collisions. What it
-// builds at construction that gameplay uses (the fissure layer, the
-// artwork-derived collision shapes) is handed out through its accessors.
+// display only: it draws the world, the player and the level's prepared
+// gameplay data it is given, and the pictures it prepares from the level's
+// content are shared by every renderer of the same level.
 
 #include <map>
 #include <memory>
@@ -10,10 +10,13 @@
 #include <string>
 #include <tuple>
 
+#include <filesystem>
+
+#include "core/loading_progress.hpp"
 #include "entities/player.hpp"
-#include "levels/fissure_hazards.hpp"
+#include "instruments/scanner_view.hpp"
 #include "levels/level_world.hpp"
-#include "levels/rock_surfaces.hpp"
+#include "levels/prepared_level.hpp"
 #include "platform/image.hpp"
 #include "platform/surface.hpp"
 #include "rendering/angled_camera.hpp"
@@ -39,65 +42,92 @@ std::pair<int, int> ground_target_size(double world_width, double world_height);
 std::vector<std::pair<int, int>> ground_tile_origins(int origin_x, int origin_y, int tile_w, int tile_h,
                                                      const platform::Rect& clip);
 
-// Scanner area as the player sees it; nothing to draw when `radius` is 0.
-struct ScannerView {
-  bool enabled = false;
-  double radius = 0.0;
-};
-
 // Sort key of a draw entry: (y, tie rank); the player has rank 1.
 struct DrawKey {
   double y;
   int rank;
 };
 
-class AngledTopdownRenderer : public SceneRenderer {
- public:
-  AngledTopdownRenderer(platform::Surface& screen, std::shared_ptr<levels::LevelWorld> world,
-                        std::shared_ptr<const entities::Player> player);
+// Scaled billboard pictures kept for a level's objects.
+inline constexpr long long BILLBOARD_BUDGET_BYTES = 134217728;  // 128 MiB
 
-  std::shared_ptr<const levels::HazardField> fissures() const override { return fissures_; }
+// What the angled view prepares from a level's content alone; shared
+// read-only by every renderer of the level.
+class AngledSceneAssets final : public SceneAssets {
+ public:
+  AngledSceneAssets(const levels::LevelWorld& world, const levels::PreparedLevel& prepared,
+                    const core::LoadingProgress& progress = nullptr);
+
+  // The object's picture at its drawn size; null when it was not prepared
+  // (an object that joined the world later).
+  const platform::Surface* billboard(const levels::RuntimeObject& object, const std::string& beacon_state) const;
+
+  std::map<std::string, std::filesystem::path> paths;  // billboard artwork by key
+  platform::Surface ground;
+  platform::Color far_ground{};
+  AngledFissureRenderer fissure_tiles;
+  std::unique_ptr<AngledCraterRenderer> craters;
+  std::unique_ptr<AngledCraterHeight> crater_height;
+  // Its drawing layer is scratch reused from frame to frame; only the live
+  // renderer draws, so sharing it is safe.
+  std::unique_ptr<AngledCraterOcclusion> crater_occlusion;
+  long long billboard_bytes = 0;
+
+  // The artwork image of an object, cropped for the kinds that crop; null
+  // when the object has no billboard artwork.
+  std::shared_ptr<const platform::Image> image_for(const levels::RuntimeObject& object,
+                                                   const std::string& beacon_state) const;
+
+ private:
+  void prepare_ground(const levels::LevelWorld& world, const platform::Image& artwork);
+  void prepare_billboards(const levels::LevelWorld& world);
+  void add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
+
+  std::map<std::pair<std::string, bool>, std::shared_ptr<const platform::Image>> images_;
+  // One picture per (artwork, cropping, drawn size): objects that look alike share it.
+  std::map<std::tuple<std::string, bool, int, int>, platform::Surface> pictures_;
+};
+
+class AngledTopdownRenderer final : public SceneRenderer {
+ public:
+  // Uses `assets` when given, otherwise prepares them (reporting to `progress`).
+  AngledTopdownRenderer(const SceneInputs& inputs, std::shared_ptr<const AngledSceneAssets> assets = nullptr,
+                        const core::LoadingProgress& progress = nullptr);
+
+  const SceneCamera& camera() const override { return camera_; }
+  std::shared_ptr<const levels::HazardField> fissures() const override { return prepared_->fissures; }
+  LevelBillboards& billboards() override { return billboards_; }
+  AnimatedDirectionalSprite& get_player_visual() override { return *sprite_; }
   void update(double dt, Vec2 direction) override;
-  void draw(platform::Surface& screen, bool debug) override;
+  void draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool debug) override;
   void reset() override;
   bool toggle_logging() override { return false; }
   void drop_billboard(const std::string& object_id) override { billboards_.visuals.erase(object_id); }
 
-  void set_scanner(ScannerView scanner) { scanner_ = scanner; }
-
-  const AngledTopdownCamera& camera() const { return camera_; }
-  AnimatedDirectionalSprite& get_player_visual() { return *sprite_; }
-  LevelBillboards& billboards() { return billboards_; }
-  const platform::Surface& ground() const { return ground_; }
-  const AngledFissureRenderer& fissure_tiles() const { return fissure_tiles_; }
+  const AngledTopdownCamera& angled_camera() const { return camera_; }
+  const std::shared_ptr<const AngledSceneAssets>& assets() const { return assets_; }
+  const platform::Surface& ground() const { return assets_->ground; }
+  const AngledFissureRenderer& fissure_tiles() const { return assets_->fissure_tiles; }
 
   // The depth-ordered draw list: billboard objects and the player (null object).
   std::vector<levels::ObjectRef> draw_order() const;
 
  private:
-  void prepare_ground(const platform::Image& artwork);
   void draw_ground(platform::Surface& screen) const;
   void draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object);
-  // The object's picture at its drawn size, scaled once and cached.
-  const platform::Surface& scaled_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
-  void draw_scanner(platform::Surface& screen) const;
+  const platform::Surface& billboard_picture(const levels::RuntimeObject& object);
+  void draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner) const;
   void draw_player(platform::Surface& screen);
 
-  std::shared_ptr<levels::LevelWorld> world_;
+  std::shared_ptr<const levels::LevelWorld> world_;
   std::shared_ptr<const entities::Player> player_;
+  std::shared_ptr<const levels::PreparedLevel> prepared_;
+  std::shared_ptr<const AngledSceneAssets> assets_;
   AngledTopdownCamera camera_;
   LevelBillboards billboards_;
-  std::unique_ptr<levels::RockSurfaces> rocks_;
-  std::shared_ptr<levels::LevelFissures> fissures_;
-  AngledFissureRenderer fissure_tiles_;
-  std::unique_ptr<AngledCraterRenderer> craters_;
-  std::unique_ptr<AngledCraterHeight> crater_height_;
-  std::unique_ptr<AngledCraterOcclusion> crater_occlusion_;
-  platform::Surface ground_;
-  platform::Color far_ground_{};
-  ScannerView scanner_;
   std::unique_ptr<AnimatedDirectionalSprite> sprite_;
-  std::map<std::tuple<std::string, std::string, std::string, int, int>, platform::Surface> scaled_;
+  // Pictures of objects that joined the world after the assets were prepared.
+  std::map<std::tuple<std::string, bool, int, int>, platform::Surface> late_pictures_;
 };
 
 }  // namespace rendering

@@ -80,9 +80,8 @@ bool is_billboard_kind(const std::string& kind) {
   return kind == "base" || kind == "beacon" || kind == "station" || kind == "debris" || is_cropped_kind(kind);
 }
 
-LevelBillboards::LevelBillboards(std::shared_ptr<const levels::LevelWorld> world,
-                                 const std::map<std::string, std::filesystem::path>& overrides)
-    : world_(std::move(world)) {
+std::map<std::string, std::filesystem::path> LevelBillboards::default_paths() {
+  std::map<std::string, std::filesystem::path> paths;
   const auto& c = asset_paths::catalogue();
   paths["base"] = c.BASE_PATH;
   paths["beacon_on"] = c.BEACON_ON_PATH;
@@ -94,7 +93,20 @@ LevelBillboards::LevelBillboards(std::shared_ptr<const levels::LevelWorld> world
   for (const auto& [key, path] : c.HILL_PATHS) paths[key] = path;
   paths["blocked_crater_crater_test"] = c.CRATER_ARTWORKS.at("crater_test");
   paths["blocked_crater_crater_mini"] = c.CRATER_ARTWORKS.at("crater_mini");
+  return paths;
+}
+
+LevelBillboards::LevelBillboards(std::shared_ptr<const levels::LevelWorld> world,
+                                 const std::map<std::string, std::filesystem::path>& overrides)
+    : paths(default_paths()), world_(std::move(world)) {
   for (const auto& [key, path] : overrides) paths[key] = path;
+}
+
+platform::Image load_billboard_image(const std::filesystem::path& path, bool cropped) {
+  platform::Image image = platform::load_image(path);
+  if (cropped)
+    if (auto box = image.alpha_bounds(1)) image = image.crop(*box);
+  return image;
 }
 
 std::string LevelBillboards::artwork_key(const levels::RuntimeObject& object) {
@@ -126,10 +138,7 @@ std::shared_ptr<const platform::Image> LevelBillboards::image_for(const std::fil
   auto key = std::make_pair(path.string(), cropped);
   auto it = images_.find(key);
   if (it != images_.end()) return it->second;
-  platform::Image image = platform::load_image(path);
-  if (cropped)
-    if (auto box = image.alpha_bounds(1)) image = image.crop(*box);
-  auto shared = std::make_shared<const platform::Image>(std::move(image));
+  auto shared = std::make_shared<const platform::Image>(load_billboard_image(path, cropped));
   images_.emplace(key, shared);
   return shared;
 }

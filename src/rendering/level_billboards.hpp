@@ -61,8 +61,15 @@ bool is_billboard_kind(const std::string& kind);
 // Kinds whose artwork is cropped to its visible pixels before use.
 bool is_cropped_kind(const std::string& kind);
 
+// The image of a billboard path with alpha; rocks, hills and blocking
+// craters cropped to their pixels with alpha of at least 1.
+platform::Image load_billboard_image(const std::filesystem::path& path, bool cropped);
+
 class LevelBillboards {
  public:
+  // Billboard artwork by key, from the asset catalogue.
+  static std::map<std::string, std::filesystem::path> default_paths();
+
   explicit LevelBillboards(std::shared_ptr<const levels::LevelWorld> world,
                            const std::map<std::string, std::filesystem::path>& overrides = {});
 

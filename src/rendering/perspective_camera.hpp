@@ -5,10 +5,11 @@
 #include <optional>
 
 #include "core/geometry.hpp"
+#include "rendering/scene_camera.hpp"
 
 namespace rendering {
 
-class PerspectiveCamera {
+class PerspectiveCamera final : public SceneCamera {
  public:
   PerspectiveCamera(int screen_width, int screen_height, double horizon_y, double focal_length, double height,
                     double follow_distance, double near_distance = 1.0);
@@ -21,6 +22,9 @@ class PerspectiveCamera {
   std::optional<double> scale_at(double x, double y, double z) const;
 
   void follow(Vec2 player) { position = {player.x, player.y + follow_distance}; }
+
+  std::optional<Vec2> screen_point(Vec2 ground) const override { return project_point(ground.x, ground.y, 0.0); }
+  Vec2 focus() const override { return position; }
 
   int screen_width;
   int screen_height;

@@ -1,31 +1,70 @@
 #pragma once
 // What the level game needs from a scene renderer. Both the angled top-down
-// view and the perspective view meet it.
+// view and the perspective view meet it. A renderer receives the world, the
+// player and the level's prepared gameplay data read-only and only draws:
+// it never changes the world, reads input or decides what happens.
 
 #include <memory>
+#include <string>
 
 #include "core/geometry.hpp"
+#include "core/loading_progress.hpp"
+#include "entities/player.hpp"
+#include "instruments/scanner_view.hpp"
 #include "levels/hazards.hpp"
+#include "levels/level_world.hpp"
+#include "levels/prepared_level.hpp"
 #include "platform/surface.hpp"
+#include "rendering/scene_camera.hpp"
 
 namespace rendering {
+
+class AnimatedDirectionalSprite;
+class LevelBillboards;
+
+// Pictures a view prepares from a level's content alone (ground, fissure
+// tiles, crater pictures and depth, scaled billboards). Built once per level
+// and shared read-only by every renderer of that level, so a restart or a
+// restore draws at once instead of preparing for seconds.
+class SceneAssets {
+ public:
+  virtual ~SceneAssets() = default;
+};
 
 class SceneRenderer {
  public:
   virtual ~SceneRenderer() = default;
+  virtual const SceneCamera& camera() const = 0;
   // The fissure layer: movement hazards and the reference-point disk test.
-  // Null when the level's fissures are not prepared by this renderer.
   virtual std::shared_ptr<const levels::HazardField> fissures() const = 0;
+  virtual LevelBillboards& billboards() = 0;
+  virtual AnimatedDirectionalSprite& get_player_visual() = 0;
   virtual void update(double dt, Vec2 direction) = 0;
-  virtual void draw(platform::Surface& screen, bool debug) = 0;
+  virtual void draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool debug) = 0;
   virtual void reset() = 0;
   // Switches the renderer's diagnostics; false when it has none.
   virtual bool toggle_logging() = 0;
-  virtual void toggle_danger() { show_danger = !show_danger; }
+  void toggle_danger() { show_danger = !show_danger; }
   // Drops an object's picture, e.g. when debris is collected.
-  virtual void drop_billboard(const std::string& /*object_id*/) {}
+  virtual void drop_billboard(const std::string& object_id) = 0;
 
   bool show_danger = false;
 };
+
+// Everything a renderer is built from.
+struct SceneInputs {
+  platform::Surface& screen;
+  std::shared_ptr<const levels::LevelWorld> world;
+  std::shared_ptr<const entities::Player> player;
+  std::shared_ptr<const levels::PreparedLevel> prepared;
+};
+
+// The renderer named by `kind` (settings::ANGLED_TOPDOWN, settings::PERSPECTIVE).
+// `assets` is the level's shared picture cache: used when it was made for
+// this kind of view, otherwise prepared now (reporting to `progress`) and
+// stored there. Fails for a kind this build cannot draw.
+std::unique_ptr<SceneRenderer> make_scene_renderer(const std::string& kind, const SceneInputs& inputs,
+                                                   std::shared_ptr<const SceneAssets>& assets,
+                                                   const core::LoadingProgress& progress = nullptr);
 
 }  // namespace rendering

@@ -32,7 +32,7 @@ VitalsHUD::VitalsHUD(const std::filesystem::path& dir)
 
 double VitalsHUD::scale_for(int screen_width) { return std::min(0.48, (screen_width - 36) / 1090.0); }
 
-void VitalsHUD::draw(platform::Surface& screen, const core::OutingVitals& vitals) {
+void VitalsHUD::draw(platform::Surface& screen, const campaign::OutingVitals& vitals) {
   const double scale = scale_for(screen.width());
   int y = MARGIN;
   y += draw_bar(screen, 0, vitals.dore_durability, MARGIN, y, scale) + GAP;

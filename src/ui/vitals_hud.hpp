@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "core/outing_vitals.hpp"
+#include "campaign/outing_vitals.hpp"
 #include "platform/image.hpp"
 #include "platform/surface.hpp"
 
@@ -20,7 +20,7 @@ class VitalsHUD {
   VitalsHUD();
   explicit VitalsHUD(const std::filesystem::path& windows_dir);
 
-  void draw(platform::Surface& screen, const core::OutingVitals& vitals);
+  void draw(platform::Surface& screen, const campaign::OutingVitals& vitals);
 
   static double scale_for(int screen_width);
 

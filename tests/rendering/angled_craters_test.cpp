@@ -16,6 +16,7 @@
 #include "platform/files.hpp"
 #include "rendering/angled_craters.hpp"
 #include "rendering/angled_renderer.hpp"
+#include "support/scene_fixtures.hpp"
 #include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
 
@@ -424,14 +425,15 @@ TEST(CraterScene, AngledRendererLowersTheAstronautIntoTheBowlAndHidesItsLegsBehi
     auto player = std::make_shared<entities::LevelPlayer>(c.at, 3.0, 0.45);
     platform::Surface screen(1280, 720);
     testing::internal::CaptureStdout();
-    rendering::AngledTopdownRenderer renderer(screen, world, player);
-    renderer.draw(screen, false);
+    auto renderer_ptr = fixtures::angled_renderer(screen, world, player);
+    auto& renderer = *renderer_ptr;
+    renderer.draw(screen, {}, false);
     // The crater alone, as the scene shows it where the figure is not.
     platform::Surface bare(1280, 720);
     bare.fill(GROUND);
     const AngledCraterRenderer craters(*world);
-    craters.draw(bare, renderer.camera());
-    const Vec2 feet = AngledCraterHeight(craters).player_point(renderer.camera(), c.at);
+    craters.draw(bare, renderer.angled_camera());
+    const Vec2 feet = AngledCraterHeight(craters).player_point(renderer.angled_camera(), c.at);
     testing::internal::GetCapturedStdout();
     // The picture is opaque around the figure, so ground never shows through.
     int figure_pixels = 0;

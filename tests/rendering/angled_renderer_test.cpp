@@ -7,6 +7,7 @@
 #include "platform/display.hpp"
 #include "rendering/angled_renderer.hpp"
 #include "support/level_fixtures.hpp"
+#include "support/scene_fixtures.hpp"
 
 using rendering::AngledTopdownCamera;
 using rendering::AngledTopdownRenderer;
@@ -35,7 +36,7 @@ class AngledRendererTest : public ::testing::Test {
   void build(fixtures::Json objects) {
     world = std::make_shared<levels::LevelWorld>(levels::build_level_world(fixtures::make_level(std::move(objects))));
     player = std::make_shared<entities::LevelPlayer>(world->spawn, 3.0, 0.45);
-    renderer = std::make_unique<AngledTopdownRenderer>(screen, world, player);
+    renderer = fixtures::angled_renderer(screen, world, player);
   }
 
   std::size_t index_of(const std::vector<levels::ObjectRef>& order, const std::string& id) {
@@ -116,10 +117,10 @@ TEST_F(AngledRendererTest, RocksAreAlwaysBeneathAndSouthernObjectsCover) {
 
 TEST_F(AngledRendererTest, SwitchedBeaconShowsItsOtherArtworkNextFrame) {
   build(fixtures::Json::array({fixtures::object("beacon", "b", 53.0, 40.0, {{"state", "on"}})}));
-  renderer->draw(screen, false);
+  renderer->draw(screen, {}, false);
   const platform::Image lit = platform::Image::from_surface(screen);
   world->objects.find("b")->beacon_state = "off";
-  renderer->draw(screen, false);
+  renderer->draw(screen, {}, false);
   const platform::Image dark = platform::Image::from_surface(screen);
   int differing = 0;
   for (int y = 0; y < 720; ++y)
@@ -131,23 +132,24 @@ TEST_F(AngledRendererTest, SwitchedBeaconShowsItsOtherArtworkNextFrame) {
 TEST_F(AngledRendererTest, ScannerDrawsNothingWhenDisabledOrOffScreen) {
   build(fixtures::Json::array());
   platform::Image plain;
+  instruments::ScannerView scanner;
   auto same_as_plain = [&] {
-    renderer->draw(screen, false);
+    renderer->draw(screen, scanner, false);
     return platform::Image::from_surface(screen).bytes() == plain.bytes();
   };
-  renderer->draw(screen, false);
+  renderer->draw(screen, scanner, false);
   plain = platform::Image::from_surface(screen);
-  renderer->set_scanner({false, 8.0});
+  scanner = {false, 8.0};
   EXPECT_TRUE(same_as_plain());
-  renderer->set_scanner({true, 8.0});
+  scanner = {true, 8.0};
   EXPECT_FALSE(same_as_plain());
   // The camera stays where it was until update: the player and the ellipse
   // around it are far off screen.
   player->position = {50.0 + 60.0, 40.0};
-  renderer->set_scanner({false, 8.0});
-  renderer->draw(screen, false);
+  scanner = {false, 8.0};
+  renderer->draw(screen, scanner, false);
   plain = platform::Image::from_surface(screen);
-  renderer->set_scanner({true, 8.0});
+  scanner = {true, 8.0};
   EXPECT_TRUE(same_as_plain());
 }
 
@@ -157,7 +159,7 @@ TEST_F(AngledRendererTest, GroundOverBudgetFailsNamingItsSize) {
   world = std::make_shared<levels::LevelWorld>(levels::build_level_world(levels::level_from_dict(doc)));
   player = std::make_shared<entities::LevelPlayer>(world->spawn, 3.0, 0.45);
   try {
-    AngledTopdownRenderer r(screen, world, player);
+    fixtures::angled_renderer(screen, world, player);
     FAIL() << "expected the budget failure";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Ground image exceeds the 128 MiB preparation budget: 40000 x 34000");
@@ -175,7 +177,7 @@ TEST_F(AngledRendererTest, TheAstronautWalksWithThePlayerAndStandsOnItsFeet) {
   }
   EXPECT_EQ(sprite.frame_key(), "walk_left_0");
   // The camera keeps the player at the centre; the figure's feet are there.
-  renderer->draw(screen, false);
+  renderer->draw(screen, {}, false);
   const platform::Rect feet = sprite.frame_rect({640, 360}, 40);
   EXPECT_EQ(feet.y + feet.h, 360);
   int figure = 0;

@@ -2,51 +2,70 @@
 // The level game: the one game object of a run. It owns every component of
 // play in one replaceable bundle; a restore or a restart builds a new bundle
 // aside and swaps it in whole, so code that needs a component looks it up on
-// the game at the time of use and never keeps it across frames.
+// the game at the time of use and never keeps it across frames. What depends
+// only on the level's content is prepared once and shared by every bundle.
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <vector>
 
-#include "core/outing_vitals.hpp"
-#include "core/research_journal.hpp"
+#include "campaign/outing_vitals.hpp"
+#include "campaign/research_journal.hpp"
+#include "core/loading_progress.hpp"
+#include "dialogue/object_dialogues.hpp"
 #include "entities/player.hpp"
+#include "game/overlays.hpp"
+#include "instruments/scanner_view.hpp"
 #include "levels/level_format.hpp"
 #include "levels/level_world.hpp"
+#include "levels/prepared_level.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "ui/art_screen.hpp"
 #include "ui/message_panel.hpp"
-#include "ui/skin.hpp"
 #include "ui/vitals_hud.hpp"
 
-namespace levels {
+namespace game {
 
-// Everything a restart replaces.
+using levels::Level;
+using levels::LevelWorld;
+using levels::ObjectRef;
+using levels::Json;
+
+// The components of play: everything a restart or a restore replaces.
 struct GameComponents {
   std::shared_ptr<LevelWorld> world;
   std::shared_ptr<entities::LevelPlayer> player;
   std::unique_ptr<rendering::SceneRenderer> renderer;
   std::unique_ptr<ui::MessagePanel> message_panel;
-  core::ResearchJournal research_journal;
-  core::OutingVitals vitals;
+  campaign::ResearchJournal research_journal;
+  campaign::OutingVitals vitals;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
   std::unique_ptr<ui::ArtScreen> death_art;
-  // Set while the death screen is up: why the outing ended.
-  std::optional<std::string> death_reason;
+  dialogue::ObjectDialogues dialogues;
+  instruments::ScannerView scanner;
+};
 
+// What play keeps from one frame to the next and never saves.
+struct FrameState {
   std::optional<std::string> nearby_object_id;
   std::optional<double> fall_started;  // monotonic seconds
   bool wait_release = false;
-  bool danger_held = false;  // F6 at the previous update
+  bool danger_held = false;      // F6 at the previous update
   bool debris_key_held = false;  // the E-key latch
   std::optional<std::string> dialog_node_pending;
   std::optional<std::string> dialog_object_id;
-  std::set<std::string> completed_dialogues;
-  std::optional<std::string> auto_dialog_last_id;
+  // Set while the death screen is up: why the outing ended.
+  std::optional<std::string> death_reason;
+};
+
+// Preparation that depends only on the level's content, kept across bundles.
+struct LevelCaches {
+  std::shared_ptr<const levels::PreparedLevel> prepared;
+  std::shared_ptr<const rendering::SceneAssets> scene;
 };
 
 class LevelGame {
@@ -68,18 +87,30 @@ class LevelGame {
   entities::LevelPlayer& player() { return *components_->player; }
   rendering::SceneRenderer& renderer() { return *components_->renderer; }
   GameComponents& state() { return *components_; }
+  const GameComponents& state() const { return *components_; }
+  FrameState& frame() { return frame_; }
+  const FrameState& frame() const { return frame_; }
+  const LevelCaches& caches() const { return caches_; }
+  // The next bundle prepares the level's data again (after its artwork
+  // changed on disk, and in tests of preparation).
+  void forget_level_caches() { caches_ = {}; }
   const Level& level() const { return level_; }
   platform::Input& input() { return input_; }
+  const platform::Input& input() const { return input_; }
   platform::Surface& screen() { return display_->screen(); }
 
-  // Builds a complete new set of components for the level; the caller swaps
-  // it in when every part has been built.
-  std::unique_ptr<GameComponents> build_components() const;
+  // Builds a complete new set of components for the level, reusing the
+  // level's caches; the caller swaps it in when every part has been built.
+  std::unique_ptr<GameComponents> build_components();
   void replace_components(std::unique_ptr<GameComponents> next);
+  // The progress display of long preparations: drawn at most every 0.1 s,
+  // reading the game's own input (so no key release is lost); Esc or the
+  // close request ends the program.
+  core::LoadingProgress loading_progress();
 
   // Interaction with the world.
-  levels::ObjectRef find_nearby_object() const;
-  levels::ObjectRef nearby_object() const;  // as refreshed by the last update
+  ObjectRef find_nearby_object() const;
+  ObjectRef nearby_object() const;  // as refreshed by the last update
   bool try_interact();
   bool try_navigation_fix();
   bool open_research_journal();
@@ -90,11 +121,17 @@ class LevelGame {
   bool message_shown() const { return components_->message_panel->is_visible(); }
   // Opens the death screen (once) with the reason the outing ended.
   void show_death(const std::string& reason);
-  bool death_shown() const { return components_->death_reason.has_value(); }
+  bool death_shown() const { return frame_.death_reason.has_value(); }
   // A fresh game from the level's start; on failure the current one goes on.
   void restart_from_level_start();
-  // Journal reward and beacon effect of an object's finished dialogue.
+  // Marks an object's dialogue completed and applies its journal reward and
+  // beacon effect.
   void finish_object_dialogue(const std::string& object_id);
+  // The keys of play, after every overlay above them has passed the event.
+  void handle_play_key(const platform::Event& event);
+  // The fall's fade over the scene, while a fall runs.
+  void draw_fall_fade();
+  void draw_interaction_prompt();
 
   // The held movement keys as a direction (y grows southward) and the speed factor.
   Vec2 movement_direction() const;
@@ -102,20 +139,29 @@ class LevelGame {
   bool any_movement_key_held() const;
 
  private:
-  void handle_key(const platform::Event& event);
-  void handle_death_event(const platform::Event& event);
-  bool check_defeat();
-  void draw_fall_fade();
-  void update_movement(double dt);
+  // The update's steps, in order; each returns false to end the update.
+  bool step_pending_dialogue();
+  bool step_auto_dialogue();
+  bool step_fall();
+  bool step_wait_release();
+  bool step_defeat();
+  bool step_move(double dt);
+  bool step_oxygen(double dt);
+  bool step_record_fall();
+
+  bool held_by_overlays(PlayHold hold) const;
   bool open_pending_dialogue();
-  levels::ObjectRef find_auto_dialogue();
-  void draw_interaction_prompt();
+  ObjectRef find_auto_dialogue();
+  void refresh_nearby_object();
 
   Level level_;
   platform::Display* display_;  // process-wide; lives until shutdown
   platform::Input input_;
   platform::FrameClock clock_;
+  LevelCaches caches_;
   std::unique_ptr<GameComponents> components_;
+  FrameState frame_;
+  std::vector<std::unique_ptr<Overlay>> overlays_;
 };
 
-}  // namespace levels
+}  // namespace game

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "levels/level_game.hpp"
+#include "game/level_game.hpp"
 #include "support/level_fixtures.hpp"
 
-using levels::LevelGame;
+using game::LevelGame;
 using platform::Event;
 using platform::Key;
 
@@ -79,16 +79,16 @@ TEST_F(InteractionTest, AutomaticDialogueStartsOnArrivalAndAgainOnlyAfterLeaving
     game->update(0.0);
   };
   walk_to(54.0);  // within 2.5 m: the dialogue becomes pending
-  EXPECT_EQ(game->state().dialog_node_pending, "Greeting");
+  EXPECT_EQ(game->frame().dialog_node_pending, "Greeting");
   game->update(0.0);  // it cannot open here: the message says so and clears it
   EXPECT_TRUE(game->message_shown());
   EXPECT_EQ(game->state().message_panel->title(), "Диалог не открыт");
   game->state().message_panel->close();
   walk_to(54.0);  // still in range of the same object: no restart
-  EXPECT_FALSE(game->state().dialog_node_pending);
+  EXPECT_FALSE(game->frame().dialog_node_pending);
   walk_to(50.0);  // out of range
   walk_to(54.0);  // back: it starts again
-  EXPECT_EQ(game->state().dialog_node_pending, "Greeting");
+  EXPECT_EQ(game->frame().dialog_node_pending, "Greeting");
 }
 
 TEST_F(InteractionTest, NavigationFixOnlyInsideTheFixRadius) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace campaign {
 
 struct JournalEntry {
   std::string object_id;
@@ -26,4 +26,4 @@ class ResearchJournal {
   std::vector<JournalEntry> entries_;  // in the order they were added
 };
 
-}  // namespace core
+}  // namespace campaign

@@ -1,11 +1,11 @@
-#include "core/outing_vitals.hpp"
+#include "campaign/outing_vitals.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using core::OutingVitals;
+using campaign::OutingVitals;
 using platform::Json;
 
 TEST(OutingVitals, FifteenMinutesOfFreePlayUseUpTheOxygen) {

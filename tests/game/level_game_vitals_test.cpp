@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "core/asset_paths.hpp"
-#include "levels/level_game.hpp"
+#include "game/level_game.hpp"
 #include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
-using levels::LevelGame;
+using game::LevelGame;
 using platform::Event;
 using platform::Key;
 
@@ -68,17 +68,17 @@ TEST_F(VitalsGameTest, OxygenDrainsOnlyWhilePlayingAndItsEndOpensTheDeathScreen)
   frames(60 * 810 + 5);
   EXPECT_EQ(game->state().vitals.oxygen, 0.0);
   ASSERT_TRUE(game->death_shown());
-  EXPECT_EQ(*game->state().death_reason, "Кислород закончился");
+  EXPECT_EQ(*game->frame().death_reason, "Кислород закончился");
 }
 
 TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) {
   press(Key::D);
   int n = 0;
-  while (!game->state().fall_started && n++ < 400) frames(1);
-  ASSERT_TRUE(game->state().fall_started) << "never reached the fissure";
+  while (!game->frame().fall_started && n++ < 400) frames(1);
+  ASSERT_TRUE(game->frame().fall_started) << "never reached the fissure";
   const double x = game->player().position.x;
   EXPECT_GT(x, 52.0);
-  EXPECT_EQ(*game->state().fall_started, now);
+  EXPECT_EQ(*game->frame().fall_started, now);
 
   game->draw();
   EXPECT_GT(brightest(), 60);  // the fall has just begun: the scene still shows
@@ -90,7 +90,7 @@ TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) 
   EXPECT_EQ(game->player().position.x, x);  // no movement while falling
   EXPECT_FALSE(game->death_shown());
 
-  now = *game->state().fall_started + 0.35 - 1e-6;
+  now = *game->frame().fall_started + 0.35 - 1e-6;
   game->draw();
   EXPECT_LE(brightest(), 1);  // at the fade time, full black
   game->update(1.0 / 60);
@@ -98,7 +98,7 @@ TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) 
   now += 2e-6;
   game->update(1.0 / 60);
   ASSERT_TRUE(game->death_shown());
-  EXPECT_EQ(*game->state().death_reason, "Падение в разлом");
+  EXPECT_EQ(*game->frame().death_reason, "Падение в разлом");
 }
 
 TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAndWaitsForRelease) {
@@ -118,7 +118,7 @@ TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAn
   ASSERT_FALSE(game->death_shown());
   EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
   EXPECT_EQ(game->state().vitals.oxygen, 100.0);
-  EXPECT_TRUE(game->state().wait_release);
+  EXPECT_TRUE(game->frame().wait_release);
 
   // D is still held from before the death: the player stands until it is released.
   frames(30);

@@ -1,10 +1,12 @@
-#include "core/outing_vitals.hpp"
+#include "campaign/outing_vitals.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-namespace core {
+#include "progress/section_fields.hpp"
+
+namespace campaign {
 
 void OutingVitals::consume(double seconds, double oxygen_seconds) {
   if (!std::isfinite(seconds) || !std::isfinite(oxygen_seconds) || seconds < 0 || oxygen_seconds <= 0)
@@ -28,19 +30,11 @@ platform::Json OutingVitals::to_data() const {
 OutingVitals OutingVitals::from_data(const platform::Json* data) {
   OutingVitals out;
   if (!data || data->is_null()) return out;
-  if (!data->is_object()) throw std::invalid_argument("Некорректные показатели вылазки.");
-  auto read = [&](const char* name) {
-    const auto it = data->find(name);
-    // A JSON boolean is not a number, however nlohmann would convert it.
-    if (it == data->end() || !it->is_number()) throw std::invalid_argument(std::string("Некорректный показатель: ") + name);
-    const double value = it->get<double>();
-    if (!std::isfinite(value) || value < 0 || value > 100)
-      throw std::invalid_argument(std::string("Некорректный показатель: ") + name);
-    return value;
-  };
-  out.oxygen = read("oxygen");
-  out.dore_durability = read("dore_durability");
+  if (!data->is_object()) throw progress::SectionError("Некорректные показатели вылазки.");
+  out.oxygen = progress::read_number(*data, "oxygen", 0, 100, "Некорректный показатель: oxygen");
+  out.dore_durability =
+      progress::read_number(*data, "dore_durability", 0, 100, "Некорректный показатель: dore_durability");
   return out;
 }
 
-}  // namespace core
+}  // namespace campaign

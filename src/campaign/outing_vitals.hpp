@@ -7,7 +7,7 @@
 
 #include "platform/json.hpp"
 
-namespace core {
+namespace campaign {
 
 struct OutingVitals {
   double oxygen = 100.0;
@@ -23,4 +23,4 @@ struct OutingVitals {
   static OutingVitals from_data(const platform::Json* data);
 };
 
-}  // namespace core
+}  // namespace campaign

@@ -1,8 +1,8 @@
-#include "core/research_journal.hpp"
+#include "campaign/research_journal.hpp"
 
 #include <algorithm>
 
-namespace core {
+namespace campaign {
 
 bool ResearchJournal::add(JournalEntry entry) {
   if (contains(entry.object_id)) return false;
@@ -33,4 +33,4 @@ std::string ResearchJournal::build_text() const {
   return out;
 }
 
-}  // namespace core
+}  // namespace campaign

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-#include "levels/level_game.hpp"
+#include "game/level_game.hpp"
 #include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
-using levels::LevelGame;
+using game::LevelGame;
 using platform::Event;
 using platform::Key;
 
@@ -62,13 +62,13 @@ TEST_F(LevelGameTest, DangerOverlayTogglesOncePerPress) {
 }
 
 TEST_F(LevelGameTest, ReleaseWaitHoldsMovementUntilEveryKeyIsUp) {
-  game->state().wait_release = true;
+  game->frame().wait_release = true;
   press(Key::S);
   game->update(0.5);
   EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
   release(Key::S);
   game->update(0.5);
-  EXPECT_FALSE(game->state().wait_release);
+  EXPECT_FALSE(game->frame().wait_release);
   press(Key::S);
   game->update(0.5);
   EXPECT_NEAR(game->player().position.y, 41.5, 1e-9);

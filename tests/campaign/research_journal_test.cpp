@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "core/research_journal.hpp"
+#include "campaign/research_journal.hpp"
 
 TEST(ResearchJournal, EmptyJournalShowsTheNotice) {
-  EXPECT_EQ(core::ResearchJournal().build_text(),
+  EXPECT_EQ(campaign::ResearchJournal().build_text(),
             "Пока нет зарегистрированных находок.\n\nИспользуйте геологический сканер и осматривайте найденные объекты.");
 }
 
 TEST(ResearchJournal, EntriesAreNumberedInOrderAndAddedOnce) {
-  core::ResearchJournal journal;
+  campaign::ResearchJournal journal;
   EXPECT_TRUE(journal.add({"dialogue:a", "Диалог", "Первый", "Завершён", ""}));
   EXPECT_TRUE(journal.add({"dialogue:b", "Геология", "Второй", "Открыт", "Текст."}));
   EXPECT_FALSE(journal.add({"dialogue:a", "x", "x", "x", "x"}));

@@ -1,0 +1,385 @@
+#include "game/level_game.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "core/process_exit.hpp"
+#include "core/settings.hpp"
+#include "navigation/navigation_fix.hpp"
+#include "ui/play_overlays.hpp"
+
+namespace game {
+
+using platform::Event;
+using platform::Key;
+
+namespace {
+
+// How often the progress of a long preparation is drawn.
+constexpr double LOADING_REDRAW_SECONDS = 0.1;
+
+}  // namespace
+
+LevelGame::LevelGame(const Level& level) : clock(platform::monotonic_seconds), level_(level) {
+  display_ = &platform::Display::open(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT, settings::FULLSCREEN);
+  display_->set_caption("Hollowmere - " + level_.name.str());
+  components_ = build_components();
+  overlays_ = make_play_overlays();
+}
+
+core::LoadingProgress LevelGame::loading_progress() {
+  auto last = std::make_shared<double>(-1.0);
+  return [this, last](const core::LoadingStep& step) {
+    const double now = platform::monotonic_seconds();
+    if (!step.forced && *last >= 0 && now - *last < LOADING_REDRAW_SECONDS) return;
+    for (const auto& event : input_.poll()) {
+      if (event.type == Event::Type::Quit || event.is_key_down(Key::Escape)) {
+        std::cout << "Loading cancelled" << std::endl;
+        throw ProcessExit(1, "Loading cancelled");
+      }
+    }
+    ui::draw_loading_progress(display_->screen(), step);
+    display_->present();
+    *last = now;
+  };
+}
+
+std::unique_ptr<GameComponents> LevelGame::build_components() {
+  auto next = std::make_unique<GameComponents>();
+  next->world = std::make_shared<LevelWorld>(levels::build_level_world(level_));
+  auto& world = *next->world;
+  // Gameplay's own preparation comes first and is kept for the level.
+  if (caches_.prepared)
+    caches_.prepared->attach(world);
+  else
+    caches_.prepared = levels::prepare_level(world);
+  next->player = std::make_shared<entities::LevelPlayer>(world.spawn, settings::PLAYER_SPEED, settings::PLAYER_RADIUS);
+  next->player->bounds = world.playable_bounds;
+  next->player->hazards = caches_.prepared->fissures;
+  next->renderer = rendering::make_scene_renderer(
+      settings::LEVEL_RENDERER, {display_->screen(), next->world, next->player, caches_.prepared}, caches_.scene,
+      loading_progress());
+  levels::validate_reference_points(world, next->player->radius, caches_.prepared->hazard_query());
+  world.player_beacons.clear();
+  next->message_panel = std::make_unique<ui::MessagePanel>(ui::make_font(settings::UI_FONT_SIZE),
+                                                           ui::make_font(settings::UI_TITLE_SIZE));
+  next->death_art = std::make_unique<ui::ArtScreen>(asset_paths::catalogue().GAME_OVER_SCREEN_IMG);
+  next->vitals_hud = std::make_unique<ui::VitalsHUD>();
+  return next;
+}
+
+void LevelGame::replace_components(std::unique_ptr<GameComponents> next) { components_ = std::move(next); }
+
+void LevelGame::run() {
+  struct ShutdownGuard {
+    ~ShutdownGuard() { platform::Display::shutdown(); }
+  } guard;
+  while (running) {
+    const double dt = clock_.tick(settings::FPS);
+    handle_events();
+    if (!running) break;
+    update(dt);
+    draw();
+  }
+}
+
+void LevelGame::handle_events() {
+  for (const Event& event : input_.poll()) {
+    for (const auto& overlay : overlays_)
+      if (overlay->handle_event(*this, event)) break;
+    if (!running) break;
+  }
+}
+
+void LevelGame::show_death(const std::string& reason) {
+  if (frame_.death_reason) return;
+  state().message_panel->close();
+  frame_.death_reason = reason;
+  std::cout << "[DEATH] " << reason << std::endl;
+}
+
+void LevelGame::restart_from_level_start() {
+  // Everything is built aside first: a failure leaves the current game as it was.
+  std::unique_ptr<GameComponents> next = build_components();
+  replace_components(std::move(next));
+  frame_ = FrameState{};
+  frame_.wait_release = true;
+  std::cout << "[LEVEL RESTART] restarted from the level start" << std::endl;
+}
+
+void LevelGame::handle_play_key(const Event& event) {
+  if (event.type != Event::Type::KeyDown) return;
+  switch (event.key) {
+    case Key::F4: renderer().toggle_logging(); break;
+    case Key::J: open_research_journal(); break;
+    case Key::R: try_navigation_fix(); break;
+    case Key::E: try_interact(); break;
+    // F5/F9 (save, load), Tab (tablet), G (scanner), M/N/B/V (magnetometer)
+    // join here with their components.
+    default: break;
+  }
+}
+
+void LevelGame::show_message(const std::string& title, const std::string& text) {
+  state().message_panel->open(title, text);
+}
+
+ObjectRef LevelGame::find_nearby_object() const {
+  double best = settings::INTERACTION_DISTANCE;
+  ObjectRef found;
+  const Vec2 p = components_->player->position;
+  for (const auto& object : components_->world->interactive_objects) {
+    if (!object->can_interact()) continue;
+    const double d = levels::interaction_distance(*object, p, components_->player->radius);
+    // Equal distances: the later object in world order wins.
+    if (d <= best) {
+      best = d;
+      found = object;
+    }
+  }
+  return found;
+}
+
+ObjectRef LevelGame::nearby_object() const {
+  const auto& id = frame_.nearby_object_id;
+  return id ? components_->world->objects.find(*id) : nullptr;
+}
+
+void LevelGame::refresh_nearby_object() {
+  const auto nearby = find_nearby_object();
+  frame_.nearby_object_id = nearby ? std::optional<std::string>(nearby->object_id) : std::nullopt;
+}
+
+bool LevelGame::try_interact() {
+  if (frame_.fall_started || frame_.wait_release || frame_.debris_key_held) return false;
+  const ObjectRef object = find_nearby_object();
+  std::cout << "[TRY INTERACT] " << (object ? object->object_id : "None")
+            << " node=" << (object && !object->dialogue_node.empty() ? object->dialogue_node : "None") << std::endl;
+  if (!object) return false;
+  if (!object->dialogue_node.empty() && !(object->dialogue_once && object->dialogue_completed)) {
+    frame_.dialog_node_pending = object->dialogue_node;
+    frame_.dialog_object_id = object->object_id;
+    frame_.debris_key_held = true;
+    return true;
+  }
+  frame_.debris_key_held = true;
+  if (object->kind == "beacon") {
+    object->beacon_state = object->beacon_state == "on" ? "off" : "on";
+    std::cout << "[BEACON] " << object->object_id << " " << object->beacon_state << std::endl;
+  } else if (object->kind == "debris") {
+    if (levels::collect_debris(world(), *object)) {
+      renderer().drop_billboard(object->object_id);
+      std::cout << "[DEBRIS] collected " << object->object_id << std::endl;
+    }
+    refresh_nearby_object();
+  }
+  return true;
+}
+
+bool LevelGame::try_navigation_fix() {
+  const auto& w = world();
+  const navigation::FixPoint fix{w.navigation_fix_position, w.navigation_fix_radius};
+  if (!fix.reaches(player().position)) {
+    show_message(navigation::FIX_TITLE, navigation::FIX_TOO_FAR);
+    return false;
+  }
+  // The estimate jumps to the fix point and the route starts a new segment
+  // here once the navigation instruments exist.
+  show_message(navigation::FIX_TITLE, navigation::FIX_TAKEN);
+  return true;
+}
+
+bool LevelGame::open_research_journal() {
+  show_message("Журнал исследований", state().research_journal.build_text());
+  return true;
+}
+
+bool LevelGame::at_base() const {
+  return distance(components_->player->position, components_->world->base_position()) <= settings::BASE_RETURN_DISTANCE;
+}
+
+std::string LevelGame::interaction_prompt() const {
+  if (at_base()) return "E — вернуться к команде";
+  if (auto object = nearby_object()) return "E — действие: " + object->label;
+  return {};
+}
+
+void LevelGame::finish_object_dialogue(const std::string& object_id) {
+  GameComponents& s = state();
+  s.dialogues.completed.insert(object_id);
+  const ObjectRef object = world().objects.find(object_id);
+  if (!object) return;
+  object->dialogue_completed = true;
+  const Json& journal = object->dialogue_journal;
+  if (journal.is_object() && !journal.empty()) {
+    auto text_or = [&](const char* key, const std::string& fallback) {
+      return journal.contains(key) && journal.at(key).is_string() && !journal.at(key).get<std::string>().empty()
+                 ? journal.at(key).get<std::string>()
+                 : fallback;
+    };
+    std::string id = text_or("id", object->object_id);
+    if (id.rfind("dialogue:", 0) != 0) id = "dialogue:" + id;
+    if (!s.research_journal.contains(id))
+      s.research_journal.add({id, text_or("category", "Диалог"), text_or("title", object->label),
+                              text_or("status", "Завершён"), text_or("text", "")});
+  }
+  const Json& effect = object->dialogue_effect;
+  if (object->kind == "beacon" && effect.is_object() && effect.contains("beacon_state") &&
+      effect.at("beacon_state").is_string() && !effect.at("beacon_state").get<std::string>().empty())
+    object->beacon_state = effect.at("beacon_state").get<std::string>();
+}
+
+bool LevelGame::open_pending_dialogue() {
+  const std::string node = *frame_.dialog_node_pending;
+  std::cout << "[DIALOG PENDING] " << node << std::endl;
+  frame_.dialog_node_pending.reset();
+  // The dialogue panel and its scripts arrive with the dialogue system; until
+  // then a pending node cannot open, and the player is told so.
+  const std::string error = "Dialogue scripts are not available: " + node;
+  std::cout << "[DIALOG] ERROR: " << error << std::endl;
+  frame_.dialog_object_id.reset();
+  show_message("Диалог не открыт", error);
+  return false;
+}
+
+ObjectRef LevelGame::find_auto_dialogue() {
+  auto& memory = state().dialogues.auto_last_id;
+  const ObjectRef object = find_nearby_object();
+  if (!object || (memory && *memory != object->object_id)) memory.reset();
+  if (!object) return nullptr;
+  const bool qualifies = object->dialogue_auto && !object->dialogue_node.empty() &&
+                         !(object->dialogue_once && object->dialogue_completed) && memory != object->object_id;
+  return qualifies ? object : nullptr;
+}
+
+Vec2 LevelGame::movement_direction() const {
+  auto held = [&](Key a, Key b) { return (input_.held(a) || input_.held(b)) ? 1.0 : 0.0; };
+  return {held(Key::D, Key::Right) - held(Key::A, Key::Left), held(Key::S, Key::Down) - held(Key::W, Key::Up)};
+}
+
+double LevelGame::speed_factor() const {
+  return (input_.held(Key::LeftShift) || input_.held(Key::RightShift)) ? settings::PLAYER_SPEED_BOOST : 1.0;
+}
+
+bool LevelGame::any_movement_key_held() const {
+  for (Key k : {Key::W, Key::A, Key::S, Key::D, Key::Up, Key::Down, Key::Left, Key::Right, Key::LeftShift,
+                Key::RightShift})
+    if (input_.held(k)) return true;
+  return false;
+}
+
+bool LevelGame::held_by_overlays(PlayHold hold) const {
+  return std::any_of(overlays_.begin(), overlays_.end(),
+                     [&](const auto& overlay) { return overlay->holds_play(*this) == hold; });
+}
+
+// ---------------------------------------------------------------- update
+
+void LevelGame::update(double dt) {
+  // A tap of F6 counts once, in this update, whatever stops it early: a tap
+  // on the death screen must not toggle the overlay after a restart.
+  const bool danger = input_.held_or_tapped(Key::F6);
+  input_.clear_taps();
+
+  // Music, the session's transitions and the campaign's sleep join here.
+  if (held_by_overlays(PlayHold::Simulation)) return;
+  if (frame_.dialog_node_pending) {
+    step_pending_dialogue();
+    return;
+  }
+  // An open dialogue, the campaign's automatic actions and its panels join here.
+  if (!step_auto_dialogue()) return;
+  if (!input_.held(Key::E)) frame_.debris_key_held = false;
+  if (danger && !frame_.danger_held) renderer().toggle_danger();
+  frame_.danger_held = danger;
+  if (!step_fall()) return;
+  if (!step_wait_release()) return;
+  if (held_by_overlays(PlayHold::Movement)) return;
+  if (!step_defeat()) return;
+  step_move(dt);
+  if (!step_oxygen(dt)) return;
+  step_record_fall();
+}
+
+bool LevelGame::step_pending_dialogue() { return open_pending_dialogue(); }
+
+bool LevelGame::step_auto_dialogue() {
+  if (frame_.fall_started || frame_.wait_release || message_shown()) return true;
+  const ObjectRef object = find_auto_dialogue();
+  if (!object) return true;
+  std::cout << "[BLOCK] auto_dialog: " << object->object_id << std::endl;
+  state().dialogues.auto_last_id = object->object_id;
+  frame_.dialog_node_pending = object->dialogue_node;
+  frame_.dialog_object_id = object->object_id;
+  return false;
+}
+
+bool LevelGame::step_fall() {
+  if (!frame_.fall_started) return true;
+  std::cout << "[BLOCK] fall_started" << std::endl;
+  if (clock() - *frame_.fall_started >= level_.fall.fade_seconds.num()) show_death("Падение в разлом");
+  return false;
+}
+
+bool LevelGame::step_wait_release() {
+  if (!frame_.wait_release) return true;
+  std::cout << "[BLOCK] wait_release" << std::endl;
+  if (any_movement_key_held()) return false;
+  frame_.wait_release = false;
+  return true;
+}
+
+bool LevelGame::step_defeat() {
+  if (auto reason = state().vitals.defeat_reason()) {
+    show_death(*reason);
+    return false;
+  }
+  return true;
+}
+
+bool LevelGame::step_move(double dt) {
+  const Vec2 direction = movement_direction();
+  auto& world = this->world();
+  player().update(direction, dt, world.size(), &world.obstacles, speed_factor());
+  renderer().update(dt, direction);
+  refresh_nearby_object();
+  return true;
+}
+
+bool LevelGame::step_oxygen(double dt) {
+  state().vitals.consume(std::max(0.0, dt), settings::LEVEL_OXYGEN_SECONDS);
+  return step_defeat();
+}
+
+bool LevelGame::step_record_fall() {
+  if (player().fall_hit && !frame_.fall_started) {
+    const auto& hit = *player().fall_hit;
+    std::cout << "[FISSURE HIT] " << hit.label << " at " << hit.point.x << " " << hit.point.y << std::endl;
+    frame_.fall_started = clock();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void LevelGame::draw() {
+  if (!death_shown()) renderer().draw(screen(), state().scanner, false);
+  std::vector<Overlay*> layers;
+  for (const auto& overlay : overlays_) layers.push_back(overlay.get());
+  std::stable_sort(layers.begin(), layers.end(), [](Overlay* a, Overlay* b) { return a->layer() < b->layer(); });
+  for (Overlay* overlay : layers) overlay->draw(*this, screen());
+  display_->present();
+}
+
+void LevelGame::draw_fall_fade() {
+  if (!frame_.fall_started) return;
+  const double fade = level_.fall.fade_seconds.num();
+  const double elapsed = clock() - *frame_.fall_started;
+  ui::draw_fade(screen(), fade > 0 ? std::min(1.0, elapsed / fade) : 1.0);
+}
+
+void LevelGame::draw_interaction_prompt() {
+  ui::draw_prompt(screen(), *state().message_panel->font(), interaction_prompt());
+}
+
+}  // namespace game

@@ -1,0 +1,118 @@
+#include "game/overlays.hpp"
+
+#include <iostream>
+
+#include "game/level_game.hpp"
+
+namespace game {
+
+using platform::Event;
+
+namespace {
+
+// An open message takes every event but on the death screen, the close
+// request included: closing the window must not drop what the player reads.
+class MessageOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    if (!game.message_shown() || game.death_shown()) return false;
+    game.state().message_panel->handle_event(event);
+    return true;
+  }
+  PlayHold holds_play(const LevelGame& game) const override {
+    return game.message_shown() ? PlayHold::Movement : PlayHold::None;
+  }
+  DrawLayer layer() const override { return DrawLayer::Message; }
+  void draw(LevelGame& game, platform::Surface& screen) override { game.state().message_panel->draw(screen); }
+};
+
+// The session: the death screen and the window's close request. The title
+// and pause menus join here.
+class SessionOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    if (game.death_shown()) {
+      handle_death_event(game, event);
+      return true;
+    }
+    // Until the pause menu exists, a close request ends the run.
+    if (event.type == Event::Type::Quit) {
+      game.running = false;
+      return true;
+    }
+    return false;
+  }
+  PlayHold holds_play(const LevelGame& game) const override {
+    return game.death_shown() ? PlayHold::Simulation : PlayHold::None;
+  }
+  DrawLayer layer() const override { return DrawLayer::Backdrop; }
+  void draw(LevelGame& game, platform::Surface& screen) override {
+    if (game.death_shown()) game.state().death_art->draw(screen);
+  }
+
+ private:
+  static void handle_death_event(LevelGame& game, const Event& event) {
+    if (event.type == Event::Type::Quit) {
+      game.running = false;  // nothing is saved from the death screen
+      return;
+    }
+    if (game.message_shown()) {
+      game.state().message_panel->handle_event(event);
+      return;
+    }
+    if (event.type != Event::Type::MouseDown) return;
+    // Without saved outings the way back is the level's start.
+    try {
+      game.restart_from_level_start();
+    } catch (const std::exception& e) {
+      std::cout << "[LEVEL RESTART] " << e.what() << std::endl;
+      game.show_message("Уровень не перезапущен", e.what());
+    }
+  }
+};
+
+class PlayKeysOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    game.handle_play_key(event);
+    return true;
+  }
+  DrawLayer layer() const override { return DrawLayer::Hud; }
+  // The condition bars; they give way to an open dialogue once dialogues exist.
+  void draw(LevelGame& game, platform::Surface& screen) override {
+    if (!game.death_shown()) game.state().vitals_hud->draw(screen, game.state().vitals);
+  }
+};
+
+// Layers that only draw.
+class PromptLayer final : public Overlay {
+ public:
+  bool handle_event(LevelGame&, const Event&) override { return false; }
+  DrawLayer layer() const override { return DrawLayer::Prompt; }
+  void draw(LevelGame& game, platform::Surface&) override {
+    if (!game.death_shown() && !game.message_shown()) game.draw_interaction_prompt();
+  }
+};
+
+class FadeLayer final : public Overlay {
+ public:
+  bool handle_event(LevelGame&, const Event&) override { return false; }
+  DrawLayer layer() const override { return DrawLayer::Fade; }
+  void draw(LevelGame& game, platform::Surface&) override {
+    if (!game.death_shown()) game.draw_fall_fade();
+  }
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Overlay>> make_play_overlays() {
+  std::vector<std::unique_ptr<Overlay>> out;
+  out.push_back(std::make_unique<MessageOverlay>());
+  out.push_back(std::make_unique<SessionOverlay>());
+  out.push_back(std::make_unique<PlayKeysOverlay>());
+  out.push_back(std::make_unique<PromptLayer>());
+  out.push_back(std::make_unique<FadeLayer>());
+  return out;
+}
+
+}  // namespace game

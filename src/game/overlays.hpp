@@ -1,0 +1,41 @@
+#pragma once
+// The input overlays of level play, in the order events reach them: each
+// takes an event or passes it on, says whether it holds play still, and
+// draws itself in its layer. A new panel or menu is one more overlay in the
+// list, not another branch of the event routing.
+
+#include <memory>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/surface.hpp"
+
+namespace game {
+
+class LevelGame;
+
+// How far an overlay holds play: not at all, the whole simulation (menus,
+// the death screen) or only the player's movement and oxygen (a message,
+// the navigation tablet), after falls and defeats have had their turn.
+enum class PlayHold { None, Simulation, Movement };
+
+// Where an overlay is drawn among the fixed layers over the scene.
+// The death screen replaces the scene, so it is drawn first.
+enum class DrawLayer { Backdrop = 0, Hud = 1, Prompt = 2, Message = 5, Fade = 6 };
+
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  // True when the overlay took the event; it then goes no further.
+  virtual bool handle_event(LevelGame& game, const platform::Event& event) = 0;
+  virtual PlayHold holds_play(const LevelGame& /*game*/) const { return PlayHold::None; }
+  virtual DrawLayer layer() const = 0;
+  virtual void draw(LevelGame& game, platform::Surface& screen) = 0;
+};
+
+// The overlays of level play in event order: the message, the session's
+// death screen and close request, the play keys, and the layers that only
+// draw (condition bars, prompt, fall fade).
+std::vector<std::unique_ptr<Overlay>> make_play_overlays();
+
+}  // namespace game
