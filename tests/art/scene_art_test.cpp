@@ -1,24 +1,26 @@
 // Properties of the generated scene artwork that the game relies on: sizes,
 // alpha conventions, fissure danger, silhouettes, seamless tiles, and that
-// the generator paints the same bytes every time.
+// the generator paints the same bytes every time, exactly the files the
+// build expects of it.
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "art/art_pictures.hpp"
 #include "core/asset_paths.hpp"
+#include "support/file_tree.hpp"
+#include "support/process_runner.hpp"
 
 namespace {
 
@@ -351,42 +353,66 @@ TEST(SceneArt, TilesAreSeamlessAndGroundHasNeutralBrightness) {
   }
 }
 
-std::vector<std::pair<std::string, std::string>> read_tree(const fs::path& root) {
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    files.emplace_back(fs::relative(e.path(), root).string(), std::string(std::istreambuf_iterator<char>(in), {}));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+// The generator is built beside the data root, in <build>/tools/artgen, and
+// the build hands it the list of files it writes.
+fs::path artgen() { return asset_paths::catalogue().PROJECT_ROOT.parent_path() / "tools" / "artgen" / "artgen"; }
+const fs::path kOutputList = HOLLOWMERE_ARTGEN_OUTPUTS;
+
+std::set<std::string> listed_outputs() {
+  std::set<std::string> listed;
+  std::istringstream list(test_support::read_text(kOutputList));
+  for (std::string line; std::getline(list, line);)
+    if (!line.empty() && line[0] != '#') listed.insert(line);
+  return listed;
+}
+
+test_support::ProcessResult run_artgen(const std::vector<std::string>& args) {
+  test_support::ProcessOptions options;
+  options.environment = test_support::environment_with({});
+  options.give_up_after = std::chrono::seconds(900);  // a full run is slow on a busy machine
+  return test_support::run_process(artgen(), args, options);
 }
 
 TEST(SceneArt, GeneratorPaintsIdenticalBytesEveryRun) {
-  // The generator is built beside the data root, in <build>/tools/artgen.
-  const fs::path artgen = asset_paths::catalogue().PROJECT_ROOT.parent_path() / "tools" / "artgen" / "artgen";
-  ASSERT_TRUE(fs::exists(artgen)) << artgen;
-  const fs::path base = fs::temp_directory_path() / ("hollowmere_art_" + std::to_string(getpid()));
-  fs::remove_all(base);
+  ASSERT_TRUE(fs::exists(artgen())) << artgen();
+  test_support::TempDir base;
   const fs::path a = base / "a", b = base / "b";
   for (const fs::path& out : {a, b}) {
-    const std::string cmd = "\"" + artgen.string() + "\" \"" + out.string() + "\" > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const auto run = run_artgen({"--outputs", kOutputList.string(), out.string()});
+    ASSERT_EQ(run.exit_status, 0) << "artgen into " << out << " (signal " << run.signal << ")";
   }
-  auto first = read_tree(a), second = read_tree(b);
-  EXPECT_GE(first.size(), 71u);
-  ASSERT_EQ(first.size(), second.size());
-  for (size_t i = 0; i < first.size(); ++i) {
-    EXPECT_EQ(first[i].first, second[i].first);
-    EXPECT_TRUE(first[i].second == second[i].second) << first[i].first << " differs between runs";
-  }
+  const auto first = test_support::read_tree(a);
+  test_support::expect_same_tree(first, test_support::read_tree(b));
+
+  // Exactly the listed files, the build's outputs.
+  std::set<std::string> painted;
+  for (const auto& file : first) painted.insert(file.first);
+  EXPECT_EQ(painted, listed_outputs());
+
   // And the data root holds the same pictures.
   for (const auto& [rel, bytes] : first) {
-    if (rel.rfind("rendering", 0) != 0 && rel.rfind("ui", 0) != 0) continue;
-    std::ifstream in(asset_paths::catalogue().PROJECT_ROOT / rel, std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes) << rel;
+    EXPECT_TRUE(test_support::read_text(asset_paths::catalogue().PROJECT_ROOT / rel) == bytes) << rel;
   }
-  fs::remove_all(base);
+}
+
+TEST(SceneArt, GeneratorRefusesPicturesMissingFromItsOutputList) {
+  // A picture the build does not know about would never be repainted, so it
+  // fails the run instead of being written. One small group is enough.
+  const std::string rock = "rendering/assets/images/world_objects/rocks/rock1.png";
+  test_support::TempDir base;
+  std::string shorter;
+  for (const std::string& path : listed_outputs())
+    if (path != rock) shorter += path + "\n";
+  test_support::write_text(base / "shorter.txt", shorter);
+
+  auto run = run_artgen({"--outputs", kOutputList.string(), (base / "full").string(), "rocks"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_TRUE(fs::exists(base / "full" / rock));
+
+  run = run_artgen({"--outputs", (base / "shorter.txt").string(), (base / "short").string(), "rocks"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_FALSE(fs::exists(base / "short" / rock));
+  EXPECT_TRUE(fs::exists(base / "short" / "rendering/assets/images/world_objects/rocks/rock3.png"));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The generated music tracks: present, playable by SDL_mixer, of a sensible
-// length and level, and looping without a click where the end meets the
-// start.
+// length and level, looping without a click where the end meets the start,
+// and the same bytes from every run of the generator.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "core/asset_paths.hpp"
+#include "support/file_tree.hpp"
+#include "support/process_runner.hpp"
 
 namespace {
 
@@ -193,5 +196,27 @@ TEST_P(MusicTrack, LoopSeamHasNoGap) {
 
 INSTANTIATE_TEST_SUITE_P(Music, MusicTrack, ::testing::ValuesIn(kTracks),
                          [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
+
+TEST(MusicGenerator, WritesIdenticalBytesEveryRun) {
+  // The generator is built beside the data root, in <build>/tools/musicgen.
+  namespace fs = std::filesystem;
+  const fs::path musicgen = asset_paths::catalogue().PROJECT_ROOT.parent_path() / "tools" / "musicgen" / "musicgen";
+  ASSERT_TRUE(fs::exists(musicgen)) << musicgen;
+  test_support::TempDir base;
+  test_support::ProcessOptions options;
+  options.environment = test_support::environment_with({});
+  options.give_up_after = std::chrono::seconds(600);  // slow on a busy machine
+  const fs::path a = base / "a", b = base / "b";
+  for (const fs::path& out : {a, b}) {
+    const auto run = test_support::run_process(musicgen, {out.string()}, options);
+    ASSERT_EQ(run.exit_status, 0) << "musicgen into " << out << " (signal " << run.signal << ")";
+  }
+  const auto first = test_support::read_tree(a);
+  test_support::expect_same_tree(first, test_support::read_tree(b));
+  EXPECT_EQ(first.size(), std::size(kTracks));
+  // And the data root holds the same tracks.
+  for (const auto& [rel, bytes] : first)
+    EXPECT_TRUE(test_support::read_text(asset_paths::catalogue().PROJECT_ROOT / rel) == bytes) << rel;
+}
 
 }  // namespace

@@ -1,16 +1,26 @@
 // artgen: paints the game's scene artwork into a data root.
-//   artgen <output-root> [group...]
+//   artgen [--outputs <list>] <output-root> [group...]
 // Pictures go below <output-root>/rendering/assets/images/ (the instrument
 // panel frames below <output-root>/ui/assets/), and a labelled
 // overview of all of them to <output-root>/artwork_contact_sheet.png.
 // Output is byte-identical from run to run: all randomness is seeded hashing.
+//
+// With --outputs, <list> names every file a full run writes, relative to the
+// output root (the build's outputs.txt). A picture missing from the list is
+// not written, and a listed file left unpainted by a full run is reported;
+// either fails the run, so the build's idea of its outputs cannot go stale.
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <time.h>
 
@@ -43,21 +53,59 @@ double thread_seconds() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
+// The list file's paths; blank lines and # comments are skipped.
+bool read_list(const char* file, std::set<std::string>& out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') out.insert(line);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: artgen <output-root> [group...]\n");
+  const char* list_file = nullptr;
+  std::vector<const char*> positional;
+  bool usage_error = false;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--outputs") != 0) positional.push_back(argv[a]);
+    else if (a + 1 < argc) list_file = argv[++a];
+    else usage_error = true;
+  }
+  if (positional.empty() || usage_error) {
+    std::fprintf(stderr, "usage: artgen [--outputs <list>] <output-root> [group...]\n");
     return 2;
   }
-  const std::filesystem::path root = argv[1];
-  const std::filesystem::path images = root / "rendering" / "assets" / "images";
+  std::set<std::string> listed;
+  if (list_file && !read_list(list_file, listed)) {
+    std::fprintf(stderr, "artgen: cannot read %s\n", list_file);
+    return 2;
+  }
+  const std::filesystem::path root = positional[0];
+  const std::filesystem::path images_rel = std::filesystem::path("rendering") / "assets" / "images";
+  const bool everything = positional.size() == 1;
   bool wanted[kGroupCount];
   for (size_t g = 0; g < kGroupCount; ++g) {
-    wanted[g] = argc == 2;
-    for (int a = 2; a < argc; ++a)
-      if (std::strcmp(argv[a], kGroups[g].name) == 0) wanted[g] = true;
+    wanted[g] = everything;
+    for (size_t a = 1; a < positional.size(); ++a)
+      if (std::strcmp(positional[a], kGroups[g].name) == 0) wanted[g] = true;
   }
+
+  // Paths relative to the root, of what was written and what was refused.
+  std::mutex seen_lock;
+  std::set<std::string> written, unlisted;
+  auto write = [&](const std::filesystem::path& rel, const art::Canvas& image, bool opaque) {
+    const std::string name = rel.generic_string();
+    if (list_file && !listed.count(name)) {
+      std::lock_guard lock(seen_lock);
+      unlisted.insert(name);
+      return;
+    }
+    art::write_png(root / rel, image, opaque);
+    std::lock_guard lock(seen_lock);
+    written.insert(name);
+  };
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<art::Artworks> results(kGroupCount);
@@ -75,7 +123,7 @@ int main(int argc, char** argv) {
           art::clean_alpha(a.image, 0.5f / 255.0f);
           art::bleed(a.image);
         }
-        art::write_png((a.from_root ? root : images) / a.path, a.image, a.opaque);
+        write(a.from_root ? std::filesystem::path(a.path) : images_rel / a.path, a.image, a.opaque);
       }
       seconds[g] = thread_seconds() - t0;
     }
@@ -87,7 +135,7 @@ int main(int argc, char** argv) {
   std::vector<const art::Artwork*> all;
   for (const auto& group : results)
     for (const auto& a : group) all.push_back(&a);
-  art::write_png(root / "artwork_contact_sheet.png", art::contact_sheet(all), true);
+  write("artwork_contact_sheet.png", art::contact_sheet(all), true);
 
   const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("artgen: %zu pictures in %.2f s (processor seconds: ", all.size(), total);
@@ -95,5 +143,17 @@ int main(int argc, char** argv) {
   for (size_t g = 0; g < kGroupCount; ++g)
     if (wanted[g]) std::printf("%s%s %.2f", sep, kGroups[g].name, seconds[g]), sep = ", ";
   std::printf(")\n");
-  return 0;
+
+  bool stale = false;
+  for (const std::string& name : unlisted) {
+    std::fprintf(stderr, "artgen: %s is not in %s; not written\n", name.c_str(), list_file);
+    stale = true;
+  }
+  if (list_file && everything)
+    for (const std::string& name : listed)
+      if (!written.count(name)) {
+        std::fprintf(stderr, "artgen: %s is in %s but was not painted\n", name.c_str(), list_file);
+        stale = true;
+      }
+  return stale ? 1 : 0;
 }
