@@ -91,6 +91,11 @@ int main(int argc, char** argv) {
     const auto build_start = clock_type::now();
     game::LevelGame game(level);
     const double construct_s = ms_since(build_start) / 1000.0;
+    // A restart (or a restore) builds a second bundle for the same level:
+    // what depends only on the level is reused, so this is what a player waits.
+    const auto restart_start = clock_type::now();
+    game.replace_components(game.build_components());
+    const double restart_s = ms_since(restart_start) / 1000.0;
 
     // One full-screen opaque copy, the yardstick of per-frame work.
     platform::Surface opaque(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT);
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double median = percentile(times, 0.5), p95 = percentile(times, 0.95), p99 = percentile(times, 0.99);
-    std::printf("frames: %lld, construction: %.3f s\n", frames, construct_s);
+    std::printf("frames: %lld, construction: %.3f s, second bundle: %.3f s\n", frames, construct_s, restart_s);
     std::printf("update+draw per frame: median %.3f ms, p95 %.3f ms, p99 %.3f ms\n", median, p95, p99);
     if (!crater_times.empty())
       std::printf("crossing the crater (%zu frames): median %.3f ms, p99 %.3f ms\n", crater_times.size(),
@@ -135,8 +140,9 @@ int main(int argc, char** argv) {
     std::printf("full-screen opaque blit: %.3f ms; median / blit = %.2f\n", blit_ms, median / blit_ms);
     const char* name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
     std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f "
-                "peak_rss_mb=%.1f\n",
-                name, frames, median, p95, p99, blit_ms, median / blit_ms, construct_s, usage.ru_maxrss / 1024.0);
+                "restart_s=%.3f peak_rss_mb=%.1f\n",
+                name, frames, median, p95, p99, blit_ms, median / blit_ms, construct_s, restart_s,
+                usage.ru_maxrss / 1024.0);
   } catch (const std::exception& e) {
     std::cerr << "frame_bench: " << e.what() << std::endl;
     return 1;
