@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 #include "core/asset_paths.hpp"
 #include "core/process_exit.hpp"
@@ -83,6 +84,9 @@ void main(const std::vector<std::string>& args) {
 
   fs::path level_path;
   if (options.level) {
+    // Said plainly here: the library's own complaint about an empty path
+    // means nothing to a player.
+    if (options.level->empty()) throw std::runtime_error("Level path is empty");
     level_path = fs::absolute(*options.level);
   } else {
     level_path = asset_paths::catalogue().MAPS_DIR / "campaign.level.json";

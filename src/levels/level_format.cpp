@@ -262,7 +262,8 @@ Level level_from_dict(const Json& data) {
 }
 
 Level load_level(const std::filesystem::path& path) {
-  return level_from_dict(platform::load_json_file(path, /*skip_bom=*/true));
+  return level_from_dict(
+      platform::load_json_file(path, /*skip_bom=*/true, platform::MAX_JSON_DEPTH, MAX_LEVEL_FILE_BYTES));
 }
 
 // ---------------------------------------------------------------- validation

@@ -6,6 +6,7 @@
 // depend on how we hold numbers. Typed access goes through `Value`, which is
 // only meaningful once the level has been validated.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ class Value {
 
 inline constexpr const char* LEVEL_SCHEMA = "hollowmere.level";
 inline constexpr int LEVEL_VERSION = 3;
+// The whole campaign takes a few kilobytes; a level file past this is not one.
+inline constexpr std::uintmax_t MAX_LEVEL_FILE_BYTES = std::uintmax_t{16} << 20;
 
 // The thirteen object types, in document order of the format.
 extern const std::vector<std::string> OBJECT_TYPES;

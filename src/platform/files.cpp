@@ -1,14 +1,13 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 namespace platform {
 
@@ -27,17 +26,73 @@ fs::path user_data_dir() {
   return base / ".local" / "share" / "Hollowmere";
 }
 
-std::string read_file(const fs::path& path) {
-  std::error_code ec;
-  auto status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) throw FileError("File not found: " + path.string());
-  if (fs::is_directory(status)) throw FileError("Path is a directory, not a file: " + path.string());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError("Cannot open file: " + path.string() + " (" + std::strerror(errno) + ")");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw FileError("Cannot read file: " + path.string());
-  return std::move(buffer).str();
+namespace {
+
+const char* kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Refuses anything but a regular file within the cap. Run on the path before
+// opening (opening a FIFO would wait for a writer) and again on the open
+// descriptor, in case the path was replaced in between.
+void check_readable(const struct stat& info, const fs::path& path, std::uintmax_t max_bytes) {
+  if (S_ISDIR(info.st_mode)) throw FileError("Path is a directory, not a file: " + path.string());
+  if (!S_ISREG(info.st_mode)) throw FileError("Not a regular file: " + path.string() + " (" + kind_of(info.st_mode) + ")");
+  const auto size = static_cast<std::uintmax_t>(info.st_size);
+  if (size > max_bytes)
+    throw FileError("File too large: " + path.string() + " (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(max_bytes) + ")");
+}
+
+// read() that retries when interrupted; -1 on a real error.
+ssize_t read_some(int fd, char* into, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, count);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+}  // namespace
+
+std::string read_file(const fs::path& path, std::uintmax_t max_bytes) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw FileError("File not found: " + path.string());
+    throw FileError("Cannot open file: " + path.string() + " (" + std::strerror(errno) + ")");
+  }
+  check_readable(info, path, max_bytes);
+
+  // Non-blocking, so a FIFO swapped in after the check cannot hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) throw FileError("Cannot open file: " + path.string() + " (" + std::strerror(errno) + ")");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &info) != 0) throw FileError("Cannot read file: " + path.string() + " (" + std::strerror(errno) + ")");
+  check_readable(info, path, max_bytes);
+
+  // Exactly the size seen at opening: a failed, short or overlong read would
+  // otherwise hand a cut or mixed text to the parser as if it were the file.
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = read_some(fd, text.data() + done, text.size() - done);
+    if (n < 0) throw FileError("Cannot read file: " + path.string() + " (" + std::strerror(errno) + ")");
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  char extra = 0;
+  const ssize_t more = done == text.size() ? read_some(fd, &extra, 1) : 0;
+  if (more < 0) throw FileError("Cannot read file: " + path.string() + " (" + std::strerror(errno) + ")");
+  if (done != text.size() || more != 0)
+    throw FileError("File changed while it was read: " + path.string() + " (expected " + std::to_string(text.size()) +
+                    " bytes)");
+  return text;
 }
 
 namespace {

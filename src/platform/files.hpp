@@ -2,6 +2,7 @@
 // File-system layer: where the program lives, the per-user folder, whole-file
 // reads and atomic replacement.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -24,9 +25,14 @@ fs::path executable_dir();
 // "Hollowmere". Not created here.
 fs::path user_data_dir();
 
-// Reads a whole regular file. Refuses a missing path or a directory with a
-// message naming the path.
-std::string read_file(const fs::path& path);
+// Cap for a file read when the caller names none; every document the game
+// reads is far smaller, so anything bigger is a wrong file.
+inline constexpr std::uintmax_t DEFAULT_MAX_FILE_BYTES = 64u << 20;
+
+// Reads a whole regular file of at most `max_bytes`, or throws FileError
+// naming the path: missing, a directory, a FIFO or device, too large, or a
+// read that does not yield exactly the size the file had when opened.
+std::string read_file(const fs::path& path, std::uintmax_t max_bytes = DEFAULT_MAX_FILE_BYTES);
 
 // Writes `data` to a temporary file beside `target`, forces it to disk and
 // renames it over the target, then syncs the folder. On any failure the

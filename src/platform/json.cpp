@@ -1,5 +1,7 @@
 #include "platform/json.hpp"
 
+#include <algorithm>
+
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 
@@ -7,33 +9,111 @@ namespace platform {
 
 namespace {
 
-std::string clean_parse_message(const std::string& what) {
-  // nlohmann prefixes "[json.exception.parse_error.101] parse error at ..."
-  auto pos = what.find("] ");
-  return pos == std::string::npos ? what : what.substr(pos + 2);
+// Line and column (both from 1) of the byte at `offset`. Columns count
+// characters, not bytes, as a text editor shows them.
+std::string place_of(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      ++line;
+      column = 1;
+    } else if ((byte & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
+
+[[noreturn]] void fail_at(std::string_view text, std::size_t offset, const std::string& source, const std::string& why) {
+  throw JsonError("Invalid JSON in " + source + " at " + place_of(text, offset) + ": " + why);
+}
+
+// The library's message without its "[json.exception...]" tag and without
+// its own "parse error at line L, column C: " lead-in; we place it ourselves.
+std::string plain_message(const nlohmann::detail::exception& e) {
+  if (e.id == 406) return "number out of range";
+  std::string what = e.what();
+  if (auto tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
+  if (what.rfind("parse error", 0) == 0) {
+    if (auto colon = what.find(": "); colon != std::string::npos) what.erase(0, colon + 2);
+  }
+  return what;
+}
+
+// One pass over the text before the library sees it: a NUL would end the
+// library's input early and hide what follows, and checking nesting here
+// keeps parsing linear (the parser's callback costs a call per value).
+void check_structure(std::string_view text, const std::string& source, int max_depth) {
+  int depth = 0;
+  bool in_string = false, escaped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') fail_at(text, i, source, "NUL byte");
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    switch (c) {
+      case '"': in_string = true; break;
+      case '[':
+      case '{':
+        if (++depth > max_depth)
+          throw JsonError("JSON nesting deeper than " + std::to_string(max_depth) + " levels in " + source);
+        break;
+      case ']':
+      case '}':
+        // A stray closer is the parser's to report, with its place.
+        if (depth > 0) --depth;
+        break;
+      default: break;
+    }
+  }
+}
+
+// The library's own tree builder, but every failure it is told of becomes a
+// JsonError placed by line and column; the library reports some failures
+// (a number out of range) without any place.
+class PlacingBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  PlacingBuilder(Json& root, std::string_view text, const std::string& source)
+      : json_sax_dom_parser(root, true), text_(text), source_(source) {}
+
+  bool parse_error(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& e) {
+    // `position` counts the bytes read, the offending one included; a
+    // number is read whole before it is found out of range.
+    std::size_t offset = position > 0 ? position - 1 : 0;
+    if (e.id == 406 && position >= last_token.size()) offset = position - last_token.size();
+    fail_at(text_, offset, source_, plain_message(e));
+  }
+
+ private:
+  std::string_view text_;
+  const std::string& source_;
+};
 
 }  // namespace
 
 Json parse_json(std::string_view text, const std::string& source, int max_depth) {
-  bool too_deep = false;
-  Json::parser_callback_t guard = [&](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= max_depth) {
-      too_deep = true;
-      throw JsonError("JSON nesting deeper than " + std::to_string(max_depth) + " levels in " + source);
-    }
-    return true;
-  };
+  check_structure(text, source, max_depth);
+  Json result;
+  PlacingBuilder builder(result, text, source);
   try {
-    return Json::parse(text.begin(), text.end(), guard, true, false);
-  } catch (const Json::parse_error& e) {
-    throw JsonError("Invalid JSON in " + source + ": " + clean_parse_message(e.what()));
+    Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, /*strict=*/true,
+                    /*ignore_comments=*/false);
+  } catch (const Json::exception& e) {
+    // Failures all come through parse_error above; this keeps any other the
+    // library may raise from leaving as its own type.
+    throw JsonError("Invalid JSON in " + source + ": " + plain_message(e));
   }
+  return result;
 }
 
-Json load_json_file(const std::filesystem::path& path, bool skip_bom, int max_depth) {
-  std::string text = read_file(path);
+Json load_json_file(const std::filesystem::path& path, bool skip_bom, int max_depth, std::uintmax_t max_bytes) {
+  std::string text = read_file(path, max_bytes);
   static constexpr std::string_view BOM = "\xEF\xBB\xBF";
   if (std::string_view(text).substr(0, 3) == BOM) {
     if (!skip_bom) throw JsonError("Byte-order mark is not allowed in " + path.string());

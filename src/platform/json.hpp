@@ -1,13 +1,16 @@
 #pragma once
-// JSON reading for files from disk: UTF-8 checked, nesting capped, syntax
-// errors reported with line and column.
+// JSON reading for files from disk: UTF-8 checked, nesting capped, every
+// fault reported with line and column.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files.hpp"
 
 namespace platform {
 
@@ -20,12 +23,14 @@ class JsonError : public std::runtime_error {
 
 inline constexpr int MAX_JSON_DEPTH = 256;
 
-// Parses JSON text; `source` names it in error messages.
+// Parses JSON text; `source` names it in error messages. Any fault, a NUL
+// byte anywhere included, is a JsonError.
 Json parse_json(std::string_view text, const std::string& source, int max_depth = MAX_JSON_DEPTH);
 
-// Reads a UTF-8 JSON file. A leading byte-order mark is skipped when
-// `skip_bom` is set and refused otherwise.
-Json load_json_file(const std::filesystem::path& path, bool skip_bom = true, int max_depth = MAX_JSON_DEPTH);
+// Reads a UTF-8 JSON file of at most `max_bytes`. A leading byte-order mark
+// is skipped when `skip_bom` is set and refused otherwise.
+Json load_json_file(const std::filesystem::path& path, bool skip_bom = true, int max_depth = MAX_JSON_DEPTH,
+                    std::uintmax_t max_bytes = DEFAULT_MAX_FILE_BYTES);
 
 // Name of a JSON value's type as a player-neutral English word ("object",
 // "array", "string", "number", "boolean", "null").

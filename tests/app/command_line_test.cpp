@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -192,6 +193,28 @@ TEST_F(StartUp, MissingLevelFileIsAFailureNamingIt) {
   EXPECT_EQ(result.process.exit_status, 1);
   EXPECT_THAT(result.log, HasSubstr("[LEVEL V3] File: " + path.string() + "\n"));
   EXPECT_THAT(result.log.substr(result.log.find("Selection:")), HasSubstr(path.string()));
+}
+
+TEST_F(StartUp, UnusableLevelPathEndsWithStatusOneAndAPlainMessage) {
+  const fs::path fifo = files_ / "pipe.level.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string level;
+    std::string message;
+  } cases[] = {
+      {"", "Level path is empty"},
+      {files_.path().string(), "Path is a directory, not a file: " + files_.path().string()},
+      // Nobody writes to it, so opening it would wait for ever.
+      {fifo.string(), "Not a regular file: " + fifo.string()},
+  };
+  for (const auto& c : cases) {
+    const auto result = run({"--headless", "--check", "--level", c.level});
+    EXPECT_EQ(result.process.exit_status, 1) << c.level;
+    const auto failure = result.log.find("[ERROR] Start-up failed\n");
+    ASSERT_NE(failure, std::string::npos) << c.level << "\n" << result.log;
+    EXPECT_THAT(result.log.substr(failure), HasSubstr(c.message)) << c.level;
+    EXPECT_THAT(result.log, Not(HasSubstr("filesystem error"))) << c.level;
+  }
 }
 
 TEST_F(StartUp, RelativeLevelPathIsMadeAbsolute) {

@@ -639,6 +639,13 @@ TEST_F(LevelFile, FileFaultsNameThePath) {
   } catch (const platform::FileError& e) {
     EXPECT_THAT(e.what(), HasSubstr(dir_.path().string()));
   }
+  const auto huge = write("huge.level.json", std::string(levels::MAX_LEVEL_FILE_BYTES + 1, ' '));
+  try {
+    levels::load_level(huge);
+    ADD_FAILURE() << "oversized file loaded";
+  } catch (const platform::FileError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("File too large: " + huge.string()));
+  }
 }
 
 TEST_F(LevelFile, TextFaultsAreJsonErrors) {
