@@ -153,3 +153,25 @@ TEST_F(VitalsGameTest, AFailedRestartKeepsTheDeathScreenAndSaysWhy) {
   game->handle_events();
   EXPECT_FALSE(game->death_shown());
 }
+
+TEST_F(VitalsGameTest, AnF6TapOnTheDeathScreenDoesNotToggleTheOverlayAfterTheRestart) {
+  game->state().vitals.oxygen = 0.0;
+  frames(1);
+  ASSERT_TRUE(game->death_shown());
+  // A tap shorter than a frame, while the death screen holds play.
+  press(Key::F6);
+  release(Key::F6);
+  game->handle_events();
+  frames(1);
+  game->input().inject(fixtures::click_event());
+  game->handle_events();
+  ASSERT_FALSE(game->death_shown());
+  frames(2);
+  EXPECT_FALSE(game->renderer().show_danger);
+  // A tap in play still toggles it.
+  press(Key::F6);
+  release(Key::F6);
+  game->handle_events();
+  frames(1);
+  EXPECT_TRUE(game->renderer().show_danger);
+}
