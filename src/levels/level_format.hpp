@@ -241,7 +241,8 @@ struct Level {
 Level level_from_dict(const Json& data);
 Level load_level(const std::filesystem::path& path);
 
-// Python-style text of a JSON value for messages ("None", "True", 3, 2.5, text as is).
+// Text of a JSON value for validation messages: null as "None", booleans as
+// "True" / "False", numbers as written (3, 2.5), text as is.
 std::string value_text(const Json& value);
 
 }  // namespace levels

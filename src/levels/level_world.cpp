@@ -72,7 +72,7 @@ bool RuntimeObject::uses_footprint() const {
 void ObjectMap::insert(ObjectRef object) {
   for (auto& existing : order_) {
     if (existing->object_id == object->object_id) {
-      // Re-inserting an id keeps its place, as a dictionary assignment would.
+      // Re-inserting an id replaces the object but keeps its place in the order.
       existing = std::move(object);
       return;
     }
