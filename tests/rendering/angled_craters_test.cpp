@@ -50,7 +50,7 @@ levels::LevelWorld world_of(Json objects) { return levels::build_level_world(fix
 std::string visual_error(const Json& crater) {
   try {
     const auto world = world_of(Json::array({crater}));
-    rendering::make_crater_visual(*world.crater_specs.at(0));
+    rendering::make_crater_visual(*world.crater_records.at(0));
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -137,7 +137,7 @@ TEST(CraterStyle, MissingOrFullyTransparentPicture) {
   const auto path = asset_paths::catalogue().CRATER_ARTWORKS.at("crater_ice");
   auto error = [&] {
     try {
-      rendering::make_crater_visual(*world.crater_specs.at(0));
+      rendering::make_crater_visual(*world.crater_records.at(0));
     } catch (const std::exception& e) {
       return std::string(e.what());
     }
@@ -152,7 +152,7 @@ TEST(CraterStyle, MissingOrFullyTransparentPicture) {
   fixtures::set_pixel(picture, 5, 6, {90, 90, 90, 8});
   fixtures::save_png(picture, path);
   EXPECT_EQ(error(), "");
-  const auto visual = rendering::make_crater_visual(*world.crater_specs.at(0));
+  const auto visual = rendering::make_crater_visual(*world.crater_records.at(0));
   EXPECT_EQ(visual.image->width(), 4);  // cropped to the pixels of alpha 8 or more
   EXPECT_EQ(visual.image->height(), 4);
   std::filesystem::remove_all(root);
@@ -400,7 +400,7 @@ TEST(CraterOcclusionProgress, ReportedBeforeEachCraterAndCancelStopsPreparation)
 TEST(CraterVisuals, CampaignCratersBuildAndShareTheirPicture) {
   const auto world = levels::build_level_world(levels::load_level("maps/campaign.level.json"));
   const rendering::LevelVisuals visuals(world);
-  ASSERT_EQ(visuals.craters().size(), world.crater_specs.size());
+  ASSERT_EQ(visuals.craters().size(), world.crater_records.size());
   std::map<std::string, const platform::Image*> pictures;
   for (const auto& [object, visual] : visuals.craters()) {
     EXPECT_EQ(object->kind, "crater");

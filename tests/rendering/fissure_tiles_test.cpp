@@ -152,7 +152,7 @@ class FissureTiles : public ::testing::Test {
     record->position = levels::Json::array({position.x, position.y});
     record->size = levels::Json::array({size.x, size.y});
     record->rotation_degrees = levels::Json(rotation);
-    world.fissure_specs.push_back(record);
+    world.fissure_records.push_back(record);
   }
 
   // The standard fissure above, built into a layer.
@@ -430,7 +430,7 @@ TEST_F(FissureTiles, CandidateLimitStopsPreparationBeforeAnyTileIsDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    world.fissure_specs.clear();
+    world.fissure_records.clear();
     for (std::size_t i = 0; i < c.fissures.size(); ++i)
       fissure("Huge" + std::to_string(i), c.fissures[i].first, c.fissures[i].second, 0.0);
     build();
