@@ -32,6 +32,7 @@
 #include "rendering/angled_renderer.hpp"
 #include "support/game_run.hpp"
 #include "support/level_fixtures.hpp"
+#include "support/log_records.hpp"
 
 namespace {
 
@@ -187,7 +188,7 @@ class FissureTiles : public ::testing::Test {
     return {x0, y0, int(std::ceil(max_x * SX)) - x0, int(std::ceil(max_y * SY)) - y0};
   }
 
-  // Prepares quietly and records every progress report.
+  // Prepares quietly, keeping what was printed, and records every progress report.
   std::vector<std::tuple<int, int, long long, bool>> prepare(AngledFissureRenderer& tiles,
                                                              const levels::FissureLayer& layer) {
     std::vector<std::tuple<int, int, long long, bool>> calls;
@@ -200,10 +201,11 @@ class FissureTiles : public ::testing::Test {
       testing::internal::GetCapturedStdout();
       throw;
     }
-    testing::internal::GetCapturedStdout();
+    printed = testing::internal::GetCapturedStdout();
     return calls;
   }
 
+  std::string printed;
   fs::path root;
   std::unique_ptr<asset_paths::Catalogue> catalogue;
   levels::LevelWorld world;
@@ -283,6 +285,15 @@ TEST_F(FissureTiles, PlainTilesRebuildTheClippedFissureExactlyAndOnlyInsideTheWo
   EXPECT_EQ(tiles.stats().normal_tiles, int(tiles.plain_tiles().size()));
   EXPECT_EQ(tiles.stats().danger_tiles, int(tiles.danger_tiles().size()));
   EXPECT_EQ(tiles.stats().cache_bytes, bytes);
+
+  // The preparation's record carries the same figures.
+  const platform::Json record = test_support::logged_record(printed, "[ANGLED FISSURE CACHE]");
+  EXPECT_EQ(test_support::record_keys(record),
+            (std::vector<std::string>{"prepare_seconds", "normal_tiles", "danger_tiles", "cache_bytes"}));
+  EXPECT_EQ(record["prepare_seconds"].get<double>(), tiles.stats().prepare_seconds);
+  EXPECT_EQ(record["normal_tiles"], tiles.stats().normal_tiles);
+  EXPECT_EQ(record["danger_tiles"], tiles.stats().danger_tiles);
+  EXPECT_EQ(record["cache_bytes"], bytes);
 }
 
 TEST_F(FissureTiles, DangerTilesCoverExactlyTheDarkPixels) {
