@@ -98,10 +98,10 @@ void FissureLayer::add(Assets& assets, const FissureEntry& entry) {
 // ---------------------------------------------------------------------------
 
 std::vector<FissureEntry> fissure_entries(const LevelWorld& world) {
-  const FallSpec& fall = world.level.fall;
+  const FallSettings& fall = world.level.fall;
   std::vector<FissureEntry> entries;
-  entries.reserve(world.fissure_specs.size());
-  for (const auto& record : world.fissure_specs) {
+  entries.reserve(world.fissure_records.size());
+  for (const auto& record : world.fissure_records) {
     FissureEntry entry;
     entry.label = record->label.str();
     entry.artwork = record->artwork.str();
@@ -126,7 +126,7 @@ namespace {
 FissureLayer build_layer(const LevelWorld& world, const asset_paths::Catalogue& catalogue) {
   const auto& root = catalogue.PROJECT_ROOT;
   std::map<std::string, std::filesystem::path> table;
-  for (const auto& record : world.fissure_specs) {
+  for (const auto& record : world.fissure_records) {
     const std::string& key = record->artwork.str();
     const auto file = catalogue.FISSURE_ARTWORKS.find(key);
     if (file == catalogue.FISSURE_ARTWORKS.end()) throw FissureError("Unknown fissure artwork: " + key);

@@ -316,13 +316,13 @@ Json to_floats(const Json& values) {
   return out;
 }
 
-void validate_navigation_point(const NavigationPoint& point, const BoundsSpec& bounds) {
+void validate_navigation_point(const NavigationPoint& point, const BoundsSettings& bounds) {
   Vec2 p = check_pair(point.position, "navigation point position");
   check_not_negative(point.radius, "navigation point radius");
   if (!bounds.contains(p.x, p.y)) fail("Navigation point is outside playable bounds");
 }
 
-void validate_common(const LevelObject& o, const WorldSpec& world) {
+void validate_common(const LevelObject& o, const WorldSettings& world) {
   if (!non_blank_string(o.id.json())) fail("Object id must be a non-empty string");
   if (!non_blank_string(o.label.json())) fail("Object label must be a non-empty string");
   const std::string& id = o.id.str();

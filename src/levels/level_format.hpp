@@ -57,13 +57,13 @@ extern const std::vector<std::string> OBJECT_TYPES;
 extern const std::vector<std::string> ROCK_TYPES;
 extern const std::vector<std::string> HILL_TYPES;
 
-struct WorldSpec {
+struct WorldSettings {
   Value width{200.0};
   Value height{150.0};
   Value ground_z{0.0};
 };
 
-struct CameraSpec {
+struct CameraSettings {
   Value height{10.0};
   Value horizon_y{130.0};
   Value focal_length{500.0};
@@ -76,13 +76,13 @@ struct NavigationPoint {
   Value radius{0.0};
 };
 
-struct PlayerSpec {
+struct PlayerSettings {
   Value spawn;
   NavigationPoint navigation_fix;
   NavigationPoint return_to_base;
 };
 
-struct BoundsSpec {
+struct BoundsSettings {
   Value playable;
   Value service_zone{nullptr};
   Value collision{"clamp_player_circle_inside_playable_bounds"};
@@ -94,7 +94,7 @@ struct BoundsSpec {
   bool contains(double x, double y) const { return left() <= x && x <= right() && top() <= y && y <= bottom(); }
 };
 
-struct FallSpec {
+struct FallSettings {
   Value mode{"short_fade_and_respawn"};
   Value fade_seconds{0.35};
   Value rgb_max{48};
@@ -225,11 +225,11 @@ struct DebrisObject : LevelObject {
 struct Level {
   Value id;
   Value name;
-  WorldSpec world;
-  CameraSpec camera;
-  PlayerSpec player;
-  BoundsSpec bounds;
-  FallSpec fall;
+  WorldSettings world;
+  CameraSettings camera;
+  PlayerSettings player;
+  BoundsSettings bounds;
+  FallSettings fall;
   // Records are never changed after loading, so copies of a level share them.
   std::vector<std::shared_ptr<const LevelObject>> objects;
   // The legacy player.respawn value, kept only so older saves can be matched.
@@ -244,7 +244,8 @@ struct Level {
 Level level_from_dict(const Json& data);
 Level load_level(const std::filesystem::path& path);
 
-// Python-style text of a JSON value for messages ("None", "True", 3, 2.5, text as is).
+// Text of a JSON value for validation messages: null as "None", booleans as
+// "True" / "False", numbers as written (3, 2.5), text as is.
 std::string value_text(const Json& value);
 
 }  // namespace levels

@@ -72,7 +72,7 @@ bool RuntimeObject::uses_footprint() const {
 void ObjectMap::insert(ObjectRef object) {
   for (auto& existing : order_) {
     if (existing->object_id == object->object_id) {
-      // Re-inserting an id keeps its place, as a dictionary assignment would.
+      // Re-inserting an id replaces the object but keeps its place in the order.
       existing = std::move(object);
       return;
     }
@@ -114,7 +114,7 @@ LevelWorld build_level_world(const Level& level) {
   for (const auto& record : source.objects) {
     ObjectRef object;
     if (auto fissure = std::dynamic_pointer_cast<const FissureObject>(record)) {
-      world.fissure_specs.push_back(fissure);
+      world.fissure_records.push_back(fissure);
       continue;
     }
     auto crater = std::dynamic_pointer_cast<const CraterObject>(record);
@@ -130,7 +130,7 @@ LevelWorld build_level_world(const Level& level) {
       object->lift_pixels = rock->lift_pixels.num();
       world.objects.insert(object);
       world.landmarks.push_back(object);
-      world.rock_specs.push_back(rock);
+      world.rock_records.push_back(rock);
     } else if (auto hill = std::dynamic_pointer_cast<const HillObject>(record)) {
       object = new_runtime_object(*hill);
       object->radius = hill->size.num() / 2.0;
@@ -139,7 +139,7 @@ LevelWorld build_level_world(const Level& level) {
       world.objects.insert(object);
       world.landmarks.push_back(object);
       world.obstacles.push_back(object);
-      world.hill_specs.push_back(hill);
+      world.hill_records.push_back(hill);
     } else {
       object = new_runtime_object(*record);
       if (crater) {
@@ -173,7 +173,7 @@ LevelWorld build_level_world(const Level& level) {
       world.landmarks.push_back(object);
       if (object->collision_radius > 0) world.obstacles.push_back(object);
       if (object->can_interact()) world.interactive_objects.push_back(object);
-      if (crater) world.crater_specs.push_back(crater);
+      if (crater) world.crater_records.push_back(crater);
     }
     copy_dialogue(*record, *object);
   }
@@ -185,7 +185,7 @@ LevelWorld build_level_world(const Level& level) {
 void validate_reference_points(const LevelWorld& world, double player_radius, const HazardDiskQuery& hazard) {
   const double r = player_radius;
   if (!std::isfinite(r) || !(r > 0)) fail("Invalid player radius");
-  if (!world.fissure_specs.empty() && !hazard) fail("Fissure masks are required to validate reference safety");
+  if (!world.fissure_records.empty() && !hazard) fail("Fissure masks are required to validate reference safety");
 
   const std::pair<const char*, Vec2> points[] = {
       {"spawn", world.spawn}, {"navigation_fix", world.navigation_fix_position}, {"return", world.return_position}};

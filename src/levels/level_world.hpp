@@ -89,10 +89,10 @@ struct LevelWorld {
   std::vector<ObjectRef> interactive_objects;
   std::vector<ObjectRef> containers;        // always empty in a level world
   std::vector<ObjectRef> geological_sites;  // always empty in a level world
-  std::vector<std::shared_ptr<const CraterObject>> crater_specs;
-  std::vector<std::shared_ptr<const FissureObject>> fissure_specs;
-  std::vector<std::shared_ptr<const RockObject>> rock_specs;
-  std::vector<std::shared_ptr<const HillObject>> hill_specs;
+  std::vector<std::shared_ptr<const CraterObject>> crater_records;
+  std::vector<std::shared_ptr<const FissureObject>> fissure_records;
+  std::vector<std::shared_ptr<const RockObject>> rock_records;
+  std::vector<std::shared_ptr<const HillObject>> hill_records;
   int collected_debris_count = 0;
   std::vector<ObjectRef> player_beacons;
 

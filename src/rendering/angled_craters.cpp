@@ -11,6 +11,7 @@
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/json.hpp"
 #include "rendering/animated_sprite.hpp"
 #include "rendering/level_billboards.hpp"
 
@@ -64,9 +65,11 @@ AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std:
   std::stable_sort(entries_.begin(), entries_.end(), [](const FlatCraterPicture& a, const FlatCraterPicture& b) {
     return a.y < b.y || (a.y == b.y && a.id < b.id);
   });
-  std::cout << "[ANGLED CRATER ARTWORK] {'count': " << entries_.size()
-            << ", 'prepare_seconds': " << seconds_since(start) << ", 'cache_bytes': " << bytes
-            << ", 'mode': 'flat artwork; no rim occlusion or height displacement'}" << std::endl;
+  const platform::Json record{{"count", entries_.size()},
+                              {"prepare_seconds", seconds_since(start)},
+                              {"cache_bytes", bytes},
+                              {"mode", "flat artwork; no rim occlusion or height displacement"}};
+  std::cout << "[ANGLED CRATER ARTWORK] " << record.dump() << std::endl;
 }
 
 const FlatCraterPicture* AngledCraterRenderer::entry(const std::string& id) const {
@@ -234,8 +237,9 @@ AngledCraterOcclusion::AngledCraterOcclusion(const AngledCraterRenderer& craters
     atlases_.push_back(std::move(atlas));
   }
   if (progress) progress(total, total, bytes_, true);
-  std::cout << "[ANGLED CRATER DEPTH] {'count': " << atlases_.size() << ", 'prepare_seconds': " << seconds_since(start)
-            << ", 'cache_bytes': " << bytes_ << "}" << std::endl;
+  const platform::Json record{
+      {"count", atlases_.size()}, {"prepare_seconds", seconds_since(start)}, {"cache_bytes", bytes_}};
+  std::cout << "[ANGLED CRATER DEPTH] " << record.dump() << std::endl;
 }
 
 void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledTopdownCamera& camera, Vec2 player,

@@ -8,6 +8,7 @@
 
 #include "core/settings.hpp"
 #include "platform/image.hpp"
+#include "platform/json.hpp"
 
 namespace rendering {
 
@@ -132,9 +133,11 @@ void AngledFissureRenderer::prepare(const levels::FissureLayer& layer, const Fis
   stats_ = {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             static_cast<int>(plain_.size()), static_cast<int>(danger_.size()), bytes};
   if (progress) progress(total, total, bytes, true);
-  std::cout << "[ANGLED FISSURE CACHE] {'prepare_seconds': " << stats_.prepare_seconds
-            << ", 'normal_tiles': " << stats_.normal_tiles << ", 'danger_tiles': " << stats_.danger_tiles
-            << ", 'cache_bytes': " << stats_.cache_bytes << "}" << std::endl;
+  const platform::Json record{{"prepare_seconds", stats_.prepare_seconds},
+                              {"normal_tiles", stats_.normal_tiles},
+                              {"danger_tiles", stats_.danger_tiles},
+                              {"cache_bytes", stats_.cache_bytes}};
+  std::cout << "[ANGLED FISSURE CACHE] " << record.dump() << std::endl;
 }
 
 void AngledFissureRenderer::draw(platform::Surface& target, const AngledTopdownCamera& camera,

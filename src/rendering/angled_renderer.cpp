@@ -11,6 +11,7 @@
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/json.hpp"
 
 namespace rendering {
 
@@ -145,10 +146,11 @@ void AngledSceneAssets::prepare_ground(const levels::LevelWorld& world, const pl
   platform::Image opaque = platform::flatten_over(artwork, far_ground);
   ground = platform::smooth_scale(opaque, w, h).to_surface();
   ground.set_opaque_copy();
-  std::cout << "[ANGLED GROUND] {'source_size': (" << artwork.width() << ", " << artwork.height()
-            << "), 'prepared_size': (" << w << ", " << h << "), 'cache_bytes': "
-            << static_cast<long long>(ground.sdl_pitch()) * h << ", 'mapping': '4 repeats per world axis'}"
-            << std::endl;
+  const platform::Json record{{"source_size", platform::Json::array({artwork.width(), artwork.height()})},
+                              {"prepared_size", platform::Json::array({w, h})},
+                              {"cache_bytes", static_cast<long long>(ground.sdl_pitch()) * h},
+                              {"mapping", "4 repeats per world axis"}};
+  std::cout << "[ANGLED GROUND] " << record.dump() << std::endl;
 }
 
 void AngledSceneAssets::prepare_billboards(const levels::LevelWorld& world) {

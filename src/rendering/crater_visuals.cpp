@@ -113,32 +113,32 @@ TextureStyle TextureStyle::from_options(const platform::Json& options) {
 
 void TextureStyle::validate() const { check_style({anchor.x, anchor.y}, *this); }
 
-CraterVisual make_crater_visual(const levels::CraterObject& spec, CraterImageCache* cache) {
-  const platform::Json& options = spec.render.json();
+CraterVisual make_crater_visual(const levels::CraterObject& crater, CraterImageCache* cache) {
+  const platform::Json& options = crater.render.json();
   TextureStyle style = TextureStyle::from_options(options);
-  levels::Terrain terrain = levels::Terrain::from_crater(spec);
+  levels::Terrain terrain = levels::Terrain::from_crater(crater);
 
   const auto& artworks = asset_paths::catalogue().CRATER_ARTWORKS;
-  const auto path = artworks.find(spec.artwork.str());
-  if (path == artworks.end()) throw std::runtime_error("Не найден рисунок кратера: " + spec.artwork.str());
+  const auto path = artworks.find(crater.artwork.str());
+  if (path == artworks.end()) throw std::runtime_error("Не найден рисунок кратера: " + crater.artwork.str());
   auto image = crater_picture(path->second, cache);
-  const double radius = spec.size.num();
+  const double radius = crater.size.num();
   if (!(radius > 0)) throw std::runtime_error("Crater radius must be positive");
   if (image->empty()) throw std::runtime_error("Изображение кратера полностью прозрачное.");
 
   const double factor =
       options.is_object() && options.contains("artwork_width_factor") ? number(options.at("artwork_width_factor")) : 2.5;
   if (!(std::isfinite(factor) && factor > 0)) throw std::runtime_error("Invalid artwork width");
-  return CraterVisual{std::move(image), spec.position.pair(), radius, style.anchor, factor, std::move(terrain), style,
+  return CraterVisual{std::move(image), crater.position.pair(), radius, style.anchor, factor, std::move(terrain), style,
                       1.0};
 }
 
 LevelVisuals::LevelVisuals(const levels::LevelWorld& world) {
   CraterImageCache cache;
-  for (const auto& spec : world.crater_specs) {
-    auto object = world.objects.find(spec->object_id());
-    if (!object) throw std::logic_error("Walkable crater without a runtime object: " + spec->object_id());
-    craters_.emplace_back(std::move(object), std::make_shared<const CraterVisual>(make_crater_visual(*spec, &cache)));
+  for (const auto& crater : world.crater_records) {
+    auto object = world.objects.find(crater->object_id());
+    if (!object) throw std::logic_error("Walkable crater without a runtime object: " + crater->object_id());
+    craters_.emplace_back(std::move(object), std::make_shared<const CraterVisual>(make_crater_visual(*crater, &cache)));
   }
 }
 

@@ -54,7 +54,7 @@ struct CraterVisual {
 // Pictures shared by the craters that use the same file.
 using CraterImageCache = std::map<std::filesystem::path, std::shared_ptr<const platform::Image>>;
 
-CraterVisual make_crater_visual(const levels::CraterObject& spec, CraterImageCache* cache = nullptr);
+CraterVisual make_crater_visual(const levels::CraterObject& crater, CraterImageCache* cache = nullptr);
 
 class LevelVisuals {
  public:

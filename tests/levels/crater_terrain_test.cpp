@@ -238,9 +238,9 @@ TEST(TerrainMesh, ToDictListsTheRingsInOrder) {
 TEST(TerrainCampaign, WalkableCratersOfTheCampaignNestProperly) {
   const auto level = levels::load_level("maps/campaign.level.json");
   const auto world = levels::build_level_world(level);
-  ASSERT_FALSE(world.crater_specs.empty());
-  for (const auto& spec : world.crater_specs) {
-    SCOPED_TRACE(spec->object_id());
-    EXPECT_NO_THROW(Terrain::from_crater(*spec));
+  ASSERT_FALSE(world.crater_records.empty());
+  for (const auto& crater : world.crater_records) {
+    SCOPED_TRACE(crater->object_id());
+    EXPECT_NO_THROW(Terrain::from_crater(*crater));
   }
 }

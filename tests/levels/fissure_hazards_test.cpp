@@ -445,7 +445,7 @@ class FissureLevelTest : public ::testing::Test {
       if (it.key() == "crop_transparent") record->crop_transparent = it.value();
       if (it.key() == "clip_to_world") record->clip_to_world = it.value();
     }
-    world.fissure_specs.push_back(record);
+    world.fissure_records.push_back(record);
   }
 
   fs::path root;
@@ -574,7 +574,7 @@ TEST_F(FissureLevelTest, ConstructionFaultsNameTheirCause) {
   {
     SCOPED_TRACE("fully transparent");
     artwork("fissure2", picture(3, 3, CLEAR));
-    world.fissure_specs.clear();
+    world.fissure_records.clear();
     fissure("Ghost", {50.0, 40.0}, {{"artwork", "fissure2"}});
     EXPECT_EQ(error_of([&] { levels::LevelFissures(world, *catalogue); }), "Transparent asset: fissure2");
   }
@@ -585,7 +585,7 @@ TEST_F(FissureLevelTest, ConstructionFaultsNameTheirCause) {
     const fs::path link = catalogue->FISSURE_ARTWORKS.at("fissure3");
     fs::create_directories(link.parent_path());
     fs::create_symlink(outside, link);
-    world.fissure_specs.clear();
+    world.fissure_records.clear();
     fissure("Linked", {50.0, 40.0}, {{"artwork", "fissure3"}});
     EXPECT_EQ(error_of([&] { levels::LevelFissures(world, *catalogue); }), "Fissure image outside asset root");
     fs::remove(outside);

@@ -71,14 +71,14 @@ TEST(LevelWorld, SortsEveryKindIntoItsCollections) {
   EXPECT_EQ(ids(world.landmarks), all);
   EXPECT_EQ(ids(world.obstacles), (std::vector<std::string>{"blocking", "beacon", "base", "station", "wreck", "hill"}));
   EXPECT_EQ(ids(world.interactive_objects), (std::vector<std::string>{"beacon", "wreck"}));
-  ASSERT_EQ(world.crater_specs.size(), 1u);
-  EXPECT_EQ(world.crater_specs[0]->object_id(), "walkable");
-  ASSERT_EQ(world.fissure_specs.size(), 1u);
-  EXPECT_EQ(world.fissure_specs[0]->object_id(), "crack");
-  ASSERT_EQ(world.rock_specs.size(), 1u);
-  EXPECT_EQ(world.rock_specs[0]->object_id(), "rock");
-  ASSERT_EQ(world.hill_specs.size(), 1u);
-  EXPECT_EQ(world.hill_specs[0]->object_id(), "hill");
+  ASSERT_EQ(world.crater_records.size(), 1u);
+  EXPECT_EQ(world.crater_records[0]->object_id(), "walkable");
+  ASSERT_EQ(world.fissure_records.size(), 1u);
+  EXPECT_EQ(world.fissure_records[0]->object_id(), "crack");
+  ASSERT_EQ(world.rock_records.size(), 1u);
+  EXPECT_EQ(world.rock_records[0]->object_id(), "rock");
+  ASSERT_EQ(world.hill_records.size(), 1u);
+  EXPECT_EQ(world.hill_records[0]->object_id(), "hill");
   EXPECT_TRUE(world.containers.empty());
   EXPECT_TRUE(world.geological_sites.empty());
   EXPECT_EQ(world.collected_debris_count, 0);
@@ -148,8 +148,8 @@ TEST(LevelWorld, LevelOfOnlyFissuresHasNoObjects) {
   EXPECT_TRUE(world.objects.empty());
   EXPECT_TRUE(world.landmarks.empty());
   EXPECT_TRUE(world.obstacles.empty());
-  ASSERT_EQ(world.fissure_specs.size(), 2u);
-  EXPECT_EQ(world.fissure_specs[1]->object_id(), "crack_b");
+  ASSERT_EQ(world.fissure_records.size(), 2u);
+  EXPECT_EQ(world.fissure_records[1]->object_id(), "crack_b");
 }
 
 TEST(LevelWorld, BlockingCraterOutlineFollowsItsDrawnSize) {
@@ -172,7 +172,7 @@ TEST(LevelWorld, BlockingCraterOutlineFollowsItsDrawnSize) {
   EXPECT_DOUBLE_EQ(narrow->hill_collision["front_width"].get<double>(), 8.0);
 
   EXPECT_EQ(ids(world.obstacles), (std::vector<std::string>{"plain", "low", "narrow"}));
-  EXPECT_TRUE(world.crater_specs.empty());
+  EXPECT_TRUE(world.crater_records.empty());
   EXPECT_TRUE(world.interactive_objects.empty());
 }
 
@@ -191,8 +191,8 @@ TEST(LevelWorld, IceCraterIsWalkableTerrain) {
   EXPECT_DOUBLE_EQ(ice->radius, 6.0);
   EXPECT_TRUE(world.obstacles.empty());
   EXPECT_TRUE(world.interactive_objects.empty());
-  ASSERT_EQ(world.crater_specs.size(), 1u);
-  EXPECT_EQ(world.crater_specs[0]->object_id(), "ice");
+  ASSERT_EQ(world.crater_records.size(), 1u);
+  EXPECT_EQ(world.crater_records[0]->object_id(), "ice");
 }
 
 TEST(LevelWorld, BeaconAndDebrisRecords) {

@@ -19,6 +19,7 @@
 #include "support/scene_fixtures.hpp"
 #include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
+#include "support/log_records.hpp"
 
 using fixtures::Json;
 using rendering::AngledCraterHeight;
@@ -50,7 +51,7 @@ levels::LevelWorld world_of(Json objects) { return levels::build_level_world(fix
 std::string visual_error(const Json& crater) {
   try {
     const auto world = world_of(Json::array({crater}));
-    rendering::make_crater_visual(*world.crater_specs.at(0));
+    rendering::make_crater_visual(*world.crater_records.at(0));
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -137,7 +138,7 @@ TEST(CraterStyle, MissingOrFullyTransparentPicture) {
   const auto path = asset_paths::catalogue().CRATER_ARTWORKS.at("crater_ice");
   auto error = [&] {
     try {
-      rendering::make_crater_visual(*world.crater_specs.at(0));
+      rendering::make_crater_visual(*world.crater_records.at(0));
     } catch (const std::exception& e) {
       return std::string(e.what());
     }
@@ -152,7 +153,7 @@ TEST(CraterStyle, MissingOrFullyTransparentPicture) {
   fixtures::set_pixel(picture, 5, 6, {90, 90, 90, 8});
   fixtures::save_png(picture, path);
   EXPECT_EQ(error(), "");
-  const auto visual = rendering::make_crater_visual(*world.crater_specs.at(0));
+  const auto visual = rendering::make_crater_visual(*world.crater_records.at(0));
   EXPECT_EQ(visual.image->width(), 4);  // cropped to the pixels of alpha 8 or more
   EXPECT_EQ(visual.image->height(), 4);
   std::filesystem::remove_all(root);
@@ -182,8 +183,16 @@ TEST(CraterPictures, DrawnWidthFollowsSizeAndFactorAndEntriesGoNorthToSouth) {
     // Painted at the slant already: the aspect is kept, not compressed again.
     EXPECT_EQ(picture.height(), static_cast<int>(std::nearbyint(s.width * double(image.height()) / image.width())));
   }
-  EXPECT_THAT(log, testing::HasSubstr("[ANGLED CRATER ARTWORK] {'count': 3,"));
-  EXPECT_THAT(log, testing::HasSubstr("'mode': 'flat artwork; no rim occlusion or height displacement'}"));
+  const Json record = test_support::logged_record(log, "[ANGLED CRATER ARTWORK]");
+  EXPECT_EQ(test_support::record_keys(record),
+            (std::vector<std::string>{"count", "prepare_seconds", "cache_bytes", "mode"}));
+  EXPECT_EQ(record["count"], 3);
+  EXPECT_GE(record["prepare_seconds"].get<double>(), 0.0);
+  long long bytes = 0;
+  for (const auto& entry : craters.entries())
+    bytes += static_cast<long long>(entry.picture.sdl_pitch()) * entry.picture.height();
+  EXPECT_EQ(record["cache_bytes"], bytes);
+  EXPECT_EQ(record["mode"], "flat artwork; no rim occlusion or height displacement");
 
   // The anchor (0.5, 0.35) sits on the crater's position.
   platform::Surface screen(1280, 720);
@@ -290,7 +299,11 @@ TEST_F(CraterOcclusion, OneAtlasPreparedAndLogged) {
   // The outer ring spans 2 × 6 m east to west: 480 pixels and a margin.
   EXPECT_GE(atlas.depth.width, 480);
   EXPECT_LE(atlas.depth.width, 483);
-  EXPECT_THAT(log, testing::HasSubstr("[ANGLED CRATER DEPTH] {'count': 1, 'prepare_seconds': "));
+  const Json record = test_support::logged_record(log, "[ANGLED CRATER DEPTH]");
+  EXPECT_EQ(test_support::record_keys(record), (std::vector<std::string>{"count", "prepare_seconds", "cache_bytes"}));
+  EXPECT_EQ(record["count"], 1);
+  EXPECT_GE(record["prepare_seconds"].get<double>(), 0.0);
+  EXPECT_EQ(record["cache_bytes"], occlusion->cache_bytes());
 }
 
 TEST_F(CraterOcclusion, NearRimHidesTheLowerRowsOfAPlayerOnTheFloorBehindIt) {
@@ -400,7 +413,7 @@ TEST(CraterOcclusionProgress, ReportedBeforeEachCraterAndCancelStopsPreparation)
 TEST(CraterVisuals, CampaignCratersBuildAndShareTheirPicture) {
   const auto world = levels::build_level_world(levels::load_level("maps/campaign.level.json"));
   const rendering::LevelVisuals visuals(world);
-  ASSERT_EQ(visuals.craters().size(), world.crater_specs.size());
+  ASSERT_EQ(visuals.craters().size(), world.crater_records.size());
   std::map<std::string, const platform::Image*> pictures;
   for (const auto& [object, visual] : visuals.craters()) {
     EXPECT_EQ(object->kind, "crater");

@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/asset_paths.hpp"
 #include "levels/level_world.hpp"
 #include "platform/display.hpp"
+#include "platform/image.hpp"
 #include "rendering/angled_renderer.hpp"
 #include "support/level_fixtures.hpp"
+#include "support/log_records.hpp"
 #include "support/scene_fixtures.hpp"
 
 using rendering::AngledTopdownCamera;
@@ -164,6 +167,28 @@ TEST_F(AngledRendererTest, GroundOverBudgetFailsNamingItsSize) {
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Ground image exceeds the 128 MiB preparation budget: 40000 x 34000");
   }
+}
+
+TEST_F(AngledRendererTest, GroundPreparationIsLoggedAsAJsonRecord) {
+  testing::internal::CaptureStdout();
+  try {
+    build(fixtures::Json::array());
+  } catch (...) {
+    testing::internal::GetCapturedStdout();
+    throw;
+  }
+  const std::string log = testing::internal::GetCapturedStdout();
+  const platform::Json record = test_support::logged_record(log, "[ANGLED GROUND]");
+  EXPECT_EQ(test_support::record_keys(record),
+            (std::vector<std::string>{"source_size", "prepared_size", "cache_bytes", "mapping"}));
+  const platform::Image artwork = platform::load_image(asset_paths::catalogue().SURFACE_ARTWORK_PATH);
+  EXPECT_EQ(record["source_size"], platform::Json::array({artwork.width(), artwork.height()}));
+  const auto [w, h] = rendering::ground_target_size(world->width, world->height);
+  EXPECT_EQ(record["prepared_size"], platform::Json::array({w, h}));
+  EXPECT_EQ(renderer->ground().width(), w);
+  EXPECT_EQ(renderer->ground().height(), h);
+  EXPECT_EQ(record["cache_bytes"], static_cast<long long>(renderer->ground().sdl_pitch()) * h);
+  EXPECT_EQ(record["mapping"], "4 repeats per world axis");
 }
 
 TEST_F(AngledRendererTest, TheAstronautWalksWithThePlayerAndStandsOnItsFeet) {

@@ -32,6 +32,7 @@
 #include "rendering/angled_renderer.hpp"
 #include "support/game_run.hpp"
 #include "support/level_fixtures.hpp"
+#include "support/log_records.hpp"
 
 namespace {
 
@@ -152,7 +153,7 @@ class FissureTiles : public ::testing::Test {
     record->position = levels::Json::array({position.x, position.y});
     record->size = levels::Json::array({size.x, size.y});
     record->rotation_degrees = levels::Json(rotation);
-    world.fissure_specs.push_back(record);
+    world.fissure_records.push_back(record);
   }
 
   // The standard fissure above, built into a layer.
@@ -187,7 +188,7 @@ class FissureTiles : public ::testing::Test {
     return {x0, y0, int(std::ceil(max_x * SX)) - x0, int(std::ceil(max_y * SY)) - y0};
   }
 
-  // Prepares quietly and records every progress report.
+  // Prepares quietly, keeping what was printed, and records every progress report.
   std::vector<std::tuple<int, int, long long, bool>> prepare(AngledFissureRenderer& tiles,
                                                              const levels::FissureLayer& layer) {
     std::vector<std::tuple<int, int, long long, bool>> calls;
@@ -200,10 +201,11 @@ class FissureTiles : public ::testing::Test {
       testing::internal::GetCapturedStdout();
       throw;
     }
-    testing::internal::GetCapturedStdout();
+    printed = testing::internal::GetCapturedStdout();
     return calls;
   }
 
+  std::string printed;
   fs::path root;
   std::unique_ptr<asset_paths::Catalogue> catalogue;
   levels::LevelWorld world;
@@ -283,6 +285,15 @@ TEST_F(FissureTiles, PlainTilesRebuildTheClippedFissureExactlyAndOnlyInsideTheWo
   EXPECT_EQ(tiles.stats().normal_tiles, int(tiles.plain_tiles().size()));
   EXPECT_EQ(tiles.stats().danger_tiles, int(tiles.danger_tiles().size()));
   EXPECT_EQ(tiles.stats().cache_bytes, bytes);
+
+  // The preparation's record carries the same figures.
+  const platform::Json record = test_support::logged_record(printed, "[ANGLED FISSURE CACHE]");
+  EXPECT_EQ(test_support::record_keys(record),
+            (std::vector<std::string>{"prepare_seconds", "normal_tiles", "danger_tiles", "cache_bytes"}));
+  EXPECT_EQ(record["prepare_seconds"].get<double>(), tiles.stats().prepare_seconds);
+  EXPECT_EQ(record["normal_tiles"], tiles.stats().normal_tiles);
+  EXPECT_EQ(record["danger_tiles"], tiles.stats().danger_tiles);
+  EXPECT_EQ(record["cache_bytes"], bytes);
 }
 
 TEST_F(FissureTiles, DangerTilesCoverExactlyTheDarkPixels) {
@@ -430,7 +441,7 @@ TEST_F(FissureTiles, CandidateLimitStopsPreparationBeforeAnyTileIsDrawn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    world.fissure_specs.clear();
+    world.fissure_records.clear();
     for (std::size_t i = 0; i < c.fissures.size(); ++i)
       fissure("Huge" + std::to_string(i), c.fissures[i].first, c.fissures[i].second, 0.0);
     build();
