@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-gfx-dev
   nlohmann-json3-dev libcli11-dev libssl-dev libfontconfig-dev libpng-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   xvfb xdotool x11-utils imagemagick
 )
 missing=()

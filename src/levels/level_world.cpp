@@ -70,26 +70,27 @@ bool RuntimeObject::uses_footprint() const {
 // ---------------------------------------------------------------- ObjectMap
 
 void ObjectMap::insert(ObjectRef object) {
-  for (auto& existing : order_) {
-    if (existing->object_id == object->object_id) {
-      // Re-inserting an id replaces the object but keeps its place in the order.
-      existing = std::move(object);
-      return;
-    }
+  const auto [it, added] = position_.try_emplace(object->object_id, order_.size());
+  // Re-inserting an id replaces the object but keeps its place in the order.
+  if (!added) {
+    order_[it->second] = std::move(object);
+    return;
   }
   order_.push_back(std::move(object));
 }
 
 ObjectRef ObjectMap::find(const std::string& id) const {
-  for (const auto& object : order_)
-    if (object->object_id == id) return object;
-  return nullptr;
+  const auto it = position_.find(id);
+  return it == position_.end() ? nullptr : order_[it->second];
 }
 
 bool ObjectMap::erase(const std::string& id) {
-  auto it = std::find_if(order_.begin(), order_.end(), [&](const ObjectRef& o) { return o->object_id == id; });
-  if (it == order_.end()) return false;
-  order_.erase(it);
+  const auto it = position_.find(id);
+  if (it == position_.end()) return false;
+  const std::size_t at = it->second;
+  position_.erase(it);
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = at; i < order_.size(); ++i) position_[order_[i]->object_id] = i;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/geometry.hpp"
@@ -55,7 +56,8 @@ struct RuntimeObject {
 
 using ObjectRef = std::shared_ptr<RuntimeObject>;
 
-// Objects by id, in insertion order.
+// Objects by id, in insertion order. A level may hold thousands of objects,
+// so lookups go through an index of positions; erasing is rare and renumbers.
 class ObjectMap {
  public:
   void insert(ObjectRef object);
@@ -68,6 +70,7 @@ class ObjectMap {
 
  private:
   std::vector<ObjectRef> order_;
+  std::unordered_map<std::string, std::size_t> position_;  // id -> index in order_
 };
 
 struct PlayableBounds {

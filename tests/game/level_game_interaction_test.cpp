@@ -109,6 +109,13 @@ TEST_F(InteractionTest, OpenMessageHoldsThePlayerAndTakesTheCloseRequest) {
   key(Key::D, true);
   game->update(0.5);
   EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  // Closing the window while a message is open must not end the run under it.
+  Event close_request;
+  close_request.type = Event::Type::Quit;
+  game->input().inject(close_request);
+  game->handle_events();
+  EXPECT_TRUE(game->running);
+  EXPECT_TRUE(game->message_shown());
   game->state().message_panel->close();
   game->update(0.5);
   EXPECT_NEAR(game->player().position.x, 51.5, 1e-9);

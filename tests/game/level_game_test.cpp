@@ -83,13 +83,23 @@ TEST_F(LevelGameTest, ReplacingComponentsStartsAFreshWorldAndPlayer) {
 }
 
 TEST_F(LevelGameTest, DrawAndKeyMashingNeverThrow) {
+  // Every key goes down and up through the game's own event handling. J and
+  // R open messages, which only the routed key presses can do; E and Escape
+  // close them again.
+  int frames_with_message = 0;
   for (int k = 4; k <= 82; ++k) {
     press(static_cast<Key>(k));
+    game->handle_events();
+    game->update(0.05);
+    game->draw();
+    if (game->message_shown()) ++frames_with_message;
+    release(static_cast<Key>(k));
+    game->handle_events();
     game->update(0.05);
     game->draw();
   }
-  game->input().release_all();
   EXPECT_TRUE(game->running);
+  EXPECT_GT(frames_with_message, 0);
 }
 
 TEST(LevelGameStart, UnsafeReferencePointRefusesToStart) {

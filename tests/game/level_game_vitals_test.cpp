@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "core/asset_paths.hpp"
 #include "game/level_game.hpp"
@@ -137,10 +138,18 @@ TEST_F(VitalsGameTest, AFailedRestartKeepsTheDeathScreenAndSaysWhy) {
   const std::filesystem::path root = asset_paths::catalogue().PROJECT_ROOT;
   asset_paths::set_project_root(std::filesystem::temp_directory_path() / "hollowmere-no-such-root");
   game->input().inject(fixtures::click_event());
+  testing::internal::CaptureStdout();
   game->handle_events();
+  const std::string log = "\n" + testing::internal::GetCapturedStdout();  // every line starts after a newline
   asset_paths::set_project_root(root);
   EXPECT_TRUE(game->death_shown());
-  EXPECT_TRUE(game->message_shown());
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().message_panel->title(), "Уровень не перезапущен");
+  // The log names the failure with the same words the player reads.
+  const std::string reason = game->state().message_panel->text();
+  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(log.find("\n[LEVEL RESTART] " + reason + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("restarted from the level start"), std::string::npos) << log;
   EXPECT_EQ(game->state().vitals.oxygen, 0.0);  // the old game is untouched
   // The message takes events until it is closed; then a click restarts.
   game->input().inject(fixtures::click_event());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -284,6 +285,51 @@ TEST(LevelWorld, ObjectMapKeepsInsertionOrder) {
   EXPECT_TRUE(map.erase("c"));
   EXPECT_FALSE(map.erase("c"));
   EXPECT_EQ(ids(map), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(LevelWorld, ObjectMapStaysConsistentWithManyObjects) {
+  auto make = [](const std::string& id, const std::string& label) {
+    auto o = std::make_shared<levels::RuntimeObject>();
+    o->object_id = id;
+    o->label = label;
+    return o;
+  };
+  constexpr int count = 10000;
+  // Ids in a scrambled order, so insertion order is not the ids' sort order.
+  std::vector<std::string> expected;
+  levels::ObjectMap map;
+  for (int i = 0; i < count; ++i) {
+    const std::string id = "obj-" + std::to_string(i * 7919 % count);
+    map.insert(make(id, "first"));
+    expected.push_back(id);
+  }
+  // Every tenth is replaced in place, every third removed, then a few removed
+  // ids come back at the end.
+  for (int i = 0; i < count; i += 10) map.insert(make(expected[i], "replaced " + expected[i]));
+  std::vector<std::string> kept, removed;
+  for (int i = 0; i < count; ++i) (i % 3 == 0 ? removed : kept).push_back(expected[i]);
+  for (const auto& id : removed) ASSERT_TRUE(map.erase(id)) << id;
+  for (const auto& id : removed) EXPECT_FALSE(map.erase(id)) << id;
+  for (int i = 0; i < 5; ++i) {
+    map.insert(make(removed[i * 100], "back"));
+    kept.push_back(removed[i * 100]);
+  }
+
+  EXPECT_EQ(ids(map), kept);
+  EXPECT_EQ(map.size(), kept.size());
+  for (int i = 0; i < count; ++i) {
+    const std::string& id = expected[i];
+    const auto found = map.find(id);
+    const bool back = std::find(kept.end() - 5, kept.end(), id) != kept.end();
+    if (i % 3 == 0 && !back) {
+      EXPECT_EQ(found, nullptr) << id;
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << id;
+    EXPECT_EQ(found->object_id, id);
+    EXPECT_EQ(found->label, back ? "back" : i % 10 == 0 ? "replaced " + id : "first") << id;
+  }
+  EXPECT_EQ(map.find("obj-" + std::to_string(count)), nullptr);
 }
 
 // ---------------------------------------------------------------- debris

@@ -22,9 +22,12 @@ log_has "[DEATH] Падение в разлом" || { echo "no death screen afte
 sleep 0.3
 import -window root "$artifacts/fall_death_screen.png"
 xdotool mousemove 640 360 click 1
-for _ in $(seq 100); do log_has "[LEVEL RESTART] restarted" && break; sleep 0.05; done
-log_has "[LEVEL RESTART] restarted" || { echo "the click did not restart the level"; exit 1; }
+for _ in $(seq 100); do log_has "[LEVEL RESTART] restarted from the level start" && break; sleep 0.05; done
+log_has "[LEVEL RESTART] restarted from the level start" || { echo "the click did not restart the level"; exit 1; }
 sleep 0.5
 import -window root "$artifacts/fall_restarted.png"
 stop_game
+# One fall, one death, one restart, in that order, and no failed restart.
+events=$(grep -E "^\[(FISSURE HIT|DEATH|LEVEL RESTART)\]" "$work/Hollowmere/game.log" | cut -d']' -f1 | tr '\n' ' ')
+[ "$events" = "[FISSURE HIT [DEATH [LEVEL RESTART " ] || { echo "unexpected sequence: $events"; cat "$work/Hollowmere/game.log"; exit 1; }
 echo "1 passed, 0 failed"

@@ -20,8 +20,13 @@ xdotool key e
 sleep 0.5
 import -window root "$artifacts/interact_message_closed.png"
 stop_game
-log_has "[TRY INTERACT] beacon_1" || { echo "no interaction logged"; exit 1; }
+log_has "[TRY INTERACT] beacon_1 node=None" || { echo "no interaction logged"; exit 1; }
 log_has "[BEACON] beacon_1 on" || { echo "the beacon did not switch on"; exit 1; }
+# The navigation message is not logged; what shows it took the last E is that
+# E did not reach the beacon a second time.
+tries=$(grep -c -F "[TRY INTERACT]" "$work/Hollowmere/game.log" || true)
+[ "$tries" -eq 1 ] || { echo "E reached play $tries times: the message did not take it"; cat "$work/Hollowmere/game.log"; exit 1; }
+! log_has "[BEACON] beacon_1 off" || { echo "the closing E switched the beacon off"; exit 1; }
 # The message showed and closed again: the closed frame matches the frame before R.
 shown=$(compare -metric AE "$artifacts/interact_beacon_on.png" "$artifacts/interact_navigation_message.png" null: 2>&1 || true)
 closed=$(compare -metric AE "$artifacts/interact_beacon_on.png" "$artifacts/interact_message_closed.png" null: 2>&1 || true)

@@ -22,7 +22,9 @@ inline fs::path dejavu(const std::string& family) {
   return *file;
 }
 
-// An installed face that has no Cyrillic letters, if the machine has one.
+// An installed face that has no Cyrillic letters, if the machine has one:
+// DejaVu Math TeX Gyre comes with fonts-dejavu-extra, which scripts/deps.sh
+// installs.
 inline std::optional<fs::path> latin_only_font() {
   for (const char* candidate : {"/usr/share/fonts/opentype/urw-base35/D050000L.otf",
                                 "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf",
