@@ -4,14 +4,27 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace numbers {
 
 // Nearest integer, halves to the even neighbour.
 inline double round_half_even(double v) { return std::nearbyint(v); }
-// The same, as a whole pixel coordinate or size.
-inline int round_px(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Screen positions beyond this are far off any window. The bound leaves room
+// for adding a few of them and a size without leaving int.
+inline constexpr int FAR_PX = 1 << 28;
+// Truncates toward zero, clamped to +-FAR_PX and NaN to -FAR_PX: for drawing,
+// where something far off is simply not drawn. (Casting a double outside int
+// is undefined, hence the clamp before the cast.)
+inline int saturate_px(double v) {
+  if (!(v > -FAR_PX)) return -FAR_PX;
+  if (v > FAR_PX) return FAR_PX;
+  return static_cast<int>(v);
+}
+// Nearest whole pixel coordinate or size, halves to even, clamped like saturate_px.
+// A prepared image whose size saturates is far over any budget.
+inline int round_px(double v) { return saturate_px(std::nearbyint(v)); }
 
 inline std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -25,6 +38,17 @@ inline double floor_mod_real(double a, double b) { return a - b * std::floor(a /
 // for exponents -4..15 ("200.0", "0.35") and scientific otherwise ("1e-06",
 // "1e+16"), as our JSON texts and messages show floats.
 std::string format_float(double v);
+
+// Truncates toward zero; NaN, infinities and values outside int are refused
+// with a message naming what was being converted.
+inline int checked_int(double v, const char* what) {
+  // Both bounds are exact doubles; anything strictly between truncates into int.
+  if (!(v > -2147483649.0 && v < 2147483648.0))
+    throw std::range_error(std::string(what) + " is out of the integer range: " + format_float(v));
+  return static_cast<int>(v);
+}
+// Rounded (halves to even) and checked: for sizes and counts that must be exact.
+inline int round_px_checked(double v, const char* what) { return checked_int(std::nearbyint(v), what); }
 
 // Two-decimal rounding: through the decimal text, like the saved values.
 double round2(double v);

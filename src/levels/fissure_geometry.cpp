@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "core/numbers.hpp"
+
 namespace levels {
 
 namespace {
@@ -18,7 +20,9 @@ int sign(double v) { return (v > 0.0) - (v < 0.0); }
 // floor(v) as a cell index, clamped to [0, count - 1] before the cast so that
 // far-away points cannot overflow the conversion.
 int clamped_cell(double v, int count) {
-  return static_cast<int>(std::clamp(std::floor(v), 0.0, static_cast<double>(count - 1)));
+  const double f = std::floor(v);
+  if (!(f > 0.0)) return 0;  // NaN too
+  return static_cast<int>(std::min(f, static_cast<double>(count - 1)));
 }
 
 }  // namespace
@@ -120,8 +124,8 @@ HazardMask dilate_world(const HazardMask& mask, Vec2 ground_size, double distanc
   const double sy = ground_size.y / rows;
   // Offsets as far as the mask itself reach every cell; more would only
   // overflow the cast for tiny cells or huge distances.
-  const int rx = static_cast<int>(std::min(std::ceil(distance / sx), static_cast<double>(columns)));
-  const int ry = static_cast<int>(std::min(std::ceil(distance / sy), static_cast<double>(rows)));
+  const int rx = numbers::checked_int(std::min(std::ceil(distance / sx), static_cast<double>(columns)), "Fissure reach in columns");
+  const int ry = numbers::checked_int(std::min(std::ceil(distance / sy), static_cast<double>(rows)), "Fissure reach in rows");
   const double limit = distance * distance + 1e-12;
 
   // The allowed offsets form, per row offset dy, a symmetric run |dx| ≤ reach;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "core/numbers.hpp"
+
 namespace levels {
 
 PremultipliedTexture premultiplied_texture(const platform::Image& image) {
@@ -113,8 +115,8 @@ std::vector<FissureEntry> fissure_entries(const LevelWorld& world) {
     entry.flip_x = record->flip_x.truthy();
     entry.flip_y = record->flip_y.truthy();
     entry.clip_to_world = record->clip_to_world.truthy();
-    entry.all_rgb_channels_at_most = static_cast<int>(fall.rgb_max.num());
-    entry.alpha_at_least = static_cast<int>(fall.alpha_min.num());
+    entry.all_rgb_channels_at_most = numbers::checked_int(fall.rgb_max.num(), "fall.rgb_max");
+    entry.alpha_at_least = numbers::checked_int(fall.alpha_min.num(), "fall.alpha_min");
     entry.dilation_world_m = fall.mask_dilation_m.num();
     entries.push_back(std::move(entry));
   }

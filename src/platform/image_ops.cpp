@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/numbers.hpp"
+
 namespace platform {
 
 namespace {
@@ -33,7 +35,10 @@ FloatImage to_float(const Image& src) {
 
 Image to_image(const FloatImage& src) {
   Image out(src.w, src.h);
-  auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v * 255.0f), 0.0f, 255.0f)); };
+  auto byte = [](float v) {
+    const float r = std::nearbyint(v * 255.0f);
+    return static_cast<std::uint8_t>(r > 0.0f ? std::min(r, 255.0f) : 0.0f);  // NaN to 0, never cast out of range
+  };
   for (int y = 0; y < src.h; ++y)
     for (int x = 0; x < src.w; ++x) {
       const float* q = src.at(x, y);
@@ -65,7 +70,7 @@ std::vector<Tap> axis_taps(int src, int dst) {
     if (scale > 1.0) {
       // Shrinking: the destination pixel covers [i*scale, (i+1)*scale).
       const double lo = i * scale, hi = (i + 1) * scale;
-      const int a = static_cast<int>(std::floor(lo)), b = std::min(src, static_cast<int>(std::ceil(hi)));
+      const int a = numbers::saturate_px(std::floor(lo)), b = std::min(src, numbers::saturate_px(std::ceil(hi)));
       tap.first = a;
       for (int s = a; s < b; ++s) {
         const double cover = std::min(hi, s + 1.0) - std::max(lo, static_cast<double>(s));
@@ -74,7 +79,7 @@ std::vector<Tap> axis_taps(int src, int dst) {
     } else {
       // Enlarging (or same size): bilinear between pixel centres.
       const double centre = (i + 0.5) * scale - 0.5;
-      int a = static_cast<int>(std::floor(centre));
+      int a = numbers::saturate_px(std::floor(centre));
       double f = centre - a;
       if (a < 0) {
         a = 0;

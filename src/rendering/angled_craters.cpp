@@ -169,11 +169,15 @@ CraterDepthAtlas crater_depth_atlas(const CraterVisual& visual, const platform::
     p.push_back(q);
   }
   CraterDepthAtlas atlas;
-  atlas.left = static_cast<int>(std::floor(min_x));
-  atlas.top = static_cast<int>(std::floor(min_y));
-  const int w = static_cast<int>(std::ceil(max_x)) + 1 - atlas.left;
-  const int h = static_cast<int>(std::ceil(max_y)) + 1 - atlas.top;
-  if (static_cast<long long>(w) * h * 4 > budget) throw std::runtime_error("Crater depth cache exceeds 128 MiB");
+  // Measured in double first: a huge or far crater's extent need not fit an int.
+  const double left = std::floor(min_x), top = std::floor(min_y);
+  const double dw = std::ceil(max_x) + 1 - left, dh = std::ceil(max_y) + 1 - top;
+  if (!(dw * dh * 4 <= static_cast<double>(budget))) throw std::runtime_error("Crater depth cache exceeds 128 MiB");
+  atlas.left = numbers::checked_int(left, "Crater depth cache left");
+  atlas.top = numbers::checked_int(top, "Crater depth cache top");
+  numbers::checked_int(left + dw, "Crater depth cache right");
+  numbers::checked_int(top + dh, "Crater depth cache bottom");
+  const int w = static_cast<int>(dw), h = static_cast<int>(dh);  // within the checked corners
   atlas.depth = platform::Grid<float>(w, h, NO_DEPTH);
 
   for (const auto& t : mesh.triangles) {
@@ -181,10 +185,10 @@ CraterDepthAtlas crater_depth_atlas(const CraterVisual& visual, const platform::
                     cc = p[static_cast<std::size_t>(t[2])];
     const double den = (b.y - cc.y) * (a.x - cc.x) + (cc.x - b.x) * (a.y - cc.y);
     if (std::abs(den) < 1e-12) continue;
-    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, cc.x}))) - atlas.left);
-    const int x1 = std::min(w, static_cast<int>(std::ceil(std::max({a.x, b.x, cc.x}))) - atlas.left + 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, cc.y}))) - atlas.top);
-    const int y1 = std::min(h, static_cast<int>(std::ceil(std::max({a.y, b.y, cc.y}))) - atlas.top + 1);
+    const int x0 = std::max(0, numbers::saturate_px(std::floor(std::min({a.x, b.x, cc.x}))) - atlas.left);
+    const int x1 = std::min(w, numbers::saturate_px(std::ceil(std::max({a.x, b.x, cc.x}))) - atlas.left + 1);
+    const int y0 = std::max(0, numbers::saturate_px(std::floor(std::min({a.y, b.y, cc.y}))) - atlas.top);
+    const int y1 = std::min(h, numbers::saturate_px(std::ceil(std::max({a.y, b.y, cc.y}))) - atlas.top + 1);
     for (int row = y0; row < y1; ++row) {
       float* out = atlas.depth.row(row);
       const double py = atlas.top + row + 0.5;
@@ -204,8 +208,8 @@ CraterDepthAtlas crater_depth_atlas(const CraterVisual& visual, const platform::
   // Terrain where the picture shows nothing must never hide the player.
   const double pic_left = visual.position.x * ppm - picture.width() * anchor.x;
   const double pic_top = visual.position.y * ppm * k - picture.height() * anchor.y;
-  const int ox = static_cast<int>(std::floor(atlas.left + 0.5 - pic_left));
-  const int oy = static_cast<int>(std::floor(atlas.top + 0.5 - pic_top));
+  const int ox = numbers::saturate_px(std::floor(atlas.left + 0.5 - pic_left));
+  const int oy = numbers::saturate_px(std::floor(atlas.top + 0.5 - pic_top));
   for (int row = 0; row < h; ++row) {
     float* out = atlas.depth.row(row);
     const int py = oy + row;
@@ -265,8 +269,8 @@ void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledT
     const double feet_y = player.y * ppm * k_;
     for (const auto& atlas : atlases_) {
       // Atlas cell of the layer's top-left pixel centre; whole pixels apart after that.
-      const int ax = static_cast<int>(std::floor(left + 0.5 - shift_x - atlas.left));
-      const int ay = static_cast<int>(std::floor(top + 0.5 - shift_y - atlas.top));
+      const int ax = numbers::saturate_px(std::floor(left + 0.5 - shift_x - atlas.left));
+      const int ay = numbers::saturate_px(std::floor(top + 0.5 - shift_y - atlas.top));
       const int c0 = std::max(0, -ax), c1 = std::min(w, atlas.depth.width - ax);
       const int r0 = std::max(0, -ay), r1 = std::min(h, atlas.depth.height - ay);
       for (int row = r0; row < r1; ++row) {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "core/numbers.hpp"
 #include "core/settings.hpp"
 #include "platform/image.hpp"
 #include "platform/json.hpp"
@@ -14,7 +15,7 @@ namespace rendering {
 
 namespace {
 
-std::uint8_t clamp_byte(double v) { return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0)); }
+std::uint8_t clamp_byte(double v) { return static_cast<std::uint8_t>(std::clamp(numbers::round_px(v), 0, 255)); }
 
 }  // namespace
 
@@ -30,18 +31,18 @@ void rasterise_item(platform::Surface& tile, const levels::GroundQuad& quad, con
     min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
     min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
   }
-  const int x0 = std::max(0, static_cast<int>(std::floor(min_x))), y0 = std::max(0, static_cast<int>(std::floor(min_y)));
-  const int x1 = std::min(tile.width(), static_cast<int>(std::ceil(max_x)));
-  const int y1 = std::min(tile.height(), static_cast<int>(std::ceil(max_y)));
+  const int x0 = std::max(0, numbers::saturate_px(std::floor(min_x))), y0 = std::max(0, numbers::saturate_px(std::floor(min_y)));
+  const int x1 = std::min(tile.width(), numbers::saturate_px(std::ceil(max_x)));
+  const int y1 = std::min(tile.height(), numbers::saturate_px(std::ceil(max_y)));
   if (x0 >= x1 || y0 >= y1) return;
   const int aw = x1 - x0, ah = y1 - y0;
   platform::Image area(aw, ah);
   for (const auto& face : quad.faces) {
     const Vec2 a = p[face[0]], b = p[face[1]], c = p[face[2]];
-    const int fx0 = std::max(x0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-    const int fx1 = std::min(x1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-    const int fy0 = std::max(y0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-    const int fy1 = std::min(y1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    const int fx0 = std::max(x0, numbers::saturate_px(std::floor(std::min({a.x, b.x, c.x}))));
+    const int fx1 = std::min(x1, numbers::saturate_px(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int fy0 = std::max(y0, numbers::saturate_px(std::floor(std::min({a.y, b.y, c.y}))));
+    const int fy1 = std::min(y1, numbers::saturate_px(std::ceil(std::max({a.y, b.y, c.y}))));
     if (fx0 >= fx1 || fy0 >= fy1) continue;
     const double den = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
     if (std::abs(den) < 1e-12) continue;
@@ -57,8 +58,8 @@ void rasterise_item(platform::Surface& tile, const levels::GroundQuad& quad, con
         if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9) continue;
         const double u = wa * va[3] + wb * vb[3] + wc * vc[3];
         const double v = wa * va[4] + wb * vb[4] + wc * vc[4];
-        const int col = std::clamp(static_cast<int>(std::floor(u * texture.width)), 0, texture.width - 1);
-        const int row = std::clamp(static_cast<int>(std::floor(v * texture.height)), 0, texture.height - 1);
+        const int col = std::clamp(numbers::saturate_px(std::floor(u * texture.width)), 0, texture.width - 1);
+        const int row = std::clamp(numbers::saturate_px(std::floor(v * texture.height)), 0, texture.height - 1);
         const auto& s = texture.at(col, row);
         std::uint8_t* out = area.pixel(x - x0, y - y0);
         const double alpha = s[3];
@@ -92,11 +93,16 @@ void AngledFissureRenderer::prepare(const levels::FissureLayer& layer, const Fis
       min_x = std::min(min_x, v[0]), max_x = std::max(max_x, v[0]);
       min_y = std::min(min_y, v[1]), max_y = std::max(max_y, v[1]);
     }
-    const int c0 = static_cast<int>(std::floor(min_x * sx / TILE_SIZE)), c1 = static_cast<int>(std::ceil(max_x * sx / TILE_SIZE)) - 1;
-    const int r0 = static_cast<int>(std::floor(min_y * sy / TILE_SIZE)), r1 = static_cast<int>(std::ceil(max_y * sy / TILE_SIZE)) - 1;
-    const long long count = static_cast<long long>(std::max(0, c1 - c0 + 1)) * std::max(0, r1 - r0 + 1);
-    if (static_cast<long long>(candidates.size()) + count > MAX_CANDIDATES)
+    // Counted in double: the tile range of a far or huge fissure need not fit an int.
+    const double fc0 = std::floor(min_x * sx / TILE_SIZE), fc1 = std::ceil(max_x * sx / TILE_SIZE) - 1;
+    const double fr0 = std::floor(min_y * sy / TILE_SIZE), fr1 = std::ceil(max_y * sy / TILE_SIZE) - 1;
+    const double count = std::max(fc1 - fc0 + 1, 0.0) * std::max(fr1 - fr0 + 1, 0.0);  // NaN stays NaN
+    if (!(static_cast<double>(candidates.size()) + count <= MAX_CANDIDATES))
       throw std::runtime_error("Fissure cache exceeds candidate tile limit");
+    if (count == 0) continue;
+    // Tiles are placed in pixels, so both corners must fit an int too.
+    for (double corner : {fc0, fc1 + 1, fr0, fr1 + 1}) numbers::checked_int(corner * TILE_SIZE, "Fissure tile position");
+    const int c0 = static_cast<int>(fc0), c1 = static_cast<int>(fc1), r0 = static_cast<int>(fr0), r1 = static_cast<int>(fr1);
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) candidates.push_back({c * TILE_SIZE, r * TILE_SIZE, i});
   }
@@ -150,7 +156,7 @@ void AngledFissureRenderer::draw(platform::Surface& target, const AngledTopdownC
   const platform::Rect clip = target.clip_rect();
   auto copy = [&](const std::vector<FissureTile>& tiles) {
     for (const auto& tile : tiles) {
-      const int x = static_cast<int>(std::nearbyint(tile.left + ox)), y = static_cast<int>(std::nearbyint(tile.top + oy));
+      const int x = numbers::round_px(tile.left + ox), y = numbers::round_px(tile.top + oy);
       if (x >= clip.x + clip.w || y >= clip.y + clip.h || x + tile.image.width() <= clip.x ||
           y + tile.image.height() <= clip.y)
         continue;

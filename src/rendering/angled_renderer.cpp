@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/asset_paths.hpp"
@@ -38,21 +40,27 @@ Color get_far_ground_color(const platform::Image& artwork, Color fallback) {
   double sum[3] = {0, 0, 0}, weight = 0;
   for (int r : rows)
     for (int i = 0; i < 32; ++i) {
-      const int x = std::min(w - 1, static_cast<int>((i + 0.5) * w / 32));
+      const int x = std::min(w - 1, numbers::checked_int((i + 0.5) * w / 32, "Ground colour sample column"));
       const std::uint8_t* p = artwork.pixel(x, r);
       const double a = p[3] / 255.0;
       for (int c = 0; c < 3; ++c) sum[c] += p[c] * a;
       weight += a;
     }
   if (weight <= 0) return fallback;
-  auto channel = [&](int c) { return static_cast<std::uint8_t>(std::nearbyint(sum[c] / weight)); };
+  auto channel = [&](int c) { return static_cast<std::uint8_t>(numbers::round_px_checked(sum[c] / weight, "Ground colour channel")); };
   return {channel(0), channel(1), channel(2), 255};
 }
 
 std::pair<int, int> ground_target_size(double world_width, double world_height) {
-  const int w = std::max(1, round_px(world_width * settings::PIXELS_PER_METER / 4));
-  const int h = std::max(1, round_px(world_height * settings::PIXELS_PER_METER * settings::GROUND_Y_SCALE / 4));
-  return {w, h};
+  // Measured in double first: a huge world's size does not fit an int.
+  const double w = std::max(std::nearbyint(world_width * settings::PIXELS_PER_METER / 4), 1.0);
+  const double h = std::max(std::nearbyint(world_height * settings::PIXELS_PER_METER * settings::GROUND_Y_SCALE / 4), 1.0);
+  if (!(w * h * 4 <= static_cast<double>(GROUND_BUDGET_BYTES))) {
+    std::ostringstream size;
+    size << std::fixed << std::setprecision(0) << w << " x " << h;
+    throw std::runtime_error("Ground image exceeds the 128 MiB preparation budget: " + size.str());
+  }
+  return {numbers::checked_int(w, "Ground image width"), numbers::checked_int(h, "Ground image height")};
 }
 
 std::vector<std::pair<int, int>> ground_tile_origins(int origin_x, int origin_y, int tile_w, int tile_h,
@@ -138,9 +146,6 @@ AngledSceneAssets::AngledSceneAssets(const levels::LevelWorld& world, const leve
 
 void AngledSceneAssets::prepare_ground(const levels::LevelWorld& world, const platform::Image& artwork) {
   const auto [w, h] = ground_target_size(world.width, world.height);
-  if (static_cast<double>(w) * h * 4 > static_cast<double>(GROUND_BUDGET_BYTES))
-    throw std::runtime_error("Ground image exceeds the 128 MiB preparation budget: " + std::to_string(w) + " x " +
-                             std::to_string(h));
   const auto bg = settings::BACKGROUND_COLOR;
   far_ground = get_far_ground_color(artwork, {bg[0], bg[1], bg[2], 255});
   platform::Image opaque = platform::flatten_over(artwork, far_ground);

@@ -34,7 +34,8 @@ inline constexpr std::size_t GROUND_BUDGET_BYTES = 134217728;  // 128 MiB
 // when they are all transparent.
 platform::Color get_far_ground_color(const platform::Image& artwork, platform::Color fallback);
 
-// The prepared ground image's size for a world: four repeats per axis.
+// The prepared ground image's size for a world: four repeats per axis. A size
+// over GROUND_BUDGET_BYTES is refused, however large.
 std::pair<int, int> ground_target_size(double world_width, double world_height);
 
 // Tile positions covering a clip rectangle: every (x, y) where the prepared

@@ -142,7 +142,7 @@ void AnimatedDirectionalSprite::update(double dt, Vec2 direction, Vec2 position)
   const double cycle = 2 * frame_distance_;
   phase_ = std::fmod(phase_ + distance, cycle);
   if (phase_ < 0) phase_ += cycle;
-  walk_frame_ = static_cast<int>((phase_ + 1e-10) / frame_distance_) % 2;
+  walk_frame_ = numbers::saturate_px((phase_ + 1e-10) / frame_distance_) % 2;
 }
 
 std::string AnimatedDirectionalSprite::frame_key() const {

@@ -61,10 +61,10 @@ std::optional<platform::Rect> CraterModeRenderer::draw_billboard(platform::Surfa
 
   // Very close: scale only the part of the source that lands on screen.
   const double sx = static_cast<double>(image.width()) / w, sy = static_cast<double>(image.height()) / h;
-  const int c0 = std::max(0, static_cast<int>(std::floor((visible.x - rect.x) * sx)));
-  const int c1 = std::min(image.width(), static_cast<int>(std::ceil((visible.x + visible.w - rect.x) * sx)));
-  const int r0 = std::max(0, static_cast<int>(std::floor((visible.y - rect.y) * sy)));
-  const int r1 = std::min(image.height(), static_cast<int>(std::ceil((visible.y + visible.h - rect.y) * sy)));
+  const int c0 = std::max(0, numbers::saturate_px(std::floor((visible.x - rect.x) * sx)));
+  const int c1 = std::min(image.width(), numbers::saturate_px(std::ceil((visible.x + visible.w - rect.x) * sx)));
+  const int r0 = std::max(0, numbers::saturate_px(std::floor((visible.y - rect.y) * sy)));
+  const int r1 = std::min(image.height(), numbers::saturate_px(std::ceil((visible.y + visible.h - rect.y) * sy)));
   if (c1 <= c0 || r1 <= r0) return std::nullopt;
   const platform::Image piece = image.crop({c0, r0, c1 - c0, r1 - r0});
   const int pw = std::max(1, round_px((c1 - c0) / sx)), ph = std::max(1, round_px((r1 - r0) / sy));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numbers.hpp"
 #include "platform/image_ops.hpp"
 
 namespace ui {
@@ -15,8 +16,8 @@ void ArtScreen::draw(platform::Surface& screen) {
   const int w = screen.width(), h = screen.height();
   if (w != screen_w_ || h != screen_h_) {
     const double scale = std::min(static_cast<double>(w) / source_.width(), static_cast<double>(h) / source_.height());
-    const int sw = std::max(1, static_cast<int>(std::nearbyint(source_.width() * scale)));
-    const int sh = std::max(1, static_cast<int>(std::nearbyint(source_.height() * scale)));
+    const int sw = std::max(1, numbers::round_px(source_.width() * scale));
+    const int sh = std::max(1, numbers::round_px(source_.height() * scale));
     scaled_ = platform::smooth_scale(source_, sw, sh).to_surface();
     scaled_.set_opaque_copy();
     x_ = (w - sw) / 2;

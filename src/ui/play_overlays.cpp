@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/numbers.hpp"
 #include "platform/draw.hpp"
 #include "ui/skin.hpp"
 
@@ -18,7 +19,7 @@ void draw_prompt(platform::Surface& screen, const platform::Font& font, const st
 }
 
 void draw_fade(platform::Surface& screen, double share) {
-  const int alpha = static_cast<int>(255 * std::clamp(share, 0.0, 1.0));
+  const int alpha = std::max(0, numbers::saturate_px(255 * std::clamp(share, 0.0, 1.0)));
   if (alpha > 0) screen.blend_rect({0, 0, screen.width(), screen.height()}, {0, 0, 0, std::uint8_t(alpha)});
 }
 

@@ -187,6 +187,28 @@ TEST_F(StartUp, FaultyLevelEndsWithStatusOneAndTheMessageInTheLog) {
   }
 }
 
+// A valid level can still be too large to draw: its ground image is measured
+// before any conversion to pixels, however far beyond int it reaches.
+TEST_F(StartUp, HugeWorldIsRefusedByTheGroundBudget) {
+  const struct {
+    const char* name;
+    double width, height;
+    std::string size;
+  } cases[] = {
+      {"wide.level.json", 1e9, 80, "10000000000 x 680"},
+      {"deep.level.json", 100, 1e9, "1000 x 8500000000"},
+  };
+  for (const auto& c : cases) {
+    platform::Json d = small_level();
+    d["world"] = {{"width", c.width}, {"height", c.height}};
+    const fs::path path = write_level(c.name, d.dump(2));
+    const auto result = run({"--headless", "--check", "--level", path.string()});
+    EXPECT_EQ(result.process.exit_status, 1) << c.name;
+    EXPECT_THAT(result.log, HasSubstr("[LEVEL V3] Renderer: angled-topdown\n")) << c.name;  // the level was read
+    EXPECT_THAT(result.log, HasSubstr("Ground image exceeds the 128 MiB preparation budget: " + c.size)) << c.name;
+  }
+}
+
 TEST_F(StartUp, MissingLevelFileIsAFailureNamingIt) {
   const fs::path path = files_ / "nowhere.level.json";
   const auto result = run({"--headless", "--check", "--level", path.string()});
