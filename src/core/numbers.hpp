@@ -7,21 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/pixels.hpp"
+
 namespace numbers {
 
 // Nearest integer, halves to the even neighbour.
 inline double round_half_even(double v) { return std::nearbyint(v); }
-// Screen positions beyond this are far off any window. The bound leaves room
-// for adding a few of them and a size without leaving int.
-inline constexpr int FAR_PX = 1 << 28;
-// Truncates toward zero, clamped to +-FAR_PX and NaN to -FAR_PX: for drawing,
-// where something far off is simply not drawn. (Casting a double outside int
-// is undefined, hence the clamp before the cast.)
-inline int saturate_px(double v) {
-  if (!(v > -FAR_PX)) return -FAR_PX;
-  if (v > FAR_PX) return FAR_PX;
-  return static_cast<int>(v);
-}
+using platform::FAR_PX;
+using platform::saturate_px;
 // Nearest whole pixel coordinate or size, halves to even, clamped like saturate_px.
 // A prepared image whose size saturates is far over any budget.
 inline int round_px(double v) { return saturate_px(std::nearbyint(v)); }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/numbers.hpp"
+#include "platform/pixels.hpp"
 
 namespace platform {
 
@@ -70,7 +70,7 @@ std::vector<Tap> axis_taps(int src, int dst) {
     if (scale > 1.0) {
       // Shrinking: the destination pixel covers [i*scale, (i+1)*scale).
       const double lo = i * scale, hi = (i + 1) * scale;
-      const int a = numbers::saturate_px(std::floor(lo)), b = std::min(src, numbers::saturate_px(std::ceil(hi)));
+      const int a = saturate_px(std::floor(lo)), b = std::min(src, saturate_px(std::ceil(hi)));
       tap.first = a;
       for (int s = a; s < b; ++s) {
         const double cover = std::min(hi, s + 1.0) - std::max(lo, static_cast<double>(s));
@@ -79,7 +79,7 @@ std::vector<Tap> axis_taps(int src, int dst) {
     } else {
       // Enlarging (or same size): bilinear between pixel centres.
       const double centre = (i + 0.5) * scale - 0.5;
-      int a = numbers::saturate_px(std::floor(centre));
+      int a = saturate_px(std::floor(centre));
       double f = centre - a;
       if (a < 0) {
         a = 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "core/numbers.hpp"
+#include "platform/pixels.hpp"
 
 namespace platform {
 
@@ -70,8 +70,8 @@ void Surface::blend_rect(const Rect& rect, Color color) {
 
 void Surface::fill_ellipse(double cx, double cy, double rx, double ry, Color color) {
   if (rx <= 0 || ry <= 0) return;
-  const int y0 = std::max(0, numbers::saturate_px(std::floor(cy - ry))), y1 = std::min(height() - 1, numbers::saturate_px(std::ceil(cy + ry)));
-  const int x0 = std::max(0, numbers::saturate_px(std::floor(cx - rx))), x1 = std::min(width() - 1, numbers::saturate_px(std::ceil(cx + rx)));
+  const int y0 = std::max(0, saturate_px(std::floor(cy - ry))), y1 = std::min(height() - 1, saturate_px(std::ceil(cy + ry)));
+  const int x0 = std::max(0, saturate_px(std::floor(cx - rx))), x1 = std::min(width() - 1, saturate_px(std::ceil(cx + rx)));
   for (int y = y0; y <= y1; ++y) {
     std::uint32_t* r = row(y);
     for (int x = x0; x <= x1; ++x) {
@@ -88,8 +88,8 @@ void Surface::fill_circle(double cx, double cy, double radius, Color color) { fi
 
 void Surface::circle_outline(double cx, double cy, double radius, double thickness, Color color) {
   const double outer = radius + thickness / 2, inner = std::max(0.0, radius - thickness / 2);
-  const int y0 = std::max(0, numbers::saturate_px(std::floor(cy - outer))), y1 = std::min(height() - 1, numbers::saturate_px(std::ceil(cy + outer)));
-  const int x0 = std::max(0, numbers::saturate_px(std::floor(cx - outer))), x1 = std::min(width() - 1, numbers::saturate_px(std::ceil(cx + outer)));
+  const int y0 = std::max(0, saturate_px(std::floor(cy - outer))), y1 = std::min(height() - 1, saturate_px(std::ceil(cy + outer)));
+  const int x0 = std::max(0, saturate_px(std::floor(cx - outer))), x1 = std::min(width() - 1, saturate_px(std::ceil(cx + outer)));
   for (int y = y0; y <= y1; ++y) {
     std::uint32_t* r = row(y);
     for (int x = x0; x <= x1; ++x) {
@@ -110,8 +110,8 @@ Rect Surface::clip_rect() const {
 
 void Surface::blend_ellipse_ring(Vec2f centre, double rx, double ry, double thickness, Color fill, Color outline) {
   if (rx <= 0 || ry <= 0) return;
-  const int y0 = std::max(0, numbers::saturate_px(std::floor(centre.y - ry))), y1 = std::min(height() - 1, numbers::saturate_px(std::ceil(centre.y + ry)));
-  const int x0 = std::max(0, numbers::saturate_px(std::floor(centre.x - rx))), x1 = std::min(width() - 1, numbers::saturate_px(std::ceil(centre.x + rx)));
+  const int y0 = std::max(0, saturate_px(std::floor(centre.y - ry))), y1 = std::min(height() - 1, saturate_px(std::ceil(centre.y + ry)));
+  const int x0 = std::max(0, saturate_px(std::floor(centre.x - rx))), x1 = std::min(width() - 1, saturate_px(std::ceil(centre.x + rx)));
   const double scale = std::min(rx, ry);
   for (int y = y0; y <= y1; ++y) {
     std::uint32_t* r = row(y);
