@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -212,4 +213,17 @@ TEST_F(AngledRendererTest, TheAstronautWalksWithThePlayerAndStandsOnItsFeet) {
   EXPECT_GT(figure, 300);
   renderer->reset();
   EXPECT_EQ(sprite.frame_key(), "idle_left");
+}
+
+TEST_F(AngledRendererTest, BillboardOverBudgetIsRefusedNamingTheObjectAndItsArtwork) {
+  testing::internal::CaptureStdout();
+  try {
+    build(fixtures::Json::array({fixtures::object("beacon", "huge", 60.0, 40.0, {{"size", 600.0}})}));
+    testing::internal::GetCapturedStdout();
+    FAIL() << "expected the budget failure";
+  } catch (const std::exception& e) {
+    testing::internal::GetCapturedStdout();
+    EXPECT_THAT(std::string(e.what()),
+                testing::StartsWith("Billboard pictures exceed the 128 MiB budget: object huge (artwork beacon_"));
+  }
 }
