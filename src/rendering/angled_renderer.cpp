@@ -191,10 +191,11 @@ std::shared_ptr<const platform::Image> AngledSceneAssets::image_for(const levels
 
 const platform::Surface* AngledSceneAssets::billboard(const levels::RuntimeObject& object,
                                                       const std::string& beacon_state) const {
-  const auto image = image_for(object, beacon_state);
-  if (!image) return nullptr;
+  // Looked up every frame for every object in view: the key is made once.
   const PictureKey key = picture_key(paths, object, beacon_state);
-  const auto [w, h] = billboard_size(2 * object.radius, settings::PIXELS_PER_METER, *image);
+  auto image = images_.find({key.path.string(), key.cropped});
+  if (image == images_.end()) return nullptr;
+  const auto [w, h] = billboard_size(2 * object.radius, settings::PIXELS_PER_METER, *image->second);
   auto it = pictures_.find(std::make_tuple(key.path.string(), key.cropped, w, h));
   return it == pictures_.end() ? nullptr : &it->second;
 }
