@@ -21,6 +21,8 @@
 #include "levels/level_format.hpp"
 #include "levels/level_world.hpp"
 #include "levels/prepared_level.hpp"
+#include "navigation/inertial_navigation.hpp"
+#include "navigation/route_history.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "rendering/scene_renderer.hpp"
@@ -47,6 +49,10 @@ struct GameComponents {
   std::unique_ptr<ui::ArtScreen> death_art;
   dialogue::ObjectDialogues dialogues;
   instruments::ScannerView scanner;
+  // Dead reckoning: the sensor's constants are read when the bundle is built.
+  navigation::MovementSensor sensor = navigation::MovementSensor::from_settings();
+  navigation::InertialNavigation navigation;
+  navigation::RouteHistory route_history;
 };
 
 // What play keeps from one frame to the next and never saves.
@@ -113,6 +119,12 @@ class LevelGame {
   ObjectRef nearby_object() const;  // as refreshed by the last update
   bool try_interact();
   bool try_navigation_fix();
+  // A true movement of the player reaches the instruments: the magnetometer,
+  // then the movement sensor into the estimate, then the route.
+  void advance_instruments(Vec2 actual_movement);
+  // The final walk's extra eastward drift of the estimate (not counted as
+  // path since the fix); the route records the moved estimate.
+  void drift_estimate_east(double metres);
   bool open_research_journal();
   bool at_base() const;
   // The prompt line for the current situation; empty when there is none.
