@@ -58,6 +58,8 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   next->player->hazards = caches_.prepared->fissures;
   next->navigation = navigation::InertialNavigation(world.spawn);
   next->route_history = navigation::RouteHistory(world.spawn, settings::NAV_ROUTE_SAMPLE_DISTANCE);
+  next->magnetometer = instruments::Magnetometer([this] { return clock(); });
+  next->magnetometer.sync(next->player->position);
   next->renderer = rendering::make_scene_renderer(
       settings::LEVEL_RENDERER, {display_->screen(), next->world, next->player, caches_.prepared}, caches_.scene,
       loading_progress());
@@ -116,8 +118,11 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::J: open_research_journal(); break;
     case Key::R: try_navigation_fix(); break;
     case Key::E: try_interact(); break;
-    // F5/F9 (save, load), Tab (tablet), G (scanner), M/N/B/V (magnetometer)
-    // join here with their components.
+    case Key::N:
+    case Key::B:
+    case Key::V: use_magnetometer(event.key); break;
+    // F5/F9 (save, load), Tab (tablet), G (scanner) and M (the magnetic
+    // panel) join here with their components.
     default: break;
   }
 }
@@ -194,10 +199,26 @@ bool LevelGame::try_navigation_fix() {
 }
 
 void LevelGame::advance_instruments(Vec2 actual_movement) {
-  // The magnetometer takes the true step first when it joins.
   auto& bundle = state();
+  bundle.magnetometer.update(actual_movement, bundle.player->position);
   bundle.navigation.update(bundle.sensor.measure(actual_movement));
   bundle.route_history.record(bundle.navigation.estimated_position());
+}
+
+void LevelGame::use_magnetometer(Key key) {
+  auto& magnetometer = state().magnetometer;
+  const char* name = "V";
+  if (key == Key::N) {
+    name = "N";
+    magnetometer.toggle_recording(state().navigation.estimated_position());
+  } else if (key == Key::B) {
+    name = "B";
+    magnetometer.toggle_comparing();
+  } else {
+    magnetometer.cycle_reference();
+  }
+  std::cout << "[MAGNETOMETER] key=" << name << " state=" << instruments::state_name(magnetometer.state())
+            << " samples=" << magnetometer.samples().size() << " notice=" << magnetometer.notice() << std::endl;
 }
 
 void LevelGame::drift_estimate_east(double metres) {

@@ -17,6 +17,7 @@
 #include "dialogue/object_dialogues.hpp"
 #include "entities/player.hpp"
 #include "game/overlays.hpp"
+#include "instruments/magnetometer.hpp"
 #include "instruments/scanner_view.hpp"
 #include "levels/level_format.hpp"
 #include "levels/level_world.hpp"
@@ -53,6 +54,8 @@ struct GameComponents {
   navigation::MovementSensor sensor = navigation::MovementSensor::from_settings();
   navigation::InertialNavigation navigation;
   navigation::RouteHistory route_history;
+  // Reads the game's clock, so tests can drive its notices and holds.
+  instruments::Magnetometer magnetometer{nullptr};
 };
 
 // What play keeps from one frame to the next and never saves.
@@ -125,6 +128,9 @@ class LevelGame {
   // The final walk's extra eastward drift of the estimate (not counted as
   // path since the fix); the route records the moved estimate.
   void drift_estimate_east(double metres);
+  // N records (at the estimate), B restarts the comparison, V steps through
+  // the samples or drops a pending look-alike.
+  void use_magnetometer(platform::Key key);
   bool open_research_journal();
   bool at_base() const;
   // The prompt line for the current situation; empty when there is none.

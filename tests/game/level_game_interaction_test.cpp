@@ -138,6 +138,30 @@ TEST_F(InteractionTest, WalkingDriftsTheEstimateAndRAtTheBaseSetsItRight) {
   EXPECT_EQ(nav.estimated_position(), (Vec2{50.0, 40.0}));
 }
 
+TEST_F(InteractionTest, MagnetometerKeysRecordAtTheEstimate) {
+  make(fixtures::Json::array());
+  auto press = [&](Key k) {
+    Event e;
+    e.type = Event::Type::KeyDown;
+    e.key = k;
+    game->input().inject(e);
+    game->handle_events();
+  };
+  const auto& magnetometer = game->state().magnetometer;
+  EXPECT_EQ(magnetometer.value(), instruments::Magnetometer::field().strength({50.0, 40.0}));
+  press(Key::N);
+  EXPECT_TRUE(magnetometer.recording());
+  key(Key::D, true);
+  game->update(0.5);  // 1.5 m: six samples reach the recording
+  key(Key::D, false);
+  EXPECT_EQ(magnetometer.pending().size(), 7u);
+  press(Key::V);  // ignored while recording
+  EXPECT_TRUE(magnetometer.recording());
+  press(Key::N);
+  EXPECT_FALSE(magnetometer.recording());
+  EXPECT_EQ(magnetometer.notice(), "Запись слишком короткая");
+}
+
 TEST_F(InteractionTest, FinalWalkDriftMovesTheEstimateEastAndIntoTheRoute) {
   make(fixtures::Json::array());
   game->drift_estimate_east(0.9);
