@@ -6,6 +6,7 @@
 
 #include "instruments/magnetometer.hpp"
 #include "progress/section_fields.hpp"
+#include "support/magnetometer_walks.hpp"
 
 using instruments::Magnetometer;
 using instruments::MagnetometerSample;
@@ -14,36 +15,11 @@ using platform::Json;
 
 namespace {
 
-// The isolated source at (131, 60): 270 nT, σ 1.2 m.
-constexpr double SOURCE_X = 131.0, SOURCE_Y = 60.0;
+using fixtures::SOURCE_X;
+using fixtures::SOURCE_Y;
 
-class MagnetometerTest : public ::testing::Test {
+class MagnetometerTest : public ::testing::Test, protected fixtures::MagnetometerWalker {
  protected:
-  Magnetometer make() { return Magnetometer([this] { return now; }); }
-
-  // Walks in frame-sized steps (a brisk 3.5 m/s at 60 frames a second).
-  void walk(Magnetometer& m, Vec2 to) {
-    const Vec2 from = position, delta = to - from;
-    const int steps = std::max(1, static_cast<int>(std::ceil(delta.length() / 0.058)));
-    for (int i = 1; i <= steps; ++i) {
-      const Vec2 next = from + delta * (static_cast<double>(i) / steps);
-      m.update(next - position, next);
-      position = next;
-      now += 1.0 / 60.0;
-    }
-  }
-
-  // Walks east along y across the source: N two metres before its centre and
-  // N again six metres after it.
-  void record_crossing(Magnetometer& m, double y) {
-    position = {SOURCE_X - 12.0, y};
-    m.sync(position);
-    walk(m, {SOURCE_X - 2.0, y});
-    m.toggle_recording(position);
-    walk(m, {SOURCE_X + 6.0, y});
-    m.toggle_recording(position);
-  }
-
   static Json library(int count) {
     Json samples = Json::array();
     for (int i = 1; i <= count; ++i) {
@@ -54,9 +30,6 @@ class MagnetometerTest : public ::testing::Test {
     }
     return {{"version", 2}, {"selected_id", count ? Json(1) : Json(nullptr)}, {"samples", samples}};
   }
-
-  double now = 100.0;
-  Vec2 position;
 };
 
 std::string refusal(const Json& data) {
