@@ -108,7 +108,7 @@ Rect Surface::clip_rect() const {
   return {r.x, r.y, r.w, r.h};
 }
 
-void Surface::blend_ellipse_ring(Vec2f centre, double rx, double ry, double thickness, Color fill, Color outline) {
+void Surface::blend_ellipse_ring(Vec2 centre, double rx, double ry, double thickness, Color fill, Color outline) {
   if (rx <= 0 || ry <= 0) return;
   const int y0 = std::max(0, saturate_px(std::floor(centre.y - ry))), y1 = std::min(height() - 1, saturate_px(std::ceil(centre.y + ry)));
   const int x0 = std::max(0, saturate_px(std::floor(centre.x - rx))), x1 = std::min(width() - 1, saturate_px(std::ceil(centre.x + rx)));

@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/vec2.hpp"
+
 struct SDL_Surface;
 
 namespace platform {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
-};
-
-struct Vec2f {
-  double x = 0, y = 0;
 };
 
 struct Color {
@@ -54,7 +52,7 @@ class Surface {
   Rect clip_rect() const;
   // A filled ellipse with an outline of `thickness` pixels, each colour with
   // its own alpha, composed first and blended once over the surface.
-  void blend_ellipse_ring(Vec2f centre, double rx, double ry, double thickness, Color fill, Color outline);
+  void blend_ellipse_ring(Vec2 centre, double rx, double ry, double thickness, Color fill, Color outline);
 
   // Copies replace pixels instead of blending (opaque ground tiles).
   void set_opaque_copy();
