@@ -9,9 +9,6 @@
 
 namespace platform {
 
-// The surface's clip rectangle (the whole surface when none is set).
-Rect clip_rect(const Surface& surface);
-
 // Replaces the clip rectangle for its lifetime and restores the previous one.
 class ClipScope {
  public:

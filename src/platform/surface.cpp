@@ -42,9 +42,7 @@ void Surface::fill_rect(const Rect& rect, Color color) {
   SDL_FillRect(surface_.get(), &r, pack(color));
 }
 
-namespace {
-
-inline std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
+std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
   const double a = (c.a / 255.0) * coverage;
   if (a <= 0) return dst;
   const double da = ((dst >> 24) & 0xFF) / 255.0;
@@ -55,17 +53,6 @@ inline std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
     return std::uint32_t(std::lround(std::clamp(v, 0.0, 255.0))) << shift;
   };
   return (std::uint32_t(std::lround(out_a * 255)) << 24) | mix(16, c.r) | mix(8, c.g) | mix(0, c.b);
-}
-
-}  // namespace
-
-void Surface::blend_rect(const Rect& rect, Color color) {
-  const int x0 = std::max(0, rect.x), y0 = std::max(0, rect.y);
-  const int x1 = std::min(width(), rect.x + rect.w), y1 = std::min(height(), rect.y + rect.h);
-  for (int y = y0; y < y1; ++y) {
-    std::uint32_t* r = row(y);
-    for (int x = x0; x < x1; ++x) r[x] = blend_pixel(r[x], color, 1.0);
-  }
 }
 
 void Surface::fill_ellipse(double cx, double cy, double rx, double ry, Color color) {
@@ -103,6 +90,7 @@ void Surface::circle_outline(double cx, double cy, double radius, double thickne
 int Surface::sdl_pitch() const { return surface_ ? surface_->pitch : 0; }
 
 Rect Surface::clip_rect() const {
+  if (!valid()) return {};
   SDL_Rect r;
   SDL_GetClipRect(surface_.get(), &r);
   return {r.x, r.y, r.w, r.h};

@@ -180,7 +180,7 @@ TEST(SkinDrawing, RoundedShapesKeepToTheirRectangleAndClip) {
   EXPECT_TRUE(same(o.pixel(8, 15), {0, 0, 0, 255}));    // inside the 3-pixel outline
   EXPECT_TRUE(same(o.pixel(15, 6), {0, 200, 0, 255}));
   EXPECT_TRUE(same(o.pixel(34, 15), {0, 0, 0, 255}));   // beyond the clip
-  EXPECT_EQ(platform::clip_rect(o).w, 40);
+  EXPECT_EQ(o.clip_rect().w, 40);
 }
 
 }  // namespace
