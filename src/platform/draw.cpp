@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include "platform/image_ops.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -129,10 +127,6 @@ void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int th
   solid(surface, {rect.x + b, rect.y + rect.h - t, rect.w - 2 * b, t}, color);
   solid(surface, {rect.x, rect.y + b, t, rect.h - 2 * b}, color);
   solid(surface, {rect.x + rect.w - t, rect.y + b, t, rect.h - 2 * b}, color);
-}
-
-Surface scale_smooth(const Surface& source, int width, int height) {
-  return smooth_scale(Image::from_surface(source), width, height).to_surface();
 }
 
 }  // namespace platform
