@@ -10,12 +10,6 @@ namespace platform {
 
 namespace {
 
-Rect intersect(const Rect& a, const Rect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 // Signed distance from a point to a rounded box (negative inside).
 double rounded_box_distance(double px, double py, const Rect& box, double radius) {
   const double hx = box.w / 2.0, hy = box.h / 2.0;
@@ -32,7 +26,7 @@ int clamp_radius(const Rect& r, int radius) { return std::clamp(radius, 0, std::
 // Blends `color` over `area` (clipped) with a per-pixel coverage.
 template <class CoverageFn>
 void shade(Surface& surface, const Rect& area, Color color, CoverageFn&& cover) {
-  const Rect a = intersect(area, surface.clip_rect());
+  const Rect a = surface.clipped(area);
   for (int y = a.y; y < a.y + a.h; ++y) {
     std::uint32_t* row = surface.row(y);
     for (int x = a.x; x < a.x + a.w; ++x) {
@@ -56,7 +50,7 @@ ClipScope::~ClipScope() {
 }
 
 void overlay_rect(Surface& surface, const Rect& rect, Color color) {
-  const Rect a = intersect(rect, surface.clip_rect());
+  const Rect a = surface.clipped(rect);
   if (color.a == 0 || a.w <= 0 || a.h <= 0) return;
   // Over an opaque pixel each channel is a fixed function of its old value,
   // so three small tables do the whole veil.

@@ -37,8 +37,10 @@ class Surface {
   Color pixel(int x, int y) const;
 
   void fill(Color color);
-  void fill_rect(const Rect& rect, Color color);           // replaces pixels, clipped
-  void fill_circle(double cx, double cy, double radius, Color color);  // blended, anti-aliased edge
+  void fill_rect(const Rect& rect, Color color);  // replaces pixels, clipped
+  // Round shapes, blended with an anti-aliased edge, inside the clip
+  // rectangle like fills and blits.
+  void fill_circle(double cx, double cy, double radius, Color color);
   void circle_outline(double cx, double cy, double radius, double thickness, Color color);
   void fill_ellipse(double cx, double cy, double rx, double ry, Color color);
   // Copies with SDL's blending; `dest` may lie partly outside.
@@ -50,6 +52,9 @@ class Surface {
   // The clip rectangle cut to the surface (the whole surface when none is
   // set, nothing for an invalid surface).
   Rect clip_rect() const;
+  // The part of `rect` inside the clip rectangle: where primitives that blend
+  // pixel by pixel may write.
+  Rect clipped(const Rect& rect) const;
   // A filled ellipse with an outline of `thickness` pixels, each colour with
   // its own alpha, composed first and blended once over the surface.
   void blend_ellipse_ring(Vec2 centre, double rx, double ry, double thickness, Color fill, Color outline);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/draw.hpp"
 
@@ -68,4 +69,33 @@ TEST(OverlayRect, KeepsInsideTheClipRectangleAtAnyOrigin) {
   EXPECT_EQ(none.clip_rect().w, 0);
   EXPECT_EQ(none.clip_rect().h, 0);
   platform::overlay_rect(none, {0, 0, 5, 5}, veil);
+}
+
+TEST(RoundShapes, StayInsideTheClipRectangle) {
+  // Each centred on the top-left corner, so their boxes start at negative
+  // coordinates; all of them would reach beyond the clip without it.
+  const Color white{255, 255, 255, 255};
+  const std::pair<const char*, void (*)(Surface&)> shapes[] = {
+      {"disc", [](Surface& s) { s.fill_circle(0, 0, 7, {255, 255, 255, 255}); }},
+      {"ellipse", [](Surface& s) { s.fill_ellipse(0.5, 0.5, 8, 7, {255, 255, 255, 255}); }},
+      {"outline", [](Surface& s) { s.circle_outline(0, 0, 4, 4, {255, 255, 255, 255}); }},
+      {"ring", [](Surface& s) { s.blend_ellipse_ring({0, 0}, 6, 5, 1, {255, 255, 255, 255}, {255, 255, 255, 255}); }},
+  };
+  for (const auto& [name, draw] : shapes) {
+    Surface s(8, 8);
+    s.fill({0, 0, 0, 255});
+    {
+      platform::ClipScope clip(s, {-2, -2, 6, 5});  // columns 0-3, rows 0-2
+      draw(s);
+    }
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (x >= 4 || y >= 3) {
+          EXPECT_EQ(s.row(y)[x], opaque(0, 0, 0)) << name << " at " << x << "," << y;
+        }
+    EXPECT_EQ(s.row(2)[1], Surface::pack(white)) << name;
+    draw(s);  // the scope is gone: the same shape now reaches past it
+    EXPECT_EQ(s.row(3)[1], Surface::pack(white)) << name;
+    EXPECT_EQ(s.row(1)[4], Surface::pack(white)) << name;
+  }
 }
