@@ -163,9 +163,9 @@ Image flatten_over(const Image& source, Color background) {
       const std::uint8_t* p = source.pixel(x, y);
       std::uint8_t* q = out.pixel(x, y);
       const int a = p[3];
-      q[0] = static_cast<std::uint8_t>((p[0] * a + background.r * (255 - a) + 127) / 255);
-      q[1] = static_cast<std::uint8_t>((p[1] * a + background.g * (255 - a) + 127) / 255);
-      q[2] = static_cast<std::uint8_t>((p[2] * a + background.b * (255 - a) + 127) / 255);
+      q[0] = static_cast<std::uint8_t>(blend_channel(p[0], background.r, a));
+      q[1] = static_cast<std::uint8_t>(blend_channel(p[1], background.g, a));
+      q[2] = static_cast<std::uint8_t>(blend_channel(p[2], background.b, a));
       q[3] = 255;
     }
   return out;
