@@ -118,7 +118,7 @@ platform::Surface scale_billboard(const platform::Image& image, int w, int h, co
   };
   if (need > BILLBOARD_BUDGET_BYTES - bytes) throw refusal("Billboard pictures exceed the 128 MiB budget");
   try {
-    platform::Surface scaled = platform::smooth_scale(image, w, h).to_surface();
+    platform::Surface scaled = platform::smooth_scale_surface(image, w, h);
     scaled.enable_rle();
     bytes += need;
     return scaled;
@@ -149,7 +149,7 @@ void AngledSceneAssets::prepare_ground(const levels::LevelWorld& world, const pl
   const auto bg = settings::BACKGROUND_COLOR;
   far_ground = get_far_ground_color(artwork, {bg[0], bg[1], bg[2], 255});
   platform::Image opaque = platform::flatten_over(artwork, far_ground);
-  ground = platform::smooth_scale(opaque, w, h).to_surface();
+  ground = platform::smooth_scale_surface(opaque, w, h);
   ground.set_opaque_copy();
   const platform::Json record{{"source_size", platform::Json::array({artwork.width(), artwork.height()})},
                               {"prepared_size", platform::Json::array({w, h})},
