@@ -70,8 +70,9 @@ void Surface::blend_rect(const Rect& rect, Color color) {
 
 void Surface::fill_ellipse(double cx, double cy, double rx, double ry, Color color) {
   if (rx <= 0 || ry <= 0) return;
-  const int y0 = std::max(0, saturate_px(std::floor(cy - ry))), y1 = std::min(height() - 1, saturate_px(std::ceil(cy + ry)));
-  const int x0 = std::max(0, saturate_px(std::floor(cx - rx))), x1 = std::min(width() - 1, saturate_px(std::ceil(cx + rx)));
+  const Rect clip = clip_rect();
+  const int y0 = std::max(clip.y, saturate_px(std::floor(cy - ry))), y1 = std::min(clip.y + clip.h - 1, saturate_px(std::ceil(cy + ry)));
+  const int x0 = std::max(clip.x, saturate_px(std::floor(cx - rx))), x1 = std::min(clip.x + clip.w - 1, saturate_px(std::ceil(cx + rx)));
   for (int y = y0; y <= y1; ++y) {
     std::uint32_t* r = row(y);
     for (int x = x0; x <= x1; ++x) {
@@ -88,8 +89,9 @@ void Surface::fill_circle(double cx, double cy, double radius, Color color) { fi
 
 void Surface::circle_outline(double cx, double cy, double radius, double thickness, Color color) {
   const double outer = radius + thickness / 2, inner = std::max(0.0, radius - thickness / 2);
-  const int y0 = std::max(0, saturate_px(std::floor(cy - outer))), y1 = std::min(height() - 1, saturate_px(std::ceil(cy + outer)));
-  const int x0 = std::max(0, saturate_px(std::floor(cx - outer))), x1 = std::min(width() - 1, saturate_px(std::ceil(cx + outer)));
+  const Rect clip = clip_rect();
+  const int y0 = std::max(clip.y, saturate_px(std::floor(cy - outer))), y1 = std::min(clip.y + clip.h - 1, saturate_px(std::ceil(cy + outer)));
+  const int x0 = std::max(clip.x, saturate_px(std::floor(cx - outer))), x1 = std::min(clip.x + clip.w - 1, saturate_px(std::ceil(cx + outer)));
   for (int y = y0; y <= y1; ++y) {
     std::uint32_t* r = row(y);
     for (int x = x0; x <= x1; ++x) {

@@ -41,6 +41,7 @@ class Surface {
   void fill(Color color);
   void fill_rect(const Rect& rect, Color color);           // replaces pixels, clipped
   void blend_rect(const Rect& rect, Color color);          // alpha-blends, clipped
+  // Circles and ellipses are blended and clipped to the clip rectangle.
   void fill_circle(double cx, double cy, double radius, Color color);  // blended, anti-aliased edge
   void circle_outline(double cx, double cy, double radius, double thickness, Color color);
   void fill_ellipse(double cx, double cy, double rx, double ry, Color color);
