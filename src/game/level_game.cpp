@@ -67,6 +67,9 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   world.player_beacons.clear();
   next->message_panel = std::make_unique<ui::MessagePanel>(ui::make_font(settings::UI_FONT_SIZE),
                                                            ui::make_font(settings::UI_TITLE_SIZE));
+  next->navigation_tablet = std::make_unique<ui::NavigationTablet>(ui::make_font(settings::UI_FONT_SIZE),
+                                                                   ui::make_font(settings::UI_TITLE_SIZE));
+  next->navigation_tablet->map_center = world.spawn;
   next->death_art = std::make_unique<ui::ArtScreen>(asset_paths::catalogue().GAME_OVER_SCREEN_IMG);
   next->vitals_hud = std::make_unique<ui::VitalsHUD>();
   return next;
@@ -98,6 +101,7 @@ void LevelGame::handle_events() {
 void LevelGame::show_death(const std::string& reason) {
   if (frame_.death_reason) return;
   state().message_panel->close();
+  state().navigation_tablet->close();
   frame_.death_reason = reason;
   std::cout << "[DEATH] " << reason << std::endl;
 }
@@ -118,11 +122,12 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::J: open_research_journal(); break;
     case Key::R: try_navigation_fix(); break;
     case Key::E: try_interact(); break;
+    case Key::Tab: state().navigation_tablet->open(); break;
     case Key::N:
     case Key::B:
     case Key::V: use_magnetometer(event.key); break;
-    // F5/F9 (save, load), Tab (tablet), G (scanner) and M (the magnetic
-    // panel) join here with their components.
+    // F5/F9 (save, load), G (scanner) and M (the magnetic panel) join here
+    // with their components.
     default: break;
   }
 }
@@ -416,6 +421,13 @@ void LevelGame::draw_fall_fade() {
   const double fade = level_.fall.fade_seconds.num();
   const double elapsed = clock() - *frame_.fall_started;
   ui::draw_fade(screen(), fade > 0 ? std::min(1.0, elapsed / fade) : 1.0);
+}
+
+void LevelGame::draw_navigation_tablet() {
+  GameComponents& s = state();
+  const bool open = s.navigation_tablet->is_open();
+  s.navigation_tablet->draw(screen(), world().base_position(), s.navigation.estimated_position(),
+                            s.navigation.distance_since_fix, open ? &s.route_history : nullptr);
 }
 
 void LevelGame::draw_interaction_prompt() {

@@ -29,6 +29,7 @@
 #include "rendering/scene_renderer.hpp"
 #include "ui/art_screen.hpp"
 #include "ui/message_panel.hpp"
+#include "ui/navigation_tablet.hpp"
 #include "ui/vitals_hud.hpp"
 
 namespace game {
@@ -44,6 +45,7 @@ struct GameComponents {
   std::shared_ptr<entities::LevelPlayer> player;
   std::unique_ptr<rendering::SceneRenderer> renderer;
   std::unique_ptr<ui::MessagePanel> message_panel;
+  std::unique_ptr<ui::NavigationTablet> navigation_tablet;
   campaign::ResearchJournal research_journal;
   campaign::OutingVitals vitals;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
@@ -137,6 +139,7 @@ class LevelGame {
   std::string interaction_prompt() const;
   void show_message(const std::string& title, const std::string& text);
   bool message_shown() const { return components_->message_panel->is_visible(); }
+  bool tablet_open() const { return components_->navigation_tablet->is_open(); }
   // Opens the death screen (once) with the reason the outing ended.
   void show_death(const std::string& reason);
   bool death_shown() const { return frame_.death_reason.has_value(); }
@@ -150,6 +153,8 @@ class LevelGame {
   // The fall's fade over the scene, while a fall runs.
   void draw_fall_fade();
   void draw_interaction_prompt();
+  // The tablet with the estimate, the base and, while it is open, the route.
+  void draw_navigation_tablet();
 
   // The held movement keys as a direction (y grows southward) and the speed factor.
   Vec2 movement_direction() const;

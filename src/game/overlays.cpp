@@ -71,6 +71,24 @@ class SessionOverlay final : public Overlay {
   }
 };
 
+// The open tablet takes every key and mouse event, so nothing acts on play
+// behind it; the close request goes on to whoever handles it.
+class NavigationTabletOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    if (!game.tablet_open() || event.type == Event::Type::Quit) return false;
+    game.state().navigation_tablet->handle_event(event);
+    return true;
+  }
+  PlayHold holds_play(const LevelGame& game) const override {
+    return game.tablet_open() ? PlayHold::Movement : PlayHold::None;
+  }
+  DrawLayer layer() const override { return DrawLayer::Tablet; }
+  void draw(LevelGame& game, platform::Surface&) override {
+    if (!game.death_shown()) game.draw_navigation_tablet();
+  }
+};
+
 class PlayKeysOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
@@ -90,7 +108,7 @@ class PromptLayer final : public Overlay {
   bool handle_event(LevelGame&, const Event&) override { return false; }
   DrawLayer layer() const override { return DrawLayer::Prompt; }
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown() && !game.message_shown()) game.draw_interaction_prompt();
+    if (!game.death_shown() && !game.message_shown() && !game.tablet_open()) game.draw_interaction_prompt();
   }
 };
 
@@ -109,6 +127,8 @@ std::vector<std::unique_ptr<Overlay>> make_play_overlays() {
   std::vector<std::unique_ptr<Overlay>> out;
   out.push_back(std::make_unique<MessageOverlay>());
   out.push_back(std::make_unique<SessionOverlay>());
+  // The magnetic panel joins here, before the tablet: it shares the tablet's zoom.
+  out.push_back(std::make_unique<NavigationTabletOverlay>());
   out.push_back(std::make_unique<PlayKeysOverlay>());
   out.push_back(std::make_unique<PromptLayer>());
   out.push_back(std::make_unique<FadeLayer>());

@@ -1,6 +1,7 @@
 #include "navigation/route_history.hpp"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "progress/section_fields.hpp"
@@ -21,23 +22,37 @@ double checked_sample_distance(double sample_distance) {
 }  // namespace
 
 RouteHistory::RouteHistory(Vec2 initial_position, double sample_distance)
-    : sample_distance_(checked_sample_distance(sample_distance)), segments_(1), point_count_(1) {
-  segments_.back().push_back(initial_position);
+    : sample_distance_(checked_sample_distance(sample_distance)) {
+  start_segment(initial_position);
+}
+
+void RouteHistory::append(Vec2 position) {
+  RouteSegment& points = segments_.back();
+  std::vector<RouteBounds>& boxes = bounds_.back();
+  if (points.size() % BOUNDS_RUN == 0) {
+    // A new run; its box also takes the point before it.
+    const Vec2 before = points.empty() ? position : points.back();
+    boxes.push_back({before.x, before.y, before.x, before.y});
+  }
+  boxes.back().include(position);
+  points.push_back(position);
+  ++point_count_;
+}
+
+void RouteHistory::start_segment(Vec2 position) {
+  segments_.emplace_back();
+  bounds_.emplace_back();
+  append(position);
 }
 
 void RouteHistory::record(Vec2 position) {
   if (distance(segments_.back().back(), position) < sample_distance_) return;
-  segments_.back().push_back(position);
-  ++point_count_;
+  append(position);
 }
 
 void RouteHistory::start_new_segment(Vec2 previous_position, Vec2 new_position) {
-  if (!(segments_.back().back() == previous_position)) {
-    segments_.back().push_back(previous_position);
-    ++point_count_;
-  }
-  segments_.emplace_back().push_back(new_position);
-  ++point_count_;
+  if (!(segments_.back().back() == previous_position)) append(previous_position);
+  start_segment(new_position);
 }
 
 std::vector<std::vector<Vec2>> RouteHistory::get_display_segments(Vec2 current_position) const {
@@ -90,8 +105,14 @@ RouteHistory RouteHistory::from_data(const platform::Json& data, Vec2 current_po
   }
   if (distance(segments.back().back(), current_position) > END_TOLERANCE_M)
     throw progress::SectionError("Конец маршрута не совпадает с сохранённой оценкой положения.");
-  out.segments_ = std::move(segments);
-  out.point_count_ = total;
+  // Taken point by point, so the boxes are built as in play.
+  out.segments_.clear();
+  out.bounds_.clear();
+  out.point_count_ = 0;
+  for (const RouteSegment& points : segments) {
+    out.start_segment(points.front());
+    for (auto it = std::next(points.begin()); it != points.end(); ++it) out.append(*it);
+  }
   return out;
 }
 

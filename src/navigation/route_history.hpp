@@ -5,6 +5,7 @@
 // The route never shrinks during play; its size is limited only when it is
 // saved or loaded.
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -18,11 +19,26 @@ namespace navigation {
 // route costs the same to extend as a short one.
 using RouteSegment = std::deque<Vec2>;
 
+// A box around route points, in metres.
+struct RouteBounds {
+  double left = 0, top = 0, right = 0, bottom = 0;
+
+  void include(Vec2 p) {
+    left = std::min(left, p.x);
+    top = std::min(top, p.y);
+    right = std::max(right, p.x);
+    bottom = std::max(bottom, p.y);
+  }
+};
+
 class RouteHistory {
  public:
   // Most points, summed over all segments, a save may hold.
   static constexpr std::size_t MAX_SAVED_POINTS = 200000;
   static constexpr double DEFAULT_SAMPLE_DISTANCE = 0.75;
+  // Stored points are boxed in runs of this many, so a map can pass over the
+  // parts of a long route that lie outside its view without reading them.
+  static constexpr std::size_t BOUNDS_RUN = 256;
 
   // One segment holding the initial point. A sample distance that is not a
   // positive finite number is refused ("Sample distance must be positive").
@@ -49,6 +65,10 @@ class RouteHistory {
   }
 
   const std::vector<RouteSegment>& segments() const { return segments_; }
+  // The boxes of segment `index`: box k holds its stored points from
+  // k·BOUNDS_RUN up to the next run and the point before them, so every edge
+  // that ends in the run lies inside it.
+  const std::vector<RouteBounds>& run_bounds(std::size_t index) const { return bounds_[index]; }
   double sample_distance() const { return sample_distance_; }
   std::size_t point_count() const { return point_count_; }
 
@@ -62,7 +82,12 @@ class RouteHistory {
 
  private:
   double sample_distance_;
+  // Appends to the last segment and keeps its boxes.
+  void append(Vec2 position);
+  void start_segment(Vec2 position);
+
   std::vector<RouteSegment> segments_;
+  std::vector<std::vector<RouteBounds>> bounds_;  // one list per segment
   std::size_t point_count_ = 0;
 };
 

@@ -70,6 +70,55 @@ void overlay_rect(Surface& surface, const Rect& rect, Color color) {
   }
 }
 
+void draw_line(Surface& surface, int x0, int y0, int x1, int y1, int width, Color color) {
+  const Rect clip = surface.clip_rect();
+  if (width < 1 || color.a == 0 || clip.w <= 0 || clip.h <= 0) return;
+  // Walk the main axis (u) one pixel at a time and take the nearest pixel
+  // across it (v), halves toward +v; the thickness spreads across, from `lo`
+  // to `hi`. Routes draw many short lines, so the walk is incremental.
+  const bool x_major = std::abs(std::int64_t(x1) - x0) >= std::abs(std::int64_t(y1) - y0);
+  if ((x_major && x1 < x0) || (!x_major && y1 < y0)) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const int u0 = x_major ? x0 : y0, u1 = x_major ? x1 : y1, v0 = x_major ? y0 : x0;
+  const std::int64_t du = std::int64_t(u1) - u0, dv = std::int64_t(x_major ? y1 : x1) - v0;
+  const int lo = -((width - 1) / 2), hi = width / 2;
+  const int clip_u0 = x_major ? clip.x : clip.y, clip_u1 = x_major ? clip.x + clip.w - 1 : clip.y + clip.h - 1;
+  const int clip_v0 = x_major ? clip.y : clip.x, clip_v1 = x_major ? clip.y + clip.h - 1 : clip.x + clip.w - 1;
+  const int first = std::max(u0, clip_u0), last = std::min(u1, clip_u1);
+  if (first > last) return;
+  // v = v0 + floor((2·t·dv + du) / (2·du)) at t = u − u0, kept as a quotient
+  // and a remainder in [0, 2·du) that each step moves by 2·dv (|dv| ≤ du).
+  const std::int64_t den = 2 * std::max<std::int64_t>(du, 1);
+  const std::int64_t num = 2 * (std::int64_t(first) - u0) * dv + std::max<std::int64_t>(du, 1);
+  std::int64_t q = num >= 0 ? num / den : -((-num + den - 1) / den);
+  std::int64_t r = num - q * den;
+  const std::int64_t step = du == 0 ? 0 : 2 * dv;
+  const bool opaque = color.a == 255;
+  const std::uint32_t packed = Surface::pack(color);
+  auto* pixels = reinterpret_cast<std::uint8_t*>(surface.row(0));
+  const std::ptrdiff_t pitch = surface.sdl_pitch();
+  for (int u = first; u <= last; ++u) {
+    const std::int64_t v = v0 + q;
+    for (int k = lo; k <= hi; ++k) {
+      const std::int64_t across = v + k;
+      if (across < clip_v0 || across > clip_v1) continue;
+      const int px = x_major ? u : int(across), py = x_major ? int(across) : u;
+      std::uint32_t& p = reinterpret_cast<std::uint32_t*>(pixels + py * pitch)[px];
+      p = opaque ? packed : blend_pixel(p, color);
+    }
+    r += step;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    } else if (r < 0) {
+      r += den;
+      --q;
+    }
+  }
+}
+
 namespace {
 
 void solid(Surface& surface, const Rect& rect, Color color) {

@@ -26,6 +26,12 @@ class ClipScope {
 // arithmetic: used for full-screen veils every frame.
 void overlay_rect(Surface& surface, const Rect& rect, Color color);
 
+// A straight line from (x0, y0) to (x1, y1), both ends included, `width`
+// pixels thick across its main direction. Only the part inside the clip is
+// walked, so a line reaching far off the surface costs what its visible part
+// costs.
+void draw_line(Surface& surface, int x0, int y0, int x1, int y1, int width, Color color);
+
 // Filled rectangle with rounded corners; the corners are anti-aliased.
 void fill_rounded_rect(Surface& surface, const Rect& rect, int radius, Color color);
 

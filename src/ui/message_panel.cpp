@@ -133,19 +133,7 @@ void MessagePanel::draw(platform::Surface& screen) {
   if (!visible_) return;
   const int W = screen.width(), H = screen.height();
   const platform::Rect panel = panel_rect(W, H);
-  // The veil darkens the whole screen, except where the opaque panel will
-  // cover it anyway (its band between the rounded corners).
-  const int r = std::min(CORNER_RADIUS, std::min(panel.w, panel.h) / 2);
-  const platform::Rect covered{panel.x, panel.y + r, panel.w, panel.h - 2 * r};
-  if (covered.w > 0 && covered.h > 0) {
-    platform::overlay_rect(screen, {0, 0, W, covered.y}, VEIL);
-    platform::overlay_rect(screen, {0, covered.y + covered.h, W, H - covered.y - covered.h}, VEIL);
-    platform::overlay_rect(screen, {0, covered.y, covered.x, covered.h}, VEIL);
-    platform::overlay_rect(screen, {covered.x + covered.w, covered.y, W - covered.x - covered.w, covered.h}, VEIL);
-  } else {
-    platform::overlay_rect(screen, {0, 0, W, H}, VEIL);
-  }
-
+  veil_around(screen, panel, CORNER_RADIUS, VEIL);
   platform::fill_rounded_rect(screen, panel, CORNER_RADIUS, PANEL_FILL);
   platform::outline_rounded_rect(screen, panel, CORNER_RADIUS, BORDER_WIDTH, PANEL_BORDER);
   if (title_surface_.valid()) screen.blit(title_surface_, panel.x + 24, panel.y + 20);

@@ -108,6 +108,20 @@ void draw_frame(platform::Surface& screen, const platform::Rect& rect, const fs:
   screen.blit(*scaled, rect.x, rect.y);
 }
 
+void veil_around(platform::Surface& screen, const platform::Rect& panel, int corner_radius, platform::Color veil) {
+  const int W = screen.width(), H = screen.height();
+  const int r = std::clamp(corner_radius, 0, std::min(panel.w, panel.h) / 2);
+  const platform::Rect covered{panel.x, panel.y + r, panel.w, panel.h - 2 * r};
+  if (covered.w <= 0 || covered.h <= 0) {
+    platform::overlay_rect(screen, {0, 0, W, H}, veil);
+    return;
+  }
+  platform::overlay_rect(screen, {0, 0, W, covered.y}, veil);
+  platform::overlay_rect(screen, {0, covered.y + covered.h, W, H - covered.y - covered.h}, veil);
+  platform::overlay_rect(screen, {0, covered.y, covered.x, covered.h}, veil);
+  platform::overlay_rect(screen, {covered.x + covered.w, covered.y, W - covered.x - covered.w, covered.h}, veil);
+}
+
 platform::TextSize fitted_size(platform::TextSize rendered, const platform::Rect& rect) {
   const double factor = std::min({1.0, (rect.w - 24.0) / std::max(1, rendered.w), (rect.h - 12.0) / std::max(1, rendered.h)});
   if (factor >= 1.0) return rendered;

@@ -34,6 +34,10 @@ FontHandle find_font(const std::filesystem::path& fonts_dir, int size, FontRole 
 // platform::ImageError when the file cannot be loaded.
 void draw_frame(platform::Surface& screen, const platform::Rect& rect, const std::filesystem::path& path);
 
+// Veils the whole screen in `veil` except the band of `panel` between its
+// rounded corners, which the opaque panel drawn next covers anyway.
+void veil_around(platform::Surface& screen, const platform::Rect& panel, int corner_radius, platform::Color veil);
+
 // Draws one line of text centred in `rect`, shrunk (never enlarged) so that
 // it keeps 12 pixels from the sides and 6 from the top and bottom.
 void fitted_text(platform::Surface& screen, const platform::Font& font, std::string_view text,

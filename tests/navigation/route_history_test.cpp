@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -129,4 +130,46 @@ TEST(RouteHistory, LoadRefusesEachFaultWithItsMessageInOrder) {
   over.push_back("not a point");
   EXPECT_EQ(refusal(Json{{"segments", Json::array({big})}}, end), "accepted");
   EXPECT_EQ(refusal(Json{{"segments", Json::array({big, over})}}, end), "В истории маршрута слишком много точек.");
+}
+
+TEST(RouteHistory, RunBoxesHoldEveryEdgeEndingInTheirRunAfterPlayAndAfterALoad) {
+  // A wandering walk of 700 points, a fix, and 300 more: runs of 256 points.
+  RouteHistory route({0.0, 0.0});
+  Vec2 estimate{0.0, 0.0};
+  for (int i = 1; i < 1000; ++i) {
+    if (i == 700) {
+      const Vec2 previous = estimate;
+      estimate = {5.0, 5.0};
+      route.start_new_segment(previous, estimate);
+      continue;
+    }
+    const double heading = i * 0.05 + 3 * std::sin(i * 0.013);
+    estimate = estimate + Vec2{std::cos(heading), std::sin(heading)};  // 1 m: every step is stored
+    route.record(estimate);
+  }
+  auto check = [](const RouteHistory& r) {
+    ASSERT_EQ(r.segments().size(), 2u);
+    for (std::size_t s = 0; s < r.segments().size(); ++s) {
+      const auto& points = r.segments()[s];
+      const auto& boxes = r.run_bounds(s);
+      ASSERT_EQ(boxes.size(), (points.size() + RouteHistory::BOUNDS_RUN - 1) / RouteHistory::BOUNDS_RUN) << s;
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto& box = boxes[i / RouteHistory::BOUNDS_RUN];
+        // The point and the one before it (the edge's other end) are inside.
+        for (const Vec2& p : {points[i], points[i == 0 ? 0 : i - 1]}) {
+          EXPECT_TRUE(p.x >= box.left && p.x <= box.right && p.y >= box.top && p.y <= box.bottom) << s << " " << i;
+        }
+      }
+    }
+  };
+  check(route);
+  EXPECT_EQ(route.run_bounds(0).size(), 3u);  // 700 points
+  EXPECT_EQ(route.run_bounds(1).size(), 2u);  // 300 points
+  const RouteHistory loaded = RouteHistory::from_data(route.to_data(estimate), estimate);
+  check(loaded);
+  for (std::size_t s = 0; s < 2; ++s)
+    for (std::size_t k = 0; k < route.run_bounds(s).size(); ++k) {
+      const auto &a = route.run_bounds(s)[k], &b = loaded.run_bounds(s)[k];
+      EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom) << s << " " << k;
+    }
 }

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/level_game.hpp"
+#include "support/game_events.hpp"
+#include "support/level_fixtures.hpp"
+
+using game::LevelGame;
+using platform::Event;
+using platform::Key;
+namespace colors = ui::tablet_colors;
+
+namespace {
+
+class TabletGameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  // Events go through the game's own routing, as from the window.
+  void send(const Event& e) {
+    game->input().inject(e);
+    game->handle_events();
+  }
+  void press(Key k) { send(fixtures::key_event(Event::Type::KeyDown, k)); }
+  void release(Key k) { send(fixtures::key_event(Event::Type::KeyUp, k)); }
+  ui::NavigationTablet& tablet() { return *game->state().navigation_tablet; }
+  int count_color(platform::Color c) {
+    int n = 0;
+    auto& screen = game->screen();
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) {
+        const platform::Color p = screen.pixel(x, y);
+        n += p.r == c.r && p.g == c.g && p.b == c.b;
+      }
+    return n;
+  }
+
+  // Spawn and base at (50, 40); a beacon within reach of E.
+  std::unique_ptr<LevelGame> game = std::make_unique<LevelGame>(
+      fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, {{"state", "off"}})})));
+};
+
+TEST_F(TabletGameTest, TabOpensItTabOrEscClosesIt) {
+  EXPECT_FALSE(tablet().is_open());
+  EXPECT_EQ(tablet().map_center, (Vec2{50.0, 40.0}));  // the spawn
+  for (Key closing : {Key::Tab, Key::Escape}) {
+    press(Key::Tab);
+    release(Key::Tab);
+    EXPECT_TRUE(tablet().is_open());
+    press(closing);
+    EXPECT_FALSE(tablet().is_open()) << int(closing);
+    EXPECT_FALSE(game->message_shown());
+    EXPECT_TRUE(game->running);
+  }
+}
+
+TEST_F(TabletGameTest, OpenTabletTakesEveryKeyAndMouseEventButTheCloseRequest) {
+  press(Key::Tab);
+  // Play keys do nothing behind it: no interaction, no fix, no journal.
+  for (Key k : {Key::E, Key::R, Key::J}) press(k);
+  EXPECT_EQ(game->world().objects.find("b")->beacon_state, "off");
+  EXPECT_FALSE(game->message_shown());
+  send(fixtures::click_event());
+  Event wheel;
+  wheel.type = Event::Type::MouseWheel;
+  wheel.wheel_y = 1;
+  send(wheel);
+  EXPECT_DOUBLE_EQ(tablet().view_width_m(), 80.0);
+  press(Key::Minus);
+  EXPECT_DOUBLE_EQ(tablet().view_width_m(), 100.0);
+  EXPECT_TRUE(tablet().is_open());
+
+  // Closed, the same keys reach play again.
+  press(Key::Escape);
+  press(Key::E);
+  EXPECT_EQ(game->world().objects.find("b")->beacon_state, "on");
+
+  // Closing the window still ends the run with the tablet open.
+  press(Key::Tab);
+  Event close_request;
+  close_request.type = Event::Type::Quit;
+  send(close_request);
+  EXPECT_FALSE(game->running);
+}
+
+TEST_F(TabletGameTest, NothingMovesOrIsMeasuredWhileItIsOpen) {
+  press(Key::Tab);
+  game->input().inject(fixtures::key_event(Event::Type::KeyDown, Key::S));  // held, not routed
+  const double phase = game->state().sensor.distance_travelled();
+  for (int i = 0; i < 5; ++i) game->update(0.05);
+  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->state().sensor.distance_travelled(), phase);
+  EXPECT_EQ(game->state().navigation.estimated_position(), (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->state().vitals.oxygen, 100.0);
+
+  press(Key::Tab);
+  game->update(0.05);
+  EXPECT_GT(game->player().position.y, 40.0);
+  EXPECT_LT(game->state().vitals.oxygen, 100.0);
+}
+
+TEST_F(TabletGameTest, DrawnOverPlayWithTheRouteAndUnderAMessage) {
+  game->input().inject(fixtures::key_event(Event::Type::KeyDown, Key::S));
+  for (int i = 0; i < 4; ++i) game->update(0.25);  // 3 m south: a route of a few samples
+  release(Key::S);
+  press(Key::Tab);
+  game->draw();
+  EXPECT_GT(count_color(colors::CURRENT_ROUTE), 40);  // 3 m at 11.92 px per metre, 2 px thick
+  EXPECT_EQ(count_color(colors::EARLIER_ROUTE), 0);
+  EXPECT_GT(count_color(colors::ESTIMATE_MARKER), 0);
+  const platform::Rect panel = ui::NavigationTablet::panel_rect(1280, 720);
+  const platform::Color inside = game->screen().pixel(panel.x + 10, panel.y + 40);
+  EXPECT_TRUE(inside.r == colors::PANEL.r && inside.g == colors::PANEL.g && inside.b == colors::PANEL.b);
+
+  // A message lies over the tablet.
+  game->show_message("Журнал", "");
+  game->draw();
+  const platform::Rect message = ui::MessagePanel::panel_rect(1280, 720);
+  const platform::Color centre = game->screen().pixel(message.x + message.w / 2, message.y + message.h / 2);
+  EXPECT_TRUE(centre.r == 23 && centre.g == 30 && centre.b == 38);  // the message's own fill
+}
+
+TEST_F(TabletGameTest, DeathScreenClosesIt) {
+  press(Key::Tab);
+  game->show_death("Падение в разлом");
+  EXPECT_FALSE(tablet().is_open());
+}
+
+}  // namespace
