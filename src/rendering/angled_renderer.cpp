@@ -24,9 +24,6 @@ namespace {
 
 using numbers::round_px;
 
-
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
 Color get_far_ground_color(const platform::Image& artwork, Color fallback) {
@@ -97,13 +94,13 @@ PictureKey picture_key(const std::map<std::string, std::filesystem::path>& paths
                        const std::string& beacon_state) {
   const std::string key = [&] {
     try {
-      return LevelBillboards::artwork_key(object.kind, object.artwork, beacon_state);
+      return LevelBillboards::artwork_key(object, beacon_state);
     } catch (const std::exception&) {
-      throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
+      throw std::runtime_error("Unsupported angled top-down object: " + object.kind_name);
     }
   }();
   auto path = paths.find(key);
-  if (path == paths.end()) throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
+  if (path == paths.end()) throw std::runtime_error("Unsupported angled top-down object: " + object.kind_name);
   return {key, path->second, is_cropped_kind(object.kind)};
 }
 
@@ -164,7 +161,8 @@ void AngledSceneAssets::prepare_billboards(const levels::LevelWorld& world) {
   for (const auto& object : world.objects) {
     if (!is_billboard_kind(object->kind)) continue;
     add_billboard(*object, object->beacon_state);
-    if (object->kind == "beacon") add_billboard(*object, object->beacon_state == "on" ? "off" : "on");
+    if (object->kind == levels::ObjectKind::Beacon)
+      add_billboard(*object, object->beacon_state == "on" ? "off" : "on");
   }
 }
 
@@ -233,13 +231,14 @@ std::vector<levels::ObjectRef> AngledTopdownRenderer::draw_order() const {
   for (const auto& entry : billboards_.entries()) {
     DrawKey key{entry.depth_y, 0};
     const auto& object = *entry.object;
-    if (object.hill_shape && !starts_with(object.kind, "rock_") && object.kind != "debris") {
+    const bool rock = object.kind == levels::ObjectKind::Rock;
+    if (object.hill_shape && !rock && object.kind != levels::ObjectKind::Debris) {
       if (auto front = object.hill_shape->front_y_at(p.x)) {
         key.y = *front;
         if (p.y < *front) key.rank = 2;
       }
     }
-    if (starts_with(object.kind, "rock_")) key = {-std::numeric_limits<double>::infinity(), 0};
+    if (rock) key = {-std::numeric_limits<double>::infinity(), 0};
     items.push_back({key, entry.object});
   }
   items.push_back({{p.y, 1}, nullptr});
