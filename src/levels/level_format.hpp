@@ -34,10 +34,8 @@ class Value {
   Value(Json json) : json_(std::move(json)) {}  // NOLINT: records are filled from JSON
 
   const Json& json() const { return json_; }
-  Json& json() { return json_; }
 
   double num() const;                // a validated number
-  operator double() const { return num(); }  // NOLINT: validated numbers read as doubles
   const std::string& str() const;    // a validated string
   Vec2 pair() const;                 // a validated [x, y]
   double at(std::size_t i) const;    // element of a validated numeric array
