@@ -14,7 +14,7 @@ namespace {
 // ragged edges, notches and a few loose specks, 256 × 180 pixels on 3.5 m.
 levels::DebrisMaskShape make_debris() {
   const int cols = 256, rows = 180;
-  levels::SolidMask mask(rows, cols);
+  levels::SolidMask mask(cols, rows);
   std::mt19937 random(4);
   std::uniform_real_distribution<double> jitter(-0.05, 0.05);
   for (int r = 0; r < rows; ++r)
@@ -22,9 +22,9 @@ levels::DebrisMaskShape make_debris() {
       const double x = (c - 128.0) / 110.0, y = (r - 100.0) / 70.0;
       const double angle = std::atan2(y, x);
       const double rim = 1.0 + 0.12 * std::sin(7 * angle) + 0.06 * std::sin(19 * angle) + jitter(random);
-      mask.set(r, c, x * x + y * y < rim * rim && !(std::fabs(x - 0.3) < 0.08 && y > 0.2));
+      mask.at(c, r) = x * x + y * y < rim * rim && !(std::fabs(x - 0.3) < 0.08 && y > 0.2);
     }
-  for (int i = 0; i < 40; ++i) mask.set(5 + i % 7 * 2, 10 + i * 6 % 230, true);
+  for (int i = 0; i < 40; ++i) mask.at(10 + i * 6 % 230, 5 + i % 7 * 2) = 1;
   return levels::DebrisMaskShape(mask, 3.5, {50, 50}, {0.5, 0.75}, {0, 0});
 }
 

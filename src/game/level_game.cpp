@@ -56,6 +56,10 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   next->player = std::make_shared<entities::LevelPlayer>(world.spawn, settings::PLAYER_SPEED, settings::PLAYER_RADIUS);
   next->player->bounds = world.playable_bounds;
   next->player->hazards = caches_.prepared->fissures;
+  next->navigation = navigation::InertialNavigation(world.spawn);
+  next->route_history = navigation::RouteHistory(world.spawn, settings::NAV_ROUTE_SAMPLE_DISTANCE);
+  next->magnetometer = instruments::Magnetometer([this] { return clock(); });
+  next->magnetometer.sync(next->player->position);
   next->renderer = rendering::make_scene_renderer(
       settings::LEVEL_RENDERER, {display_->screen(), next->world, next->player, caches_.prepared}, caches_.scene,
       loading_progress());
@@ -113,8 +117,11 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::J: open_research_journal(); break;
     case Key::R: try_navigation_fix(); break;
     case Key::E: try_interact(); break;
-    // F5/F9 (save, load), Tab (tablet), G (scanner), M/N/B/V (magnetometer)
-    // join here with their components.
+    case Key::N:
+    case Key::B:
+    case Key::V: use_magnetometer(event.key); break;
+    // F5/F9 (save, load), Tab (tablet), G (scanner) and M (the magnetic
+    // panel) join here with their components.
     default: break;
   }
 }
@@ -182,10 +189,41 @@ bool LevelGame::try_navigation_fix() {
     show_message(navigation::FIX_TITLE, navigation::FIX_TOO_FAR);
     return false;
   }
-  // The estimate jumps to the fix point and the route starts a new segment
-  // here once the navigation instruments exist.
+  auto& navigation = state().navigation;
+  const Vec2 previous = navigation.estimated_position();
+  navigation.correct_position(fix.position);
+  state().route_history.start_new_segment(previous, navigation.estimated_position());
   show_message(navigation::FIX_TITLE, navigation::FIX_TAKEN);
   return true;
+}
+
+void LevelGame::advance_instruments(Vec2 actual_movement) {
+  auto& bundle = state();
+  bundle.magnetometer.update(actual_movement, bundle.player->position);
+  bundle.navigation.update(bundle.sensor.measure(actual_movement));
+  bundle.route_history.record(bundle.navigation.estimated_position());
+}
+
+void LevelGame::use_magnetometer(Key key) {
+  auto& magnetometer = state().magnetometer;
+  const char* name = "V";
+  if (key == Key::N) {
+    name = "N";
+    magnetometer.toggle_recording(state().navigation.estimated_position());
+  } else if (key == Key::B) {
+    name = "B";
+    magnetometer.toggle_comparing();
+  } else {
+    magnetometer.cycle_reference();
+  }
+  std::cout << "[MAGNETOMETER] key=" << name << " state=" << instruments::state_name(magnetometer.state())
+            << " samples=" << magnetometer.samples().size() << " notice=" << magnetometer.notice() << std::endl;
+}
+
+void LevelGame::drift_estimate_east(double metres) {
+  auto& bundle = state();
+  bundle.navigation.estimated_x += metres;
+  bundle.route_history.record(bundle.navigation.estimated_position());
 }
 
 bool LevelGame::open_research_journal() {
@@ -331,7 +369,9 @@ bool LevelGame::step_defeat() {
 bool LevelGame::step_move(double dt) {
   const Vec2 direction = movement_direction();
   auto& world = this->world();
+  const Vec2 before = player().position;
   player().update(direction, dt, world.size(), &world.obstacles, speed_factor());
+  advance_instruments(player().position - before);
   renderer().update(dt, direction);
   refresh_nearby_object();
   return true;

@@ -17,10 +17,13 @@
 #include "dialogue/object_dialogues.hpp"
 #include "entities/player.hpp"
 #include "game/overlays.hpp"
+#include "instruments/magnetometer.hpp"
 #include "instruments/scanner_view.hpp"
 #include "levels/level_format.hpp"
 #include "levels/level_world.hpp"
 #include "levels/prepared_level.hpp"
+#include "navigation/inertial_navigation.hpp"
+#include "navigation/route_history.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "rendering/scene_renderer.hpp"
@@ -47,6 +50,12 @@ struct GameComponents {
   std::unique_ptr<ui::ArtScreen> death_art;
   dialogue::ObjectDialogues dialogues;
   instruments::ScannerView scanner;
+  // Dead reckoning: the sensor's constants are read when the bundle is built.
+  navigation::MovementSensor sensor = navigation::MovementSensor::from_settings();
+  navigation::InertialNavigation navigation;
+  navigation::RouteHistory route_history;
+  // Reads the game's clock, so tests can drive its notices and holds.
+  instruments::Magnetometer magnetometer{nullptr};
 };
 
 // What play keeps from one frame to the next and never saves.
@@ -113,6 +122,15 @@ class LevelGame {
   ObjectRef nearby_object() const;  // as refreshed by the last update
   bool try_interact();
   bool try_navigation_fix();
+  // A true movement of the player reaches the instruments: the magnetometer,
+  // then the movement sensor into the estimate, then the route.
+  void advance_instruments(Vec2 actual_movement);
+  // The final walk's extra eastward drift of the estimate (not counted as
+  // path since the fix); the route records the moved estimate.
+  void drift_estimate_east(double metres);
+  // N records (at the estimate), B restarts the comparison, V steps through
+  // the samples or drops a pending look-alike.
+  void use_magnetometer(platform::Key key);
   bool open_research_journal();
   bool at_base() const;
   // The prompt line for the current situation; empty when there is none.

@@ -223,25 +223,25 @@ std::map<std::string, std::shared_ptr<const HillShape>> load_hill_shapes(LevelWo
 // ---------------------------------------------------------------- debris mask
 
 SolidMask solid_mask(const platform::Image& image, int threshold) {
-  SolidMask mask(image.height(), image.width());
+  SolidMask mask(image.width(), image.height());
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) mask.set(y, x, image.alpha(x, y) > threshold);
+    for (int x = 0; x < image.width(); ++x) mask.at(x, y) = image.alpha(x, y) > threshold;
   return mask;
 }
 
 DebrisMaskShape::DebrisMaskShape(const SolidMask& mask, double width, Vec2 position, Vec2 anchor, Vec2 offset)
     : mask_(mask) {
-  const bool well_formed = mask_.rows > 0 && mask_.cols > 0 &&
-                           mask_.cells.size() == static_cast<std::size_t>(mask_.rows) * mask_.cols;
-  if (well_formed) solid_count_ = static_cast<std::size_t>(std::count(mask_.cells.begin(), mask_.cells.end(), 1));
+  const bool well_formed = mask_.height > 0 && mask_.width > 0 &&
+                           mask_.data.size() == static_cast<std::size_t>(mask_.height) * mask_.width;
+  if (well_formed) solid_count_ = static_cast<std::size_t>(std::count(mask_.data.begin(), mask_.data.end(), 1));
   if (!well_formed || solid_count_ == 0) fail("Debris mask must contain solid pixels");
-  unit_ = width / mask_.cols;
+  unit_ = width / mask_.width;
   if (!std::isfinite(unit_) || !(unit_ > 0)) fail("Invalid debris width");
   left_ = position.x + offset.x - width * anchor.x;
-  top_ = position.y + offset.y - mask_.rows * unit_ * anchor.y;
+  top_ = position.y + offset.y - mask_.height * unit_ * anchor.y;
 
-  const int rows = mask_.rows, cols = mask_.cols;
-  auto solid = [&](int r, int c) { return r >= 0 && r < rows && c >= 0 && c < cols && mask_.at(r, c); };
+  const int rows = mask_.height, cols = mask_.width;
+  auto solid = [&](int r, int c) { return r >= 0 && r < rows && c >= 0 && c < cols && mask_.at(c, r); };
   auto corner_x = [&](int c) { return left_ + c * unit_; };
   auto corner_y = [&](int r) { return top_ + r * unit_; };
   // Each side of the outline in turn, pixels in row-major order within a side.
@@ -277,18 +277,18 @@ DebrisMaskShape::DebrisMaskShape(const SolidMask& mask, double width, Vec2 posit
   std::vector<std::uint32_t> fill(bucket_first_.begin(), bucket_first_.end() - 1);
   for (std::uint32_t i = 0; i < edge_bucket.size(); ++i) bucket_edges_[fill[edge_bucket[i]]++] = i;
 
-  solid_left_.assign(mask_.cells.size(), -1);
-  solid_right_.assign(mask_.cells.size(), cols);
+  solid_left_.assign(mask_.data.size(), -1);
+  solid_right_.assign(mask_.data.size(), cols);
   for (int r = 0; r < rows; ++r) {
     const std::size_t row = static_cast<std::size_t>(r) * cols;
     int last = -1;
     for (int c = 0; c < cols; ++c) {
-      if (mask_.at(r, c)) last = c;
+      if (mask_.at(c, r)) last = c;
       solid_left_[row + c] = last;
     }
     int next = cols;
     for (int c = cols - 1; c >= 0; --c) {
-      if (mask_.at(r, c)) next = c;
+      if (mask_.at(c, r)) next = c;
       solid_right_[row + c] = next;
     }
   }
@@ -298,7 +298,7 @@ bool DebrisMaskShape::cell_of(Vec2 point, int& row, int& col) const {
   if (!std::isfinite(point.x) || !std::isfinite(point.y)) return false;
   const double fc = std::floor((point.x - left_) / unit_);
   const double fr = std::floor((point.y - top_) / unit_);
-  if (fc < 0 || fc >= mask_.cols || fr < 0 || fr >= mask_.rows) return false;
+  if (fc < 0 || fc >= mask_.width || fr < 0 || fr >= mask_.height) return false;
   col = static_cast<int>(fc);
   row = static_cast<int>(fr);
   return true;
@@ -306,11 +306,11 @@ bool DebrisMaskShape::cell_of(Vec2 point, int& row, int& col) const {
 
 bool DebrisMaskShape::inside(Vec2 point) const {
   int row = 0, col = 0;
-  return cell_of(point, row, col) && mask_.at(row, col);
+  return cell_of(point, row, col) && mask_.at(col, row);
 }
 
 double DebrisMaskShape::nearest_square_sq(Vec2 p, int row0, int row1, int col0, int col1, double stop_below) const {
-  const int cols = mask_.cols;
+  const int cols = mask_.width;
   // The point's own column and row, allowed one step outside the grid.
   const int pc = clamped_cell((p.x - left_) / unit_, -1, cols);
   const int pr = clamped_cell((p.y - top_) / unit_, row0 - 1, row1 + 1);
@@ -338,7 +338,7 @@ double DebrisMaskShape::nearest_square_sq(Vec2 p, int row0, int row1, int col0, 
       const int c = solid_left_[row + hi];
       if (c >= col0) consider(c);
     }
-    if (pc >= col0 && pc <= col1 && mask_.at(r, pc)) consider(pc);
+    if (pc >= col0 && pc <= col1 && mask_.at(pc, r)) consider(pc);
     if (const int lo = std::max(col0, pc + 1); lo <= col1) {
       const int c = solid_right_[row + lo];
       if (c <= col1) consider(c);
@@ -366,16 +366,16 @@ bool DebrisMaskShape::hits_disk(Vec2 point, double radius) const {
   const double c1 = std::floor((point.x + radius - left_) / unit_);
   const double r0 = std::floor((point.y - radius - top_) / unit_);
   const double r1 = std::floor((point.y + radius - top_) / unit_);
-  if (c1 < 0 || r1 < 0 || c0 >= mask_.cols || r0 >= mask_.rows) return false;
-  const int col0 = clamped_cell(c0, 0, mask_.cols - 1), col1 = clamped_cell(c1, 0, mask_.cols - 1);
-  const int row0 = clamped_cell(r0, 0, mask_.rows - 1), row1 = clamped_cell(r1, 0, mask_.rows - 1);
+  if (c1 < 0 || r1 < 0 || c0 >= mask_.width || r0 >= mask_.height) return false;
+  const int col0 = clamped_cell(c0, 0, mask_.width - 1), col1 = clamped_cell(c1, 0, mask_.width - 1);
+  const int row0 = clamped_cell(r0, 0, mask_.height - 1), row1 = clamped_cell(r1, 0, mask_.height - 1);
   const double r2 = radius * radius;
   return nearest_square_sq(point, row0, row1, col0, col1, r2) < r2;
 }
 
 double DebrisMaskShape::distance_to_solid(Vec2 point) const {
   if (inside(point)) return 0.0;
-  return std::sqrt(nearest_square_sq(point, 0, mask_.rows - 1, 0, mask_.cols - 1, 0.0));
+  return std::sqrt(nearest_square_sq(point, 0, mask_.height - 1, 0, mask_.width - 1, 0.0));
 }
 
 std::optional<Vec2> DebrisMaskShape::resolve(Vec2 point, double radius) const {

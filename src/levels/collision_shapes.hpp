@@ -16,6 +16,7 @@
 #include "core/geometry.hpp"
 #include "levels/hazards.hpp"
 #include "levels/level_world.hpp"
+#include "platform/grid.hpp"
 #include "platform/image.hpp"
 
 namespace levels {
@@ -74,17 +75,8 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
 // attaches it as the object's hill_shape.
 std::map<std::string, std::shared_ptr<const HillShape>> load_hill_shapes(LevelWorld& world, const ArtworkPaths& paths);
 
-// Solid cells of a mask, rows × columns, row-major.
-struct SolidMask {
-  int rows = 0;
-  int cols = 0;
-  std::vector<std::uint8_t> cells;  // 1 solid, 0 free
-
-  SolidMask() = default;
-  SolidMask(int rows_, int cols_) : rows(rows_), cols(cols_), cells(static_cast<std::size_t>(rows_) * cols_, 0) {}
-  bool at(int row, int col) const { return cells[static_cast<std::size_t>(row) * cols + col] != 0; }
-  void set(int row, int col, bool solid = true) { cells[static_cast<std::size_t>(row) * cols + col] = solid ? 1 : 0; }
-};
+// Solid pixels of a mask: 1 solid, 0 free, at (column, row).
+using SolidMask = platform::Grid<std::uint8_t>;
 
 // Pixels whose alpha is above the threshold.
 SolidMask solid_mask(const platform::Image& image, int threshold);
@@ -100,8 +92,8 @@ class DebrisMaskShape final : public FootprintShape {
   // `anchor` standing on position + offset.
   DebrisMaskShape(const SolidMask& mask, double width, Vec2 position, Vec2 anchor, Vec2 offset);
 
-  int rows() const { return mask_.rows; }
-  int cols() const { return mask_.cols; }
+  int rows() const { return mask_.height; }
+  int cols() const { return mask_.width; }
   double unit() const { return unit_; }
   double left() const { return left_; }
   double top() const { return top_; }

@@ -72,6 +72,7 @@ void make_blocking_crater(const CraterObject& crater, RuntimeObject& object) {
 // ---------------------------------------------------------------- ObjectMap
 
 void ObjectMap::insert(ObjectRef object) {
+  ++revision_;
   const auto [it, added] = position_.try_emplace(object->object_id, order_.size());
   // Re-inserting an id replaces the object but keeps its place in the order.
   if (!added) {
@@ -89,6 +90,7 @@ ObjectRef ObjectMap::find(const std::string& id) const {
 bool ObjectMap::erase(const std::string& id) {
   const auto it = position_.find(id);
   if (it == position_.end()) return false;
+  ++revision_;
   const std::size_t at = it->second;
   position_.erase(it);
   order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(at));

@@ -7,6 +7,7 @@
 // identity, and anything that must remember an object across frames keeps
 // its id, never a pointer, because a restore replaces the whole world.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,8 +70,12 @@ class ObjectMap {
   bool empty() const { return order_.empty(); }
   auto begin() const { return order_.begin(); }
   auto end() const { return order_.end(); }
+  // Changes with every insertion and erasure, so a view that keeps something
+  // derived from the objects can tell when to derive it again.
+  std::uint64_t revision() const { return revision_; }
 
  private:
+  std::uint64_t revision_ = 0;
   std::vector<ObjectRef> order_;
   std::unordered_map<std::string, std::size_t> position_;  // id -> index in order_
 };

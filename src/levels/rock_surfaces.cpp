@@ -79,7 +79,7 @@ RockProfiles build_rock_profiles(const platform::Image& image) {
       std::vector<int> heights(cols, 0);
       for (int c = 0; c < cols; ++c)
         if (last[c] >= 0) heights[c] = last[c] - first[c] + 1;
-      out.profiles.push_back({platform::PixelBox{x0, y0, cols, y1 - y0 + 1}, smoothed(heights)});
+      out.profiles.push_back({platform::Rect{x0, y0, cols, y1 - y0 + 1}, smoothed(heights)});
     }
   }
   return out;

@@ -16,7 +16,7 @@
 namespace levels {
 
 struct RockProfile {
-  platform::PixelBox rect;      // component bounds in cropped-image pixels
+  platform::Rect rect;          // component bounds in cropped-image pixels
   std::vector<double> heights;  // smoothed column heights in pixels, one per rect column
 };
 

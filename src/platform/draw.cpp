@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include "platform/image_ops.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,34 +9,6 @@
 namespace platform {
 
 namespace {
-
-// Straight-alpha "over" of a flat colour with effective opacity `a` (0..255).
-inline std::uint32_t over(std::uint32_t dst, Color c, int a) {
-  if (a <= 0) return dst;
-  if (a >= 255) return Surface::pack({c.r, c.g, c.b, 255});
-  const int da = int(dst >> 24);
-  const int dr = int((dst >> 16) & 0xFF), dg = int((dst >> 8) & 0xFF), db = int(dst & 0xFF);
-  if (da == 255) {
-    // The usual case: an opaque screen.
-    const int ia = 255 - a;
-    const std::uint32_t r = std::uint32_t((c.r * a + dr * ia + 127) / 255);
-    const std::uint32_t g = std::uint32_t((c.g * a + dg * ia + 127) / 255);
-    const std::uint32_t b = std::uint32_t((c.b * a + db * ia + 127) / 255);
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-  }
-  const double sa = a / 255.0, dA = da / 255.0;
-  const double oa = sa + dA * (1 - sa);
-  auto mix = [&](int s, int d) {
-    return std::uint32_t(std::clamp(std::lround((s * sa + d * dA * (1 - sa)) / oa), 0L, 255L));
-  };
-  return (std::uint32_t(std::lround(oa * 255)) << 24) | (mix(c.r, dr) << 16) | (mix(c.g, dg) << 8) | mix(c.b, db);
-}
-
-Rect intersect(const Rect& a, const Rect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 
 // Signed distance from a point to a rounded box (negative inside).
 double rounded_box_distance(double px, double py, const Rect& box, double radius) {
@@ -56,26 +26,20 @@ int clamp_radius(const Rect& r, int radius) { return std::clamp(radius, 0, std::
 // Blends `color` over `area` (clipped) with a per-pixel coverage.
 template <class CoverageFn>
 void shade(Surface& surface, const Rect& area, Color color, CoverageFn&& cover) {
-  const Rect a = intersect(area, clip_rect(surface));
+  const Rect a = surface.clipped(area);
   for (int y = a.y; y < a.y + a.h; ++y) {
     std::uint32_t* row = surface.row(y);
     for (int x = a.x; x < a.x + a.w; ++x) {
       const double c = cover(x + 0.5, y + 0.5);
-      if (c > 0) row[x] = over(row[x], color, int(std::lround(color.a * c)));
+      // A whole alpha per pixel, as overlay_rect blends the plain parts.
+      if (c > 0) row[x] = blend_pixel(row[x], {color.r, color.g, color.b, std::uint8_t(std::lround(color.a * c))});
     }
   }
 }
 
 }  // namespace
 
-Rect clip_rect(const Surface& surface) {
-  if (!surface.valid()) return {};
-  SDL_Rect r;
-  SDL_GetClipRect(surface.sdl(), &r);
-  return {r.x, r.y, r.w, r.h};
-}
-
-ClipScope::ClipScope(Surface& surface, const Rect& clip) : surface_(surface), previous_(clip_rect(surface)) {
+ClipScope::ClipScope(Surface& surface, const Rect& clip) : surface_(surface), previous_(surface.clip_rect()) {
   SDL_Rect r{clip.x, clip.y, std::max(0, clip.w), std::max(0, clip.h)};
   SDL_SetClipRect(surface_.sdl(), &r);
 }
@@ -86,23 +50,22 @@ ClipScope::~ClipScope() {
 }
 
 void overlay_rect(Surface& surface, const Rect& rect, Color color) {
-  const Rect a = intersect(rect, clip_rect(surface));
+  const Rect a = surface.clipped(rect);
   if (color.a == 0 || a.w <= 0 || a.h <= 0) return;
   // Over an opaque pixel each channel is a fixed function of its old value,
   // so three small tables do the whole veil.
   std::uint32_t red[256], green[256], blue[256];
-  const int ia = 255 - color.a;
   for (int v = 0; v < 256; ++v) {
-    red[v] = std::uint32_t((color.r * color.a + v * ia + 127) / 255) << 16;
-    green[v] = std::uint32_t((color.g * color.a + v * ia + 127) / 255) << 8;
-    blue[v] = std::uint32_t((color.b * color.a + v * ia + 127) / 255);
+    red[v] = std::uint32_t(blend_channel(color.r, v, color.a)) << 16;
+    green[v] = std::uint32_t(blend_channel(color.g, v, color.a)) << 8;
+    blue[v] = std::uint32_t(blend_channel(color.b, v, color.a));
   }
   for (int y = a.y; y < a.y + a.h; ++y) {
     std::uint32_t* row = surface.row(y);
     for (int x = a.x; x < a.x + a.w; ++x) {
       const std::uint32_t p = row[x];
       row[x] = (p >> 24) == 0xFF ? 0xFF000000u | red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF]
-                                 : over(p, color, color.a);
+                                 : blend_pixel(p, color);
     }
   }
 }
@@ -158,10 +121,6 @@ void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int th
   solid(surface, {rect.x + b, rect.y + rect.h - t, rect.w - 2 * b, t}, color);
   solid(surface, {rect.x, rect.y + b, t, rect.h - 2 * b}, color);
   solid(surface, {rect.x + rect.w - t, rect.y + b, t, rect.h - 2 * b}, color);
-}
-
-Surface scale_smooth(const Surface& source, int width, int height) {
-  return smooth_scale(Image::from_surface(source), width, height).to_surface();
 }
 
 }  // namespace platform

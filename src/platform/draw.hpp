@@ -1,16 +1,13 @@
 #pragma once
 // Drawing operations beyond the surface's own primitives: clipping scopes,
-// translucent overlays, rounded panels and smooth resampling. All honour the
-// target's clip rectangle.
+// translucent overlays and rounded panels. All honour the target's clip
+// rectangle.
 
 #include <cstdint>
 
 #include "platform/surface.hpp"
 
 namespace platform {
-
-// The surface's clip rectangle (the whole surface when none is set).
-Rect clip_rect(const Surface& surface);
 
 // Replaces the clip rectangle for its lifetime and restores the previous one.
 class ClipScope {
@@ -34,10 +31,5 @@ void fill_rounded_rect(Surface& surface, const Rect& rect, int radius, Color col
 
 // Outline `thickness` pixels wide lying inside `rect`, same corner rounding.
 void outline_rounded_rect(Surface& surface, const Rect& rect, int radius, int thickness, Color color);
-
-// Smooth resize of a surface (see smooth_scale): area averaging where it shrinks, bilinear where it grows,
-// each axis on its own. Colours are weighted by alpha so transparent pixels
-// do not bleed their (meaningless) colour into edges.
-Surface scale_smooth(const Surface& source, int width, int height);
 
 }  // namespace platform

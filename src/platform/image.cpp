@@ -10,7 +10,7 @@ namespace platform {
 Image::Image(int width, int height)
     : width_(width), height_(height), data_(static_cast<std::size_t>(width) * height * 4, 0) {}
 
-std::optional<PixelBox> Image::alpha_bounds(int threshold) const {
+std::optional<Rect> Image::alpha_bounds(int threshold) const {
   int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* p = pixel(0, y);
@@ -24,10 +24,10 @@ std::optional<PixelBox> Image::alpha_bounds(int threshold) const {
     }
   }
   if (x1 < 0) return std::nullopt;
-  return PixelBox{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-Image Image::crop(const PixelBox& box) const {
+Image Image::crop(const Rect& box) const {
   Image out(box.w, box.h);
   for (int y = 0; y < box.h; ++y)
     std::memcpy(out.pixel(0, y), pixel(box.x, box.y + y), static_cast<std::size_t>(box.w) * 4);

@@ -18,10 +18,6 @@ class ImageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct PixelBox {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
 class Image {
  public:
   Image() = default;
@@ -42,8 +38,8 @@ class Image {
 
   // Bounding box of the pixels whose alpha is at least `threshold`; nothing
   // when there are none.
-  std::optional<PixelBox> alpha_bounds(int threshold) const;
-  Image crop(const PixelBox& box) const;
+  std::optional<Rect> alpha_bounds(int threshold) const;
+  Image crop(const Rect& box) const;
   Image flipped(bool horizontal, bool vertical) const;
 
   // A screen-format surface (ARGB8888) with the same pixels.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "platform/pixels.hpp"
@@ -10,50 +11,33 @@ namespace platform {
 
 namespace {
 
-// Premultiplied float pixels, row-major.
-struct FloatImage {
-  int w = 0, h = 0;
-  std::vector<float> px;  // r, g, b (premultiplied), a — each 0..1
-  float* at(int x, int y) { return px.data() + (static_cast<std::size_t>(y) * w + x) * 4; }
-  const float* at(int x, int y) const { return px.data() + (static_cast<std::size_t>(y) * w + x) * 4; }
-};
-
-FloatImage to_float(const Image& src) {
-  FloatImage out{src.width(), src.height(), std::vector<float>(static_cast<std::size_t>(src.width()) * src.height() * 4)};
-  for (int y = 0; y < src.height(); ++y)
-    for (int x = 0; x < src.width(); ++x) {
-      const std::uint8_t* p = src.pixel(x, y);
-      float* q = out.at(x, y);
-      const float a = p[3] / 255.0f;
-      q[0] = p[0] / 255.0f * a;
-      q[1] = p[1] / 255.0f * a;
-      q[2] = p[2] / 255.0f * a;
-      q[3] = a;
-    }
-  return out;
+// Pixels are scaled in premultiplied floats: r, g, b (times alpha) and a,
+// each 0..1.
+void to_float_row(const std::uint8_t* p, int width, float* q) {
+  for (int x = 0; x < width; ++x, p += 4, q += 4) {
+    const float a = p[3] / 255.0f;
+    q[0] = p[0] / 255.0f * a;
+    q[1] = p[1] / 255.0f * a;
+    q[2] = p[2] / 255.0f * a;
+    q[3] = a;
+  }
 }
 
-Image to_image(const FloatImage& src) {
-  Image out(src.w, src.h);
+// Straight-alpha bytes of one premultiplied float pixel.
+void to_bytes(const float* q, std::uint8_t* p) {
   auto byte = [](float v) {
     const float r = std::nearbyint(v * 255.0f);
     return static_cast<std::uint8_t>(r > 0.0f ? std::min(r, 255.0f) : 0.0f);  // NaN to 0, never cast out of range
   };
-  for (int y = 0; y < src.h; ++y)
-    for (int x = 0; x < src.w; ++x) {
-      const float* q = src.at(x, y);
-      std::uint8_t* p = out.pixel(x, y);
-      const float a = q[3];
-      if (a <= 1e-6f) {
-        p[0] = p[1] = p[2] = p[3] = 0;
-        continue;
-      }
-      p[0] = byte(q[0] / a);
-      p[1] = byte(q[1] / a);
-      p[2] = byte(q[2] / a);
-      p[3] = byte(a);
-    }
-  return out;
+  const float a = q[3];
+  if (a <= 1e-6f) {
+    p[0] = p[1] = p[2] = p[3] = 0;
+    return;
+  }
+  p[0] = byte(q[0] / a);
+  p[1] = byte(q[1] / a);
+  p[2] = byte(q[2] / a);
+  p[3] = byte(a);
 }
 
 // Weights of source samples for each destination sample along one axis.
@@ -97,34 +81,82 @@ std::vector<Tap> axis_taps(int src, int dst) {
   return taps;
 }
 
-FloatImage scale_x(const FloatImage& src, int width) {
-  FloatImage out{width, src.h, std::vector<float>(static_cast<std::size_t>(width) * src.h * 4, 0.0f)};
-  const auto taps = axis_taps(src.w, width);
-  for (int y = 0; y < src.h; ++y)
+// Adds `weight` times `from` to `to`, element by element.
+void accumulate(float* __restrict to, const float* __restrict from, float weight, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) to[i] += from[i] * weight;
+}
+
+// Scales the source across, then down, handing each finished row of
+// premultiplied floats to `sink(y, row)`. A large picture (the ground is
+// tens of megapixels) is never held in floats: each source row is scaled
+// across once and kept only while output rows still read it.
+template <class Sink>
+void smooth_scale_rows(const Image& source, int width, int height, Sink&& sink) {
+  const int sw = source.width(), sh = source.height();
+  const auto row_floats = static_cast<std::size_t>(width) * 4;
+  const std::vector<Tap> across = width != sw ? axis_taps(sw, width) : std::vector<Tap>{};
+  std::vector<float> source_row(static_cast<std::size_t>(sw) * 4);
+  auto scaled_across = [&](int y, std::vector<float>& out) {
+    out.resize(row_floats);
+    if (across.empty()) {
+      to_float_row(source.pixel(0, y), sw, out.data());
+      return;
+    }
+    to_float_row(source.pixel(0, y), sw, source_row.data());
+    std::fill(out.begin(), out.end(), 0.0f);
     for (int x = 0; x < width; ++x) {
-      const Tap& tap = taps[static_cast<std::size_t>(x)];
-      float* q = out.at(x, y);
+      const Tap& tap = across[static_cast<std::size_t>(x)];
+      float* q = out.data() + static_cast<std::size_t>(x) * 4;
       for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-        const float* p = src.at(tap.first + static_cast<int>(k), y);
+        const float* p = source_row.data() + (static_cast<std::size_t>(tap.first) + k) * 4;
         for (int c = 0; c < 4; ++c) q[c] += p[c] * tap.weights[k];
       }
     }
-  return out;
-}
+  };
 
-FloatImage scale_y(const FloatImage& src, int height) {
-  FloatImage out{src.w, height, std::vector<float>(static_cast<std::size_t>(src.w) * height * 4, 0.0f)};
-  const auto taps = axis_taps(src.h, height);
-  for (int y = 0; y < height; ++y) {
-    const Tap& tap = taps[static_cast<std::size_t>(y)];
-    for (std::size_t k = 0; k < tap.weights.size(); ++k) {
-      const float w = tap.weights[k];
-      const float* p = src.at(0, tap.first + static_cast<int>(k));
-      float* q = out.at(0, y);
-      for (int i = 0; i < src.w * 4; ++i) q[i] += p[i] * w;
+  std::vector<float> row;
+  if (height == sh) {
+    for (int y = 0; y < height; ++y) {
+      scaled_across(y, row);
+      sink(y, row.data());
     }
+    return;
   }
-  return out;
+  // The source rows [window_first, window_first + window.size()), scaled
+  // across; output rows read ever later source rows, so the window only moves on.
+  std::deque<std::vector<float>> window;
+  std::vector<std::vector<float>> spare;
+  int window_first = 0;
+  row.resize(row_floats);
+  const std::vector<Tap> down = axis_taps(sh, height);
+  for (int y = 0; y < height; ++y) {
+    const Tap& tap = down[static_cast<std::size_t>(y)];
+    if (tap.first < window_first) {
+      for (auto& kept : window) spare.push_back(std::move(kept));
+      window.clear();
+    }
+    while (!window.empty() && window_first < tap.first) {
+      spare.push_back(std::move(window.front()));
+      window.pop_front();
+      ++window_first;
+    }
+    if (window.empty()) window_first = tap.first;
+    const auto needed = tap.weights.size() + static_cast<std::size_t>(tap.first - window_first);
+    while (window.size() < needed) {
+      std::vector<float> next;
+      if (!spare.empty()) {
+        next = std::move(spare.back());
+        spare.pop_back();
+      }
+      scaled_across(window_first + static_cast<int>(window.size()), next);
+      window.push_back(std::move(next));
+    }
+    std::fill(row.begin(), row.end(), 0.0f);
+    for (std::size_t k = 0; k < tap.weights.size(); ++k)
+      accumulate(row.data(), window[static_cast<std::size_t>(tap.first - window_first) + k].data(), tap.weights[k],
+                 row_floats);
+    sink(y, row.data());
+  }
 }
 
 }  // namespace
@@ -134,10 +166,29 @@ Image smooth_scale(const Image& source, int width, int height) {
   height = std::max(1, height);
   if (source.empty()) return Image(width, height);
   if (width == source.width() && height == source.height()) return source;
-  FloatImage f = to_float(source);
-  if (width != f.w) f = scale_x(f, width);
-  if (height != f.h) f = scale_y(f, height);
-  return to_image(f);
+  Image out(width, height);
+  smooth_scale_rows(source, width, height, [&](int y, const float* row) {
+    std::uint8_t* p = out.pixel(0, y);
+    for (int x = 0; x < width; ++x, row += 4, p += 4) to_bytes(row, p);
+  });
+  return out;
+}
+
+Surface smooth_scale_surface(const Image& source, int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (source.empty() || (width == source.width() && height == source.height()))
+    return smooth_scale(source, width, height).to_surface();
+  Surface out(width, height);
+  smooth_scale_rows(source, width, height, [&](int y, const float* row) {
+    std::uint32_t* pixels = out.row(y);
+    std::uint8_t p[4];
+    for (int x = 0; x < width; ++x, row += 4) {
+      to_bytes(row, p);
+      pixels[x] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    }
+  });
+  return out;
 }
 
 Image nearest_scale(const Image& source, int width, int height) {
@@ -163,9 +214,9 @@ Image flatten_over(const Image& source, Color background) {
       const std::uint8_t* p = source.pixel(x, y);
       std::uint8_t* q = out.pixel(x, y);
       const int a = p[3];
-      q[0] = static_cast<std::uint8_t>((p[0] * a + background.r * (255 - a) + 127) / 255);
-      q[1] = static_cast<std::uint8_t>((p[1] * a + background.g * (255 - a) + 127) / 255);
-      q[2] = static_cast<std::uint8_t>((p[2] * a + background.b * (255 - a) + 127) / 255);
+      q[0] = static_cast<std::uint8_t>(blend_channel(p[0], background.r, a));
+      q[1] = static_cast<std::uint8_t>(blend_channel(p[1], background.g, a));
+      q[2] = static_cast<std::uint8_t>(blend_channel(p[2], background.b, a));
       q[3] = 255;
     }
   return out;

@@ -42,9 +42,7 @@ void Surface::fill_rect(const Rect& rect, Color color) {
   SDL_FillRect(surface_.get(), &r, pack(color));
 }
 
-namespace {
-
-inline std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
+std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
   const double a = (c.a / 255.0) * coverage;
   if (a <= 0) return dst;
   const double da = ((dst >> 24) & 0xFF) / 255.0;
@@ -57,24 +55,22 @@ inline std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
   return (std::uint32_t(std::lround(out_a * 255)) << 24) | mix(16, c.r) | mix(8, c.g) | mix(0, c.b);
 }
 
-}  // namespace
+namespace {
 
-void Surface::blend_rect(const Rect& rect, Color color) {
-  const int x0 = std::max(0, rect.x), y0 = std::max(0, rect.y);
-  const int x1 = std::min(width(), rect.x + rect.w), y1 = std::min(height(), rect.y + rect.h);
-  for (int y = y0; y < y1; ++y) {
-    std::uint32_t* r = row(y);
-    for (int x = x0; x < x1; ++x) r[x] = blend_pixel(r[x], color, 1.0);
-  }
+// The pixels a box centred on (cx, cy) with half-sizes rx, ry reaches into.
+Rect pixels_under(double cx, double cy, double rx, double ry) {
+  const int x0 = saturate_px(std::floor(cx - rx)), y0 = saturate_px(std::floor(cy - ry));
+  return {x0, y0, saturate_px(std::ceil(cx + rx)) - x0 + 1, saturate_px(std::ceil(cy + ry)) - y0 + 1};
 }
+
+}  // namespace
 
 void Surface::fill_ellipse(double cx, double cy, double rx, double ry, Color color) {
   if (rx <= 0 || ry <= 0) return;
-  const int y0 = std::max(0, saturate_px(std::floor(cy - ry))), y1 = std::min(height() - 1, saturate_px(std::ceil(cy + ry)));
-  const int x0 = std::max(0, saturate_px(std::floor(cx - rx))), x1 = std::min(width() - 1, saturate_px(std::ceil(cx + rx)));
-  for (int y = y0; y <= y1; ++y) {
+  const Rect area = clipped(pixels_under(cx, cy, rx, ry));
+  for (int y = area.y; y < area.y + area.h; ++y) {
     std::uint32_t* r = row(y);
-    for (int x = x0; x <= x1; ++x) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
       const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
       const double d = std::sqrt(dx * dx + dy * dy);
       // One-pixel soft edge measured along the smaller radius.
@@ -88,11 +84,10 @@ void Surface::fill_circle(double cx, double cy, double radius, Color color) { fi
 
 void Surface::circle_outline(double cx, double cy, double radius, double thickness, Color color) {
   const double outer = radius + thickness / 2, inner = std::max(0.0, radius - thickness / 2);
-  const int y0 = std::max(0, saturate_px(std::floor(cy - outer))), y1 = std::min(height() - 1, saturate_px(std::ceil(cy + outer)));
-  const int x0 = std::max(0, saturate_px(std::floor(cx - outer))), x1 = std::min(width() - 1, saturate_px(std::ceil(cx + outer)));
-  for (int y = y0; y <= y1; ++y) {
+  const Rect area = clipped(pixels_under(cx, cy, outer, outer));
+  for (int y = area.y; y < area.y + area.h; ++y) {
     std::uint32_t* r = row(y);
-    for (int x = x0; x <= x1; ++x) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
       const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
       const double coverage = std::clamp(std::min(outer - d, d - inner) + 0.5, 0.0, 1.0);
       if (coverage > 0) r[x] = blend_pixel(r[x], color, coverage);
@@ -103,19 +98,26 @@ void Surface::circle_outline(double cx, double cy, double radius, double thickne
 int Surface::sdl_pitch() const { return surface_ ? surface_->pitch : 0; }
 
 Rect Surface::clip_rect() const {
+  if (!valid()) return {};
   SDL_Rect r;
   SDL_GetClipRect(surface_.get(), &r);
   return {r.x, r.y, r.w, r.h};
 }
 
-void Surface::blend_ellipse_ring(Vec2f centre, double rx, double ry, double thickness, Color fill, Color outline) {
+Rect Surface::clipped(const Rect& rect) const {
+  const Rect clip = clip_rect();
+  const int x0 = std::max(rect.x, clip.x), y0 = std::max(rect.y, clip.y);
+  const int x1 = std::min(rect.x + rect.w, clip.x + clip.w), y1 = std::min(rect.y + rect.h, clip.y + clip.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void Surface::blend_ellipse_ring(Vec2 centre, double rx, double ry, double thickness, Color fill, Color outline) {
   if (rx <= 0 || ry <= 0) return;
-  const int y0 = std::max(0, saturate_px(std::floor(centre.y - ry))), y1 = std::min(height() - 1, saturate_px(std::ceil(centre.y + ry)));
-  const int x0 = std::max(0, saturate_px(std::floor(centre.x - rx))), x1 = std::min(width() - 1, saturate_px(std::ceil(centre.x + rx)));
+  const Rect area = clipped(pixels_under(centre.x, centre.y, rx, ry));
   const double scale = std::min(rx, ry);
-  for (int y = y0; y <= y1; ++y) {
+  for (int y = area.y; y < area.y + area.h; ++y) {
     std::uint32_t* r = row(y);
-    for (int x = x0; x <= x1; ++x) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
       const double dx = (x + 0.5 - centre.x) / rx, dy = (y + 0.5 - centre.y) / ry;
       // Distance inside the edge, in pixels along the smaller radius.
       const double inside = (1.0 - std::sqrt(dx * dx + dy * dy)) * scale;

@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/vec2.hpp"
+
 struct SDL_Surface;
 
 namespace platform {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
-};
-
-struct Vec2f {
-  double x = 0, y = 0;
 };
 
 struct Color {
@@ -39,9 +37,10 @@ class Surface {
   Color pixel(int x, int y) const;
 
   void fill(Color color);
-  void fill_rect(const Rect& rect, Color color);           // replaces pixels, clipped
-  void blend_rect(const Rect& rect, Color color);          // alpha-blends, clipped
-  void fill_circle(double cx, double cy, double radius, Color color);  // blended, anti-aliased edge
+  void fill_rect(const Rect& rect, Color color);  // replaces pixels, clipped
+  // Round shapes, blended with an anti-aliased edge, inside the clip
+  // rectangle like fills and blits.
+  void fill_circle(double cx, double cy, double radius, Color color);
   void circle_outline(double cx, double cy, double radius, double thickness, Color color);
   void fill_ellipse(double cx, double cy, double rx, double ry, Color color);
   // Copies with SDL's blending; `dest` may lie partly outside.
@@ -50,11 +49,15 @@ class Surface {
   void blit(const Surface& source, const Rect& from, int x, int y);
 
   int sdl_pitch() const;
-  // The clip rectangle cut to the surface.
+  // The clip rectangle cut to the surface (the whole surface when none is
+  // set, nothing for an invalid surface).
   Rect clip_rect() const;
+  // The part of `rect` inside the clip rectangle: where primitives that blend
+  // pixel by pixel may write.
+  Rect clipped(const Rect& rect) const;
   // A filled ellipse with an outline of `thickness` pixels, each colour with
   // its own alpha, composed first and blended once over the surface.
-  void blend_ellipse_ring(Vec2f centre, double rx, double ry, double thickness, Color fill, Color outline);
+  void blend_ellipse_ring(Vec2 centre, double rx, double ry, double thickness, Color fill, Color outline);
 
   // Copies replace pixels instead of blending (opaque ground tiles).
   void set_opaque_copy();
@@ -71,5 +74,14 @@ class Surface {
   };
   std::unique_ptr<SDL_Surface, Free> surface_;
 };
+
+// Straight-alpha "over" of `color`, its alpha scaled by `coverage` (0..1),
+// onto the packed pixel `dst`: the one blending rule of every primitive.
+std::uint32_t blend_pixel(std::uint32_t dst, Color color, double coverage = 1.0);
+
+// One channel of `src` at opacity `alpha` (0..255) over an opaque `dst`,
+// rounded to nearest. Over an opaque pixel blend_pixel gives exactly this;
+// the whole-number form serves lookup tables and opaque backgrounds.
+inline int blend_channel(int src, int dst, int alpha) { return (src * alpha + dst * (255 - alpha) + 127) / 255; }
 
 }  // namespace platform

@@ -15,6 +15,32 @@ double read_number(const platform::Json& section, const char* name, double low, 
   return value;
 }
 
+Vec2 read_point(const platform::Json& value, const std::string& name) {
+  if (!value.is_array() || value.size() != 2) throw SectionError(name + ": нужны две координаты");
+  Vec2 out;
+  double* coordinates[] = {&out.x, &out.y};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!value[i].is_number()) throw SectionError(name + ": координаты должны быть конечными числами");
+    *coordinates[i] = value[i].get<double>();
+    if (!std::isfinite(*coordinates[i])) throw SectionError(name + ": координаты должны быть конечными числами");
+  }
+  return out;
+}
+
+Vec2 read_point(const platform::Json& section, const char* key, const std::string& name) {
+  const auto it = section.find(key);
+  if (it == section.end()) throw SectionError(name + ": нужны две координаты");
+  return read_point(*it, name);
+}
+
+double read_distance(const platform::Json& section, const char* key, const std::string& name) {
+  const auto it = section.find(key);
+  if (it == section.end() || !it->is_number()) throw SectionError(name + ": некорректное расстояние");
+  const double value = it->get<double>();
+  if (!std::isfinite(value) || value < 0.0) throw SectionError(name + ": некорректное расстояние");
+  return value;
+}
+
 std::vector<std::string> read_string_list(const platform::Json& section, const char* name, std::size_t max_count,
                                           std::size_t max_length, const std::string& message) {
   const auto it = section.find(name);

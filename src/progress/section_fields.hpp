@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry.hpp"
 #include "platform/json.hpp"
 
 namespace progress {
@@ -21,6 +22,14 @@ class SectionError : public std::invalid_argument {
 // whatever the library would convert it to. Raises SectionError(message).
 double read_number(const platform::Json& section, const char* name, double low, double high,
                    const std::string& message);
+
+// A point [x, y] of two finite numbers, refused as "{name}: нужны две
+// координаты" or "{name}: координаты должны быть конечными числами".
+Vec2 read_point(const platform::Json& value, const std::string& name);
+Vec2 read_point(const platform::Json& section, const char* key, const std::string& name);
+
+// A finite number ≥ 0, refused as "{name}: некорректное расстояние".
+double read_distance(const platform::Json& section, const char* key, const std::string& name);
 
 // An array of non-blank strings, each at most `max_length` code points and at
 // most `max_count` of them. Raises SectionError(message).

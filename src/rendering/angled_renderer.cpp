@@ -115,7 +115,7 @@ platform::Surface scale_billboard(const platform::Image& image, int w, int h, co
   };
   if (need > BILLBOARD_BUDGET_BYTES - bytes) throw refusal("Billboard pictures exceed the 128 MiB budget");
   try {
-    platform::Surface scaled = platform::smooth_scale(image, w, h).to_surface();
+    platform::Surface scaled = platform::smooth_scale_surface(image, w, h);
     scaled.enable_rle();
     bytes += need;
     return scaled;
@@ -146,7 +146,7 @@ void AngledSceneAssets::prepare_ground(const levels::LevelWorld& world, const pl
   const auto bg = settings::BACKGROUND_COLOR;
   far_ground = get_far_ground_color(artwork, {bg[0], bg[1], bg[2], 255});
   platform::Image opaque = platform::flatten_over(artwork, far_ground);
-  ground = platform::smooth_scale(opaque, w, h).to_surface();
+  ground = platform::smooth_scale_surface(opaque, w, h);
   ground.set_opaque_copy();
   const platform::Json record{{"source_size", platform::Json::array({artwork.width(), artwork.height()})},
                               {"prepared_size", platform::Json::array({w, h})},
@@ -221,33 +221,78 @@ void AngledTopdownRenderer::update(double dt, Vec2 direction) {
   camera_.follow(player_->position);
 }
 
-std::vector<levels::ObjectRef> AngledTopdownRenderer::draw_order() const {
-  struct Item {
-    DrawKey key;
-    levels::ObjectRef object;  // null: the player
-  };
-  std::vector<Item> items;
+const std::vector<AngledTopdownRenderer::Standing>& AngledTopdownRenderer::standing() const {
+  const std::uint64_t revision = world_->objects.revision();
+  if (standing_revision_ == revision) return standing_;
+  standing_.clear();
+  for (auto& entry : billboards_.entries()) {
+    Standing placed;
+    placed.rock = entry.object->kind == levels::ObjectKind::Rock;
+    placed.may_front = !placed.rock && entry.object->kind != levels::ObjectKind::Debris;
+    placed.depth_y = entry.depth_y;
+    placed.object = std::move(entry.object);
+    standing_.push_back(std::move(placed));
+  }
+  standing_revision_ = revision;
+  return standing_;
+}
+
+const std::vector<std::size_t>& AngledTopdownRenderer::ordered() const {
+  using Keyed = std::pair<DrawKey, std::size_t>;
+  const std::vector<Standing>& list = standing();
   const Vec2 p = player_->position;
-  for (const auto& entry : billboards_.entries()) {
-    DrawKey key{entry.depth_y, 0};
-    const auto& object = *entry.object;
-    const bool rock = object.kind == levels::ObjectKind::Rock;
-    if (object.hill_shape && !rock && object.kind != levels::ObjectKind::Debris) {
-      if (auto front = object.hill_shape->front_y_at(p.x)) {
-        key.y = *front;
-        if (p.y < *front) key.rank = 2;
+  // Sorted by (y, rank), ties kept in list order. Most billboards keep their
+  // own depth and so are in that order already; only rocks, footprints with
+  // a front line at the player's x and the player take other keys. Those few
+  // are sorted and merged in by (y, rank, place in the list): the same order
+  // a stable sort of every key gives.
+  auto before = [](const Keyed& a, const Keyed& b) {
+    if (a.first.y < b.first.y) return true;
+    if (b.first.y < a.first.y) return false;
+    if (a.first.rank != b.first.rank) return a.first.rank < b.first.rank;
+    return a.second < b.second;
+  };
+  moved_.clear();
+  order_.clear();
+  order_.reserve(list.size() + 1);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Standing& placed = list[i];
+    if (placed.rock) {
+      moved_.push_back({{-std::numeric_limits<double>::infinity(), 0}, i});
+      continue;
+    }
+    if (placed.may_front && placed.object->hill_shape) {
+      if (auto front = placed.object->hill_shape->front_y_at(p.x)) {
+        moved_.push_back({{*front, p.y < *front ? 2 : 0}, i});
+        continue;
       }
     }
-    if (rock) key = {-std::numeric_limits<double>::infinity(), 0};
-    items.push_back({key, entry.object});
+    order_.push_back(i);
   }
-  items.push_back({{p.y, 1}, nullptr});
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return a.key.y < b.key.y || (a.key.y == b.key.y && a.key.rank < b.key.rank);
-  });
+  moved_.push_back({{p.y, 1}, list.size()});
+  std::sort(moved_.begin(), moved_.end(), before);
+
+  const std::size_t kept = order_.size();
+  order_.resize(kept + moved_.size());
+  // Merged from the back into the free tail, so no second list is needed.
+  std::size_t a = kept, b = moved_.size(), out = order_.size();
+  while (b > 0) {
+    const Keyed& m = moved_[b - 1];
+    if (a > 0 && before(m, {{list[order_[a - 1]].depth_y, 0}, order_[a - 1]})) {
+      order_[--out] = order_[--a];
+    } else {
+      order_[--out] = m.second == list.size() ? PLAYER : m.second;
+      --b;
+    }
+  }
+  return order_;
+}
+
+std::vector<levels::ObjectRef> AngledTopdownRenderer::draw_order() const {
+  const std::vector<std::size_t>& order = ordered();
   std::vector<levels::ObjectRef> out;
-  out.reserve(items.size());
-  for (auto& item : items) out.push_back(item.object);
+  out.reserve(order.size());
+  for (std::size_t i : order) out.push_back(i == PLAYER ? nullptr : standing_[i].object);
   return out;
 }
 
@@ -262,11 +307,11 @@ void AngledTopdownRenderer::draw(platform::Surface& screen, const instruments::S
   assets_->craters->draw(screen, camera_);
   if (prepared_->fissures) assets_->fissure_tiles.draw(screen, camera_, prepared_->fissures->layer, show_danger);
   draw_scanner(screen, scanner);
-  for (const auto& object : draw_order()) {
-    if (object)
-      draw_billboard(screen, *object);
-    else
+  for (std::size_t i : ordered()) {
+    if (i == PLAYER)
       draw_player(screen);
+    else
+      draw_billboard(screen, standing_[i]);
   }
 }
 
@@ -294,8 +339,17 @@ const platform::Surface& AngledTopdownRenderer::billboard_picture(const levels::
   return it->second;
 }
 
-void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object) {
-  const platform::Surface& picture = billboard_picture(object);
+void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, Standing& placed) {
+  const levels::RuntimeObject& object = *placed.object;
+  // Looked up once per object and beacon state: with thousands of objects
+  // the lookup by artwork key would cost more than the drawing.
+  const int state = object.beacon_state == "on" ? 0 : object.beacon_state == "off" ? 1 : -1;
+  const platform::Surface* found = state < 0 ? nullptr : placed.pictures[state];
+  if (!found) {
+    found = &billboard_picture(object);
+    if (state >= 0) placed.pictures[state] = found;
+  }
+  const platform::Surface& picture = *found;
   const int w = picture.width(), h = picture.height();
   const Vec2 p = camera_.project(object.position);
   const int left = round_px(p.x - w * object.anchor.x), top = round_px(p.y - h * object.anchor.y);

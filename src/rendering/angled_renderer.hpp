@@ -114,8 +114,25 @@ class AngledTopdownRenderer final : public SceneRenderer {
   std::vector<levels::ObjectRef> draw_order() const;
 
  private:
+  // A billboard object in the north-to-south order of the level's billboards.
+  struct Standing {
+    levels::ObjectRef object;
+    double depth_y = 0;
+    bool rock = false;       // drawn beneath everything
+    bool may_front = false;  // a footprint's front line, where it has one, is its depth
+    // Its picture for the beacon states on and off, found at its first draw.
+    const platform::Surface* pictures[2] = {nullptr, nullptr};
+  };
+  // The billboards in north-to-south order, derived again only when the
+  // world's objects change: a level of thousands of beacons is not sorted
+  // every frame.
+  const std::vector<Standing>& standing() const;
+  // The draw order as positions in standing(); PLAYER stands for the player.
+  static constexpr std::size_t PLAYER = static_cast<std::size_t>(-1);
+  const std::vector<std::size_t>& ordered() const;
+
   void draw_ground(platform::Surface& screen) const;
-  void draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object);
+  void draw_billboard(platform::Surface& screen, Standing& standing);
   const platform::Surface& billboard_picture(const levels::RuntimeObject& object);
   void draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner) const;
   void draw_player(platform::Surface& screen);
@@ -129,6 +146,11 @@ class AngledTopdownRenderer final : public SceneRenderer {
   std::unique_ptr<AnimatedDirectionalSprite> sprite_;
   // Pictures of objects that joined the world after the assets were prepared.
   std::map<std::tuple<std::string, bool, int, int>, platform::Surface> late_pictures_;
+  mutable std::vector<Standing> standing_;
+  mutable std::optional<std::uint64_t> standing_revision_;
+  // Scratch of ordered(), kept to spare an allocation per frame.
+  mutable std::vector<std::size_t> order_;
+  mutable std::vector<std::pair<DrawKey, std::size_t>> moved_;
 };
 
 }  // namespace rendering

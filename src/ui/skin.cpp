@@ -11,6 +11,7 @@
 #include "core/asset_paths.hpp"
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
+#include "platform/image_ops.hpp"
 #include "ui/lru_cache.hpp"
 
 namespace fs = std::filesystem;
@@ -95,14 +96,14 @@ const platform::Surface& rendered_text(const platform::Font& font, std::string_v
 
 void draw_frame(platform::Surface& screen, const platform::Rect& rect, const fs::path& path) {
   if (rect.w <= 0 || rect.h <= 0) return;
-  static LruCache<std::string, platform::Surface> artwork(SKIN_ART_CACHE_LIMIT);
+  static LruCache<std::string, platform::Image> artwork(SKIN_ART_CACHE_LIMIT);
   static LruCache<std::tuple<std::string, int, int>, platform::Surface> stretched(STRETCHED_ART_CACHE_LIMIT);
   const std::string key = path.string();
   platform::Surface* scaled = stretched.find({key, rect.w, rect.h});
   if (!scaled) {
-    platform::Surface* art = artwork.find(key);
-    if (!art) art = &artwork.put(key, platform::load_image(path).to_surface());
-    scaled = &stretched.put({key, rect.w, rect.h}, platform::scale_smooth(*art, rect.w, rect.h));
+    platform::Image* art = artwork.find(key);
+    if (!art) art = &artwork.put(key, platform::load_image(path));
+    scaled = &stretched.put({key, rect.w, rect.h}, platform::smooth_scale(*art, rect.w, rect.h).to_surface());
   }
   screen.blit(*scaled, rect.x, rect.y);
 }
@@ -124,7 +125,8 @@ void fitted_text(platform::Surface& screen, const platform::Font& font, std::str
   if (size.w != full.width() || size.h != full.height()) {
     Key key{font.serial(), std::string(text), color_key(color), size.w, size.h};
     shown = shrunk.find(key);
-    if (!shown) shown = &shrunk.put(key, platform::scale_smooth(full, size.w, size.h));
+    if (!shown)
+      shown = &shrunk.put(key, platform::smooth_scale(platform::Image::from_surface(full), size.w, size.h).to_surface());
   }
   // Centred the way integer rectangle centres are: halves round down.
   const int cx = rect.x + rect.w / 2, cy = rect.y + rect.h / 2;

@@ -103,6 +103,74 @@ TEST_F(InteractionTest, NavigationFixOnlyInsideTheFixRadius) {
   EXPECT_EQ(game->state().message_panel->text(), "Position corrected; a new route segment has started.");
 }
 
+TEST_F(InteractionTest, WalkingDriftsTheEstimateAndRAtTheBaseSetsItRight) {
+  make(fixtures::Json::array());
+  key(Key::D, true);
+  for (int i = 0; i < 3; ++i) game->update(0.25);  // 2.25 m east, inside the fix radius
+  key(Key::D, false);
+  const auto& nav = game->state().navigation;
+  const Vec2 drifted = nav.estimated_position();
+  EXPECT_NEAR(game->player().position.x, 52.25, 1e-9);
+  // The sensor lengthens the walk by 2 % and turns it slightly south.
+  EXPECT_NEAR(drifted.x, 50.0 + 2.25 * 1.02, 1e-3);
+  EXPECT_GT(drifted.y, 40.0);
+  EXPECT_NEAR(nav.distance_since_fix, 2.25 * 1.02, 1e-9);
+  EXPECT_EQ(game->state().route_history.point_count(), 4u);  // spawn and one sample per 0.75 m
+
+  Event r;
+  r.type = Event::Type::KeyDown;
+  r.key = Key::R;
+  game->input().inject(r);
+  game->handle_events();
+  EXPECT_EQ(game->state().message_panel->text(), "Position corrected; a new route segment has started.");
+  EXPECT_EQ(nav.estimated_position(), (Vec2{50.0, 40.0}));
+  EXPECT_EQ(nav.distance_since_fix, 0.0);
+  const auto segments = game->state().route_history.get_display_segments(nav.estimated_position());
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0].back(), drifted);
+  EXPECT_EQ(segments[1], (std::vector<Vec2>{{50.0, 40.0}}));
+
+  // While the message is open nothing moves and nothing is measured.
+  const double phase = game->state().sensor.distance_travelled();
+  key(Key::D, true);
+  game->update(0.25);
+  EXPECT_EQ(game->state().sensor.distance_travelled(), phase);
+  EXPECT_EQ(nav.estimated_position(), (Vec2{50.0, 40.0}));
+}
+
+TEST_F(InteractionTest, MagnetometerKeysRecordAtTheEstimate) {
+  make(fixtures::Json::array());
+  auto press = [&](Key k) {
+    Event e;
+    e.type = Event::Type::KeyDown;
+    e.key = k;
+    game->input().inject(e);
+    game->handle_events();
+  };
+  const auto& magnetometer = game->state().magnetometer;
+  EXPECT_EQ(magnetometer.value(), instruments::Magnetometer::field().strength({50.0, 40.0}));
+  press(Key::N);
+  EXPECT_TRUE(magnetometer.recording());
+  key(Key::D, true);
+  game->update(0.5);  // 1.5 m: six samples reach the recording
+  key(Key::D, false);
+  EXPECT_EQ(magnetometer.pending().size(), 7u);
+  press(Key::V);  // ignored while recording
+  EXPECT_TRUE(magnetometer.recording());
+  press(Key::N);
+  EXPECT_FALSE(magnetometer.recording());
+  EXPECT_EQ(magnetometer.notice(), "Запись слишком короткая");
+}
+
+TEST_F(InteractionTest, FinalWalkDriftMovesTheEstimateEastAndIntoTheRoute) {
+  make(fixtures::Json::array());
+  game->drift_estimate_east(0.9);
+  const auto& bundle = game->state();
+  EXPECT_EQ(bundle.navigation.estimated_position(), (Vec2{50.9, 40.0}));
+  EXPECT_EQ(bundle.navigation.distance_since_fix, 0.0);
+  EXPECT_EQ(bundle.route_history.segments().back().back(), (Vec2{50.9, 40.0}));
+}
+
 TEST_F(InteractionTest, OpenMessageHoldsThePlayerAndTakesTheCloseRequest) {
   make(fixtures::Json::array());
   game->open_research_journal();

@@ -81,14 +81,14 @@ levels::ObjectRef add(levels::LevelWorld& world, levels::RuntimeObject object) {
 }
 
 SolidMask mask_of(const std::vector<std::string>& rows) {
-  SolidMask mask(static_cast<int>(rows.size()), static_cast<int>(rows.front().size()));
-  for (int r = 0; r < mask.rows; ++r)
-    for (int c = 0; c < mask.cols; ++c) mask.set(r, c, rows[r][c] == '#');
+  SolidMask mask(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+  for (int r = 0; r < mask.height; ++r)
+    for (int c = 0; c < mask.width; ++c) mask.at(c, r) = rows[r][c] == '#';
   return mask;
 }
 
 // A mask with one pixel a metre wide and its top-left corner at the origin.
-DebrisMaskShape unit_shape(const SolidMask& mask) { return DebrisMaskShape(mask, mask.cols, {0, 0}, {0, 0}, {0, 0}); }
+DebrisMaskShape unit_shape(const SolidMask& mask) { return DebrisMaskShape(mask, mask.width, {0, 0}, {0, 0}, {0, 0}); }
 
 void save_png(const Image& image, const std::filesystem::path& path) {
   const platform::Surface surface = image.to_surface();
@@ -119,7 +119,7 @@ double plain_distance(const DebrisMaskShape& shape, Vec2 p) {
   double best = std::numeric_limits<double>::infinity();
   for (int r = 0; r < shape.rows(); ++r)
     for (int c = 0; c < shape.cols(); ++c)
-      if (shape.mask().at(r, c)) best = std::min(best, square_distance_sq(shape, r, c, p));
+      if (shape.mask().at(c, r)) best = std::min(best, square_distance_sq(shape, r, c, p));
   return std::sqrt(best);
 }
 
@@ -132,7 +132,7 @@ bool plain_hits(const DebrisMaskShape& shape, Vec2 p, double radius) {
   const double r0 = std::floor((p.y - radius - shape.top()) / u), r1 = std::floor((p.y + radius - shape.top()) / u);
   for (int r = 0; r < shape.rows(); ++r)
     for (int c = 0; c < shape.cols(); ++c)
-      if (c >= c0 && c <= c1 && r >= r0 && r <= r1 && shape.mask().at(r, c) &&
+      if (c >= c0 && c <= c1 && r >= r0 && r <= r1 && shape.mask().at(c, r) &&
           square_distance_sq(shape, r, c, p) < radius * radius)
         return true;
   return false;
@@ -454,11 +454,11 @@ TEST(DebrisMask, DiskInsideHoleTouchingNothingIsFree) {
 TEST(DebrisMask, DiskTestAndDistanceAgreeWithEverySquareChecked) {
   std::mt19937 random(20261215);
   // Blobs, specks and gaps, including a solid border pixel.
-  SolidMask mask(23, 31);
+  SolidMask mask(31, 23);
   std::bernoulli_distribution solid(0.3);
-  for (int r = 0; r < mask.rows; ++r)
-    for (int c = 0; c < mask.cols; ++c) mask.set(r, c, (r > 4 && r < 12 && c > 6 && c < 20) || solid(random));
-  mask.set(0, 0, true);
+  for (int r = 0; r < mask.height; ++r)
+    for (int c = 0; c < mask.width; ++c) mask.at(c, r) = (r > 4 && r < 12 && c > 6 && c < 20) || solid(random);
+  mask.at(0, 0) = 1;
   for (const double width : {15.5, 31 * 0.37}) {
     const DebrisMaskShape shape(mask, width, {3, 4}, {0.5, 0.75}, {0.25, -0.5});
     const double u = shape.unit();
@@ -514,9 +514,9 @@ TEST(DebrisMask, ResolveFromOutsidePushesStraightAwayFromNearestPoint) {
 
 TEST(DebrisMask, ResolveAlwaysFreesTheDisk) {
   std::mt19937 random(7);
-  SolidMask mask(12, 16);
+  SolidMask mask(16, 12);
   std::bernoulli_distribution solid(0.45);
-  for (std::size_t i = 0; i < mask.cells.size(); ++i) mask.cells[i] = solid(random);
+  for (std::size_t i = 0; i < mask.data.size(); ++i) mask.data[i] = solid(random);
   const DebrisMaskShape shape(mask, 4.0, {0, 0}, {0, 0}, {0, 0});
   std::uniform_real_distribution<double> x(-0.5, 4.5), y(-0.5, 3.5), radius(0.05, 1.0);
   int pushed = 0;
@@ -536,12 +536,12 @@ TEST(DebrisMask, ResolveFindsTheNearestFreeingCandidateOnLargeMasks) {
   // Many pixels under the disk: resolve looks at the outline near the disk
   // first; it must still pick the nearest of all freeing candidates.
   std::mt19937 random(11);
-  SolidMask mask(40, 60);
+  SolidMask mask(60, 40);
   std::uniform_real_distribution<double> wobble(-0.15, 0.15);
-  for (int r = 0; r < mask.rows; ++r)
-    for (int c = 0; c < mask.cols; ++c) {
+  for (int r = 0; r < mask.height; ++r)
+    for (int c = 0; c < mask.width; ++c) {
       const double x = (c - 30) / 24.0, y = (r - 20) / 15.0;
-      mask.set(r, c, x * x + y * y < 1 + wobble(random) || (r % 9 == 0 && c % 7 == 0));
+      mask.at(c, r) = x * x + y * y < 1 + wobble(random) || (r % 9 == 0 && c % 7 == 0);
     }
   const DebrisMaskShape shape(mask, 3.0, {10, 10}, {0.5, 0.5}, {0, 0});
   auto nearest_free = [&](Vec2 p, double radius) {

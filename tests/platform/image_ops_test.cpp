@@ -79,3 +79,20 @@ TEST(FlattenOver, BlendsOntoAnOpaqueBackground) {
   EXPECT_EQ(out.pixel(0, 0)[0], 128);
   EXPECT_EQ(out.pixel(0, 0)[2], 127);
 }
+
+TEST(SmoothScaleSurface, HoldsTheSamePixelsAsTheScaledImage) {
+  // A picture with colour and alpha varying both ways, so every tap weight
+  // and the transparent-pixel case show in the result.
+  Image source(13, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 13; ++x) {
+      auto* p = source.pixel(x, y);
+      p[0] = static_cast<std::uint8_t>(x * 19), p[1] = static_cast<std::uint8_t>(y * 27);
+      p[2] = static_cast<std::uint8_t>((x * y * 7) % 256), p[3] = static_cast<std::uint8_t>((x + y) % 4 ? 40 * y : 0);
+    }
+  const std::pair<int, int> sizes[] = {{5, 4}, {31, 20}, {13, 20}, {6, 9}, {40, 3}, {13, 9}, {1, 1}};
+  for (auto [w, h] : sizes) {
+    const platform::Surface surface = platform::smooth_scale_surface(source, w, h);
+    EXPECT_EQ(Image::from_surface(surface).bytes(), platform::smooth_scale(source, w, h).bytes()) << w << " x " << h;
+  }
+}

@@ -109,6 +109,53 @@ TEST_F(AngledRendererTest, HillCoversThePlayerOnlyNorthOfItsFront) {
   EXPECT_GT(index_of(order, "hill"), index_of(order, ""));
 }
 
+TEST_F(AngledRendererTest, EqualDepthsKeepListOrderThePlayerAfterThemAndAFrontNorthOfThePlayerLast) {
+  // Beacons a and b share the depth 40 with a hill's front line; the hill's
+  // own position puts it before or after them in the north-to-south list.
+  struct Case {
+    double hill_y, player_y;
+    std::vector<std::string> order;  // "" is the player
+  };
+  const Case cases[] = {
+      {30.0, 40.0, {"rock", "hill", "a", "b", ""}},
+      {50.0, 40.0, {"rock", "a", "b", "hill", ""}},
+      {30.0, 39.999, {"rock", "", "a", "b", "hill"}},
+      {30.0, 40.001, {"rock", "hill", "a", "b", ""}},
+  };
+  for (const Case& c : cases) {
+    build(fixtures::Json::array({fixtures::object("rock_large", "rock", 50.0, 60.0),
+                                 fixtures::object("beacon", "a", 45.0, 40.0), fixtures::hill("hill", 50.0, c.hill_y),
+                                 fixtures::object("beacon", "b", 55.0, 40.0)}));
+    world->objects.find("hill")->hill_shape = std::make_shared<FlatFront>(40.0);
+    player->position = {50.0, c.player_y};
+    std::vector<std::string> ids;
+    for (const auto& object : renderer->draw_order()) ids.push_back(object ? object->object_id : "");
+    EXPECT_EQ(ids, c.order) << "hill at " << c.hill_y << ", player at " << c.player_y;
+  }
+}
+
+TEST_F(AngledRendererTest, TheDrawOrderFollowsObjectsLeavingAndJoiningTheWorld) {
+  build(fixtures::Json::array({fixtures::object("debris", "wreck", 52.0, 38.0),
+                               fixtures::object("beacon", "b", 48.0, 42.0)}));
+  auto ids = [&] {
+    std::vector<std::string> out;
+    for (const auto& object : renderer->draw_order()) out.push_back(object ? object->object_id : "");
+    return out;
+  };
+  EXPECT_EQ(ids(), (std::vector<std::string>{"wreck", "", "b"}));
+  ASSERT_TRUE(levels::collect_debris(*world, *world->objects.find("wreck")));
+  EXPECT_EQ(ids(), (std::vector<std::string>{"", "b"}));
+  auto placed = std::make_shared<levels::RuntimeObject>();
+  placed->object_id = "placed";
+  fixtures::set_kind(*placed, "beacon");
+  placed->position = {50.0, 41.0};
+  placed->radius = 2.0;
+  world->objects.insert(placed);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"", "placed", "b"}));
+  // A beacon that joined after the pictures were prepared is drawn too.
+  EXPECT_NO_THROW(renderer->draw(screen, {}, false));
+}
+
 TEST_F(AngledRendererTest, RocksAreAlwaysBeneathAndSouthernObjectsCover) {
   build(fixtures::Json::array({fixtures::object("rock_large", "rock", 50.0, 45.0),
                                fixtures::object("beacon", "south", 56.0, 44.0),

@@ -171,7 +171,7 @@ TEST_F(MessagePanelTest, ScrollingShiftsTheBodyAndClipsItToTheBody) {
   // ...and what left the body is not drawn over the title's band.
   for (int y = box.y + 60; y < body.y; ++y)
     for (int x = body.x; x < body.x + body.w; ++x) ASSERT_TRUE(same_rgb(screen.pixel(x, y), PANEL_FILL)) << x << "," << y;
-  const auto clip = platform::clip_rect(screen);
+  const auto clip = screen.clip_rect();
   EXPECT_EQ(clip.w, 1280);
   EXPECT_EQ(clip.h, 720);
 }

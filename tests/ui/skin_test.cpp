@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/draw.hpp"
+#include "platform/image_ops.hpp"
 #include "ui/skin.hpp"
 #include "ui_fixtures.hpp"
 
@@ -27,6 +28,11 @@ std::optional<Rect> ink_box(const Surface& s, Color background) {
       }
   if (x1 < 0) return std::nullopt;
   return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Rendered surfaces go through the image scaler as the skin sends them.
+Surface scaled(const Surface& s, int width, int height) {
+  return platform::smooth_scale(platform::Image::from_surface(s), width, height).to_surface();
 }
 
 TEST(FittedText, SizeShrinksProportionallyAndNeverGrows) {
@@ -133,7 +139,7 @@ TEST(SkinScale, ShrinkAveragesGrowInterpolatesAlphaWeighted) {
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x)
       checker.fill_rect({x, y, 1, 1}, (x + y) % 2 ? Color{255, 255, 255, 255} : Color{0, 0, 0, 255});
-  const Surface half = platform::scale_smooth(checker, 2, 2);
+  const Surface half = scaled(checker, 2, 2);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) EXPECT_TRUE(same(half.pixel(x, y), {128, 128, 128, 255}));
 
@@ -141,9 +147,9 @@ TEST(SkinScale, ShrinkAveragesGrowInterpolatesAlphaWeighted) {
   Surface edge(2, 1);
   edge.fill_rect({0, 0, 1, 1}, {255, 0, 0, 255});
   edge.fill_rect({1, 0, 1, 1}, {0, 255, 0, 0});
-  const Surface one = platform::scale_smooth(edge, 1, 1);
+  const Surface one = scaled(edge, 1, 1);
   EXPECT_TRUE(same(one.pixel(0, 0), {255, 0, 0, 128}));
-  const Surface wide = platform::scale_smooth(edge, 8, 1);
+  const Surface wide = scaled(edge, 8, 1);
   for (int x = 0; x < 8; ++x) {
     EXPECT_EQ(wide.pixel(x, 0).g, 0) << x;
     if (wide.pixel(x, 0).a > 0) {
@@ -180,7 +186,7 @@ TEST(SkinDrawing, RoundedShapesKeepToTheirRectangleAndClip) {
   EXPECT_TRUE(same(o.pixel(8, 15), {0, 0, 0, 255}));    // inside the 3-pixel outline
   EXPECT_TRUE(same(o.pixel(15, 6), {0, 200, 0, 255}));
   EXPECT_TRUE(same(o.pixel(34, 15), {0, 0, 0, 255}));   // beyond the clip
-  EXPECT_EQ(platform::clip_rect(o).w, 40);
+  EXPECT_EQ(o.clip_rect().w, 40);
 }
 
 }  // namespace

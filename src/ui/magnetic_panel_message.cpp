@@ -1,0 +1,41 @@
+#include "ui/magnetic_panel_message.hpp"
+
+#include <cstdio>
+
+namespace ui {
+
+using instruments::MagnetometerState;
+
+double span_metres(std::size_t count, double step) {
+  return count > 1 ? static_cast<double>(count - 1) * step : 0.0;
+}
+
+PanelMessage panel_message(const instruments::Magnetometer& instrument) {
+  char buffer[96];
+  if (instrument.recording()) {
+    std::snprintf(buffer, sizeof buffer, "Записываю образец: %.1f м",
+                  span_metres(instrument.pending().size(), instruments::Magnetometer::SAMPLE_DISTANCE));
+    return {buffer, "Пройдите подъём и спад. N — завершить запись."};
+  }
+  if (instrument.duplicate_pending() || instrument.notice_shown())
+    return {instrument.notice(), instrument.notice_hint()};
+  switch (instrument.state()) {
+    case MagnetometerState::Recognized:
+      return {"Похоже на " + instrument.result_name(), "Сверьтесь со своей картой. Планшет не корректируется."};
+    case MagnetometerState::Ambiguous:
+      return {"Похожи несколько сохранённых образцов", "По этим измерениям место не определить."};
+    case MagnetometerState::InvalidReference:
+      return {"Нужен образец одного полного колокола", "N — записать подъём и спад. Старые записи сохранены."};
+    case MagnetometerState::Candidate: return {"Возможное совпадение", "Проверяю следующие измерения."};
+    case MagnetometerState::NoMatch:
+      return {"Знакомый образец не найден", "N — запомнить новый участок; V — образцы."};
+    default: break;
+  }
+  if (!instrument.samples().empty()) {
+    std::snprintf(buffer, sizeof buffer, "Автосравнение со всеми образцами: %zu", instrument.samples().size());
+    return {buffer, "Пройдите через отклик. N — запись; V — просмотр образцов."};
+  }
+  return {"Образцов пока нет", "N — записать аномалию при подходе к отклику."};
+}
+
+}  // namespace ui
