@@ -36,7 +36,8 @@ levels::HillShape make_hill() {
     for (int y = 10 + x % 30; y <= foot; ++y) image.pixel(x, y)[3] = 255;
   }
   levels::RuntimeObject hill;
-  hill.kind = "hill_small";
+  hill.kind = levels::ObjectKind::Hill;
+  hill.kind_name = "hill_small";
   hill.position = {50, 50};
   hill.radius = 3.0;
   hill.anchor = {0.5, 1.0};

@@ -64,7 +64,6 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
       settings::LEVEL_RENDERER, {display_->screen(), next->world, next->player, caches_.prepared}, caches_.scene,
       loading_progress());
   levels::validate_reference_points(world, next->player->radius, caches_.prepared->hazard_query());
-  world.player_beacons.clear();
   next->message_panel = std::make_unique<ui::MessagePanel>(ui::make_font(settings::UI_FONT_SIZE),
                                                            ui::make_font(settings::UI_TITLE_SIZE));
   next->navigation_tablet = std::make_unique<ui::NavigationTablet>(ui::make_font(settings::UI_FONT_SIZE),
@@ -175,10 +174,10 @@ bool LevelGame::try_interact() {
     return true;
   }
   frame_.debris_key_held = true;
-  if (object->kind == "beacon") {
+  if (object->kind == levels::ObjectKind::Beacon) {
     object->beacon_state = object->beacon_state == "on" ? "off" : "on";
     std::cout << "[BEACON] " << object->object_id << " " << object->beacon_state << std::endl;
-  } else if (object->kind == "debris") {
+  } else if (object->kind == levels::ObjectKind::Debris) {
     if (levels::collect_debris(world(), *object)) {
       renderer().drop_billboard(object->object_id);
       std::cout << "[DEBRIS] collected " << object->object_id << std::endl;
@@ -253,23 +252,15 @@ void LevelGame::finish_object_dialogue(const std::string& object_id) {
   const ObjectRef object = world().objects.find(object_id);
   if (!object) return;
   object->dialogue_completed = true;
-  const Json& journal = object->dialogue_journal;
-  if (journal.is_object() && !journal.empty()) {
-    auto text_or = [&](const char* key, const std::string& fallback) {
-      return journal.contains(key) && journal.at(key).is_string() && !journal.at(key).get<std::string>().empty()
-                 ? journal.at(key).get<std::string>()
-                 : fallback;
-    };
-    std::string id = text_or("id", object->object_id);
+  if (const auto& reward = object->dialogue_journal) {
+    std::string id = reward->id.value_or(object->object_id);
     if (id.rfind("dialogue:", 0) != 0) id = "dialogue:" + id;
     if (!s.research_journal.contains(id))
-      s.research_journal.add({id, text_or("category", "Диалог"), text_or("title", object->label),
-                              text_or("status", "Завершён"), text_or("text", "")});
+      s.research_journal.add({id, reward->category.value_or("Диалог"), reward->title_text().value_or(object->label),
+                              reward->status.value_or("Завершён"), reward->text.value_or("")});
   }
-  const Json& effect = object->dialogue_effect;
-  if (object->kind == "beacon" && effect.is_object() && effect.contains("beacon_state") &&
-      effect.at("beacon_state").is_string() && !effect.at("beacon_state").get<std::string>().empty())
-    object->beacon_state = effect.at("beacon_state").get<std::string>();
+  const auto& new_state = object->dialogue_effect.beacon_state;
+  if (object->kind == levels::ObjectKind::Beacon && new_state) object->beacon_state = *new_state;
 }
 
 bool LevelGame::open_pending_dialogue() {

@@ -23,8 +23,6 @@ constexpr double ON_OUTLINE = 1e-10;      // closer than this, the way out is th
 constexpr double MIN_EDGE_LENGTH_SQ = 1e-16;
 constexpr double MIN_AREA = 1e-10;
 
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 [[noreturn]] void fail(const std::string& message) { throw CollisionShapeError(message); }
 
 // A hill_collision parameter: the default when absent, nothing when present
@@ -55,7 +53,7 @@ ArtworkPaths collision_artwork_paths() {
   for (const auto& [kind, path] : catalogue.HILL_PATHS) paths[kind] = path;
   for (const char* artwork : {"crater_test", "crater_mini"}) {
     const auto it = catalogue.CRATER_ARTWORKS.find(artwork);
-    if (it != catalogue.CRATER_ARTWORKS.end()) paths[std::string("blocked_crater_") + artwork] = it->second;
+    if (it != catalogue.CRATER_ARTWORKS.end()) paths[std::string(BLOCKED_CRATER_PREFIX) + artwork] = it->second;
   }
   paths["debris"] = catalogue.DEBRIS_PATH;
   return paths;
@@ -147,7 +145,7 @@ std::optional<double> HillShape::front_y_at(double x) const {
 // ---------------------------------------------------------------- hill loading
 
 HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& object) {
-  const std::string& kind = object.kind;
+  const std::string& kind = object.kind_name;
   const auto box = image.alpha_bounds(1);
   if (!box) fail("Empty hill image: " + kind);
   const platform::Image cropped = image.crop(*box);
@@ -210,9 +208,9 @@ std::map<std::string, std::shared_ptr<const HillShape>> load_hill_shapes(LevelWo
   std::map<std::string, std::shared_ptr<const HillShape>> shapes;
   std::map<std::filesystem::path, platform::Image> images;  // hills of one kind share their picture
   for (const ObjectRef& object : world.objects) {
-    if (!starts_with(object->kind, "hill_") && !starts_with(object->kind, "blocked_crater_")) continue;
-    const auto path = paths.find(object->kind);
-    if (path == paths.end()) fail("Missing artwork for " + object->kind);
+    if (object->kind != ObjectKind::Hill && object->kind != ObjectKind::BlockedCrater) continue;
+    const auto path = paths.find(object->kind_name);
+    if (path == paths.end()) fail("Missing artwork for " + object->kind_name);
     auto image = images.find(path->second);
     if (image == images.end()) image = images.emplace(path->second, platform::load_image(path->second)).first;
     auto shape = std::make_shared<const HillShape>(build_hill_shape(image->second, *object));
@@ -463,7 +461,7 @@ std::map<std::string, std::shared_ptr<const DebrisMaskShape>> attach_debris_shap
 
   std::map<std::string, std::shared_ptr<const DebrisMaskShape>> shapes;
   for (const ObjectRef& object : world.objects) {
-    if (object->kind != "debris") continue;
+    if (object->kind != ObjectKind::Debris) continue;
     auto shape = std::make_shared<const DebrisMaskShape>(mask, 2.0 * object->radius, object->position, object->anchor,
                                                          object->collision_offset);
     object->hill_shape = shape;
@@ -476,7 +474,7 @@ std::map<std::string, std::shared_ptr<const DebrisMaskShape>> attach_debris_shap
 std::map<std::string, std::shared_ptr<const DebrisMaskShape>> load_debris_shapes(
     LevelWorld& world, const std::filesystem::path& debris_path, int threshold) {
   const bool any = std::any_of(world.objects.begin(), world.objects.end(),
-                               [](const ObjectRef& object) { return object->kind == "debris"; });
+                               [](const ObjectRef& object) { return object->kind == ObjectKind::Debris; });
   if (!any) return {};
   return attach_debris_shapes(world, platform::load_image(debris_path), threshold);
 }

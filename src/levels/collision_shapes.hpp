@@ -27,7 +27,7 @@ class CollisionShapeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Artwork image path by object kind (hill_small, blocked_crater_crater_test, rock_large, ...).
+// Artwork image path by the objects' kind text (hill_small, blocked_crater_crater_test, rock_large, ...).
 using ArtworkPaths = std::map<std::string, std::filesystem::path>;
 
 // The kinds whose footprints or heights come from artwork, keyed as objects
@@ -68,7 +68,7 @@ class HillShape final : public FootprintShape {
 };
 
 // Builds the footprint of one hill or blocking crater from its (uncropped)
-// image. `kind` names the object in messages.
+// image. Its kind text names it in messages.
 HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& object);
 
 // Loads the footprint of every hill and blocking crater of the world and

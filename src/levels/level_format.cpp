@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "core/asset_paths.hpp"
@@ -11,20 +13,9 @@
 
 namespace levels {
 
-const std::vector<std::string> OBJECT_TYPES = {"crater",     "beacon",      "base",       "station",   "fissure",
-                                               "debris",     "rock_small",  "rock_medium", "rock_large", "rock_flat",
-                                               "rock_cluster", "hill_small", "hill_large"};
-const std::vector<std::string> ROCK_TYPES = {"rock_small", "rock_medium", "rock_large", "rock_flat", "rock_cluster"};
-const std::vector<std::string> HILL_TYPES = {"hill_small", "hill_large"};
-
 namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw LevelValidationError(message); }
-
-bool contains(const std::vector<std::string>& list, const std::string& value) {
-  return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 
 }  // namespace
 
@@ -72,7 +63,7 @@ std::string value_text(const Json& v) {
   }
 }
 
-// ---------------------------------------------------------------- building
+// ---------------------------------------------------------------- field tables
 
 namespace {
 
@@ -85,133 +76,251 @@ std::vector<std::string> sorted_unknown_keys(const Json& object, const std::set<
   return unknown;
 }
 
-const Json& require_object(const Json& data, const std::string& key, const std::string& path) {
-  if (!data.contains(key)) fail("Missing required key: " + path);
-  const Json& value = data.at(key);
-  if (!value.is_object()) fail(path + " must be an object");
-  return value;
+// Copies a value into the canonical form, refusing non-finite numbers.
+Json canonical(const Value& v) {
+  const Json& j = v.json();
+  std::function<void(const Json&)> check = [&](const Json& x) {
+    if (x.is_number_float() && !std::isfinite(x.get<double>()))
+      throw LevelValidationError("Level value is not finite: " + value_text(x));
+    if (x.is_structured())
+      for (const auto& child : x) check(child);
+  };
+  check(j);
+  return j;
 }
 
-const Json& require(const Json& data, const std::string& key, const std::string& path) {
-  if (!data.contains(key)) fail("Missing required key: " + path);
-  return data.at(key);
+// One key of a level record: how its value is read (given the value and its
+// path in the document) and how it is written. Reading and writing walk the
+// same table, so a key cannot be known to one direction only.
+template <class Record>
+struct Field {
+  std::string key;
+  bool required = false;
+  std::function<void(Record&, const Json& value, const std::string& path)> read;
+  std::function<Json(const Record&)> write;
+};
+
+template <class Record>
+using Fields = std::vector<Field<Record>>;
+
+enum class Need { Optional, Required };
+
+// A key whose value is kept as read.
+template <class Record>
+Field<Record> value(const char* key, Value Record::*member, Need need = Need::Optional) {
+  return {key, need == Need::Required,
+          [member](Record& record, const Json& v, const std::string&) { record.*member = Value(v); },
+          [member](const Record& record) { return canonical(record.*member); }};
 }
 
-// Fills a record whose every key is optional and whose unlisted keys fail.
-void fill_closed(const Json& data, const std::string& section, const std::vector<std::pair<std::string, Value*>>& fields) {
-  std::set<std::string> allowed;
-  for (auto& [key, _] : fields) allowed.insert(key);
-  auto unknown = sorted_unknown_keys(data, allowed);
-  if (!unknown.empty()) fail("Unknown " + section + " fields: " + platform::join(unknown, ", "));
-  for (auto& [key, target] : fields)
-    if (data.contains(key)) *target = Value(data.at(key));
+// Reads the keys of `fields` from `data`, the object at `path`. With a
+// `closed_as` name the record refuses keys it does not list; without one it
+// ignores them.
+template <class Record>
+void read_fields(const Json& data, Record& record, const Fields<Record>& fields, const std::string& path,
+                 const std::optional<std::string>& closed_as) {
+  if (closed_as) {
+    std::set<std::string> allowed;
+    for (const auto& field : fields) allowed.insert(field.key);
+    const auto unknown = sorted_unknown_keys(data, allowed);
+    if (!unknown.empty()) fail("Unknown " + *closed_as + " fields: " + platform::join(unknown, ", "));
+  }
+  for (const auto& field : fields) {
+    const std::string at = path.empty() ? field.key : path + "." + field.key;
+    if (data.contains(field.key))
+      field.read(record, data.at(field.key), at);
+    else if (field.required)
+      fail("Missing required key: " + at);
+  }
 }
 
-NavigationPoint build_navigation_point(const Json& player, const std::string& key) {
-  const Json& data = require_object(player, key, "player." + key);
-  NavigationPoint point;
-  auto unknown = sorted_unknown_keys(data, {"position", "radius"});
-  if (!unknown.empty()) fail("Unknown navigation point fields: " + platform::join(unknown, ", "));
-  point.position = require(data, "position", "player." + key + ".position");
-  if (data.contains("radius")) point.radius = data.at("radius");
-  return point;
+template <class Record>
+void write_fields(const Record& record, const Fields<Record>& fields, Json& out) {
+  for (const auto& field : fields) out[field.key] = field.write(record);
 }
 
-using FieldList = std::vector<std::pair<std::string, Value*>>;
-
-FieldList common_fields(LevelObject& o) {
-  return {{"id", &o.id},
-          {"label", &o.label},
-          {"type", &o.type},
-          {"position", &o.position},
-          {"dialogue_node", &o.dialogue_node},
-          {"dialogue_once", &o.dialogue_once},
-          {"dialogue_auto", &o.dialogue_auto},
-          {"dialogue_journal", &o.dialogue_journal},
-          {"dialogue_effect", &o.dialogue_effect}};
+// A required key holding a record of its own.
+template <class Record, class Section>
+Field<Record> section(const char* key, Section Record::*member, const Fields<Section>& fields,
+                      std::optional<std::string> closed_as = std::nullopt) {
+  const Fields<Section>* table = &fields;
+  return {key, true,
+          [member, table, closed_as](Record& record, const Json& v, const std::string& path) {
+            if (!v.is_object()) fail(path + " must be an object");
+            read_fields(v, record.*member, *table, path, closed_as);
+          },
+          [member, table](const Record& record) {
+            Json out = Json::object();
+            write_fields(record.*member, *table, out);
+            return out;
+          }};
 }
 
-template <class T>
-std::pair<std::shared_ptr<LevelObject>, FieldList> make_record(FieldList (*own)(T&)) {
-  auto record = std::make_shared<T>();
-  return {record, own(*record)};
+const Fields<WorldSettings>& world_fields() {
+  static const Fields<WorldSettings> fields = {value("width", &WorldSettings::width),
+                                               value("height", &WorldSettings::height),
+                                               value("ground_z", &WorldSettings::ground_z)};
+  return fields;
 }
 
-FieldList crater_fields(CraterObject& o) {
-  return {{"size", &o.size},         {"artwork", &o.artwork}, {"rim_height", &o.rim_height},
-          {"bowl_depth", &o.bowl_depth}, {"rings", &o.rings},   {"render", &o.render},
-          {"anchor", &o.anchor},     {"hill_collision", &o.hill_collision}};
-}
-FieldList beacon_fields(BeaconObject& o) {
-  return {{"state", &o.state},
-          {"size", &o.size},
-          {"collision_radius", &o.collision_radius},
-          {"collision_offset", &o.collision_offset}};
-}
-FieldList base_fields(BaseObject& o) {
-  return {{"artwork", &o.artwork},
-          {"size", &o.size},
-          {"anchor", &o.anchor},
-          {"collision_radius", &o.collision_radius},
-          {"collision_offset", &o.collision_offset}};
-}
-FieldList station_fields(StationObject& o) {
-  return {{"width", &o.width},
-          {"anchor", &o.anchor},
-          {"collision_radius", &o.collision_radius},
-          {"collision_offset", &o.collision_offset}};
-}
-FieldList fissure_fields(FissureObject& o) {
-  return {{"artwork", &o.artwork},   {"size", &o.size},
-          {"rotation_degrees", &o.rotation_degrees}, {"flip_x", &o.flip_x},
-          {"flip_y", &o.flip_y},     {"crop_transparent", &o.crop_transparent},
-          {"clip_to_world", &o.clip_to_world}};
-}
-FieldList rock_fields(RockObject& o) {
-  return {{"size", &o.size}, {"anchor", &o.anchor}, {"lift_pixels", &o.lift_pixels}};
-}
-FieldList hill_fields(HillObject& o) {
-  return {{"size", &o.size}, {"anchor", &o.anchor}, {"hill_collision", &o.hill_collision}};
-}
-FieldList debris_fields(DebrisObject& o) {
-  return {{"size", &o.size},
-          {"anchor", &o.anchor},
-          {"collision_radius", &o.collision_radius},
-          {"collision_offset", &o.collision_offset}};
+const Fields<CameraSettings>& camera_fields() {
+  static const Fields<CameraSettings> fields = {value("height", &CameraSettings::height),
+                                                value("horizon_y", &CameraSettings::horizon_y),
+                                                value("focal_length", &CameraSettings::focal_length),
+                                                value("follow_distance", &CameraSettings::follow_distance),
+                                                value("near_distance", &CameraSettings::near_distance)};
+  return fields;
 }
 
-std::pair<std::shared_ptr<LevelObject>, FieldList> new_record(const std::string& type) {
-  if (type == "crater") return make_record<CraterObject>(crater_fields);
-  if (type == "beacon") return make_record<BeaconObject>(beacon_fields);
-  if (type == "base") return make_record<BaseObject>(base_fields);
-  if (type == "station") return make_record<StationObject>(station_fields);
-  if (type == "fissure") return make_record<FissureObject>(fissure_fields);
-  if (type == "debris") return make_record<DebrisObject>(debris_fields);
-  if (contains(ROCK_TYPES, type)) return make_record<RockObject>(rock_fields);
-  return make_record<HillObject>(hill_fields);
+const Fields<NavigationPoint>& navigation_point_fields() {
+  static const Fields<NavigationPoint> fields = {value("position", &NavigationPoint::position, Need::Required),
+                                                 value("radius", &NavigationPoint::radius)};
+  return fields;
 }
 
-std::shared_ptr<const LevelObject> build_object(const Json& data, std::size_t index) {
-  const std::string path = "objects[" + std::to_string(index) + "]";
+// Other player keys are ignored; the legacy respawn value is read aside.
+const Fields<PlayerSettings>& player_fields() {
+  static const Fields<PlayerSettings> fields = {
+      value("spawn", &PlayerSettings::spawn, Need::Required),
+      section("navigation_fix", &PlayerSettings::navigation_fix, navigation_point_fields(), "navigation point"),
+      section("return_to_base", &PlayerSettings::return_to_base, navigation_point_fields(), "navigation point")};
+  return fields;
+}
+
+const Fields<BoundsSettings>& bounds_fields() {
+  static const Fields<BoundsSettings> fields = {value("playable", &BoundsSettings::playable, Need::Required),
+                                                value("service_zone", &BoundsSettings::service_zone),
+                                                value("collision", &BoundsSettings::collision)};
+  return fields;
+}
+
+const Fields<FallSettings>& fall_fields() {
+  static const Fields<FallSettings> fields = {
+      value("mode", &FallSettings::mode),
+      value("fade_seconds", &FallSettings::fade_seconds),
+      value("rgb_max", &FallSettings::rgb_max),
+      value("alpha_min", &FallSettings::alpha_min),
+      value("mask_dilation_m", &FallSettings::mask_dilation_m),
+      value("test_entire_movement_segment", &FallSettings::test_entire_movement_segment)};
+  return fields;
+}
+
+// Where each kind's record comes from, and its keys: the common ones, then
+// its own in the order of the format.
+struct RecordType {
+  std::shared_ptr<LevelObject> (*make)();
+  Fields<LevelObject> fields;
+};
+
+template <class Record>
+RecordType record_type(std::initializer_list<Field<Record>> own) {
+  RecordType type{[]() -> std::shared_ptr<LevelObject> { return std::make_shared<Record>(); },
+                  {value("id", &LevelObject::id, Need::Required),
+                   value("label", &LevelObject::label, Need::Required),
+                   value("type", &LevelObject::type, Need::Required),
+                   value("position", &LevelObject::position, Need::Required),
+                   value("dialogue_node", &LevelObject::dialogue_node),
+                   value("dialogue_once", &LevelObject::dialogue_once),
+                   value("dialogue_auto", &LevelObject::dialogue_auto),
+                   value("dialogue_journal", &LevelObject::dialogue_journal),
+                   value("dialogue_effect", &LevelObject::dialogue_effect)}};
+  // The table is only ever used with records `make` built, so the cast holds.
+  for (const Field<Record>& field : own)
+    type.fields.push_back({field.key, field.required,
+                           [read = field.read](LevelObject& o, const Json& v, const std::string& path) {
+                             read(static_cast<Record&>(o), v, path);
+                           },
+                           [write = field.write](const LevelObject& o) { return write(static_cast<const Record&>(o)); }});
+  return type;
+}
+
+const RecordType& record_type_of(ObjectKind kind) {
+  static const std::map<ObjectKind, RecordType> types = {
+      {ObjectKind::Crater, record_type<CraterObject>({value("size", &CraterObject::size),
+                                                     value("artwork", &CraterObject::artwork),
+                                                     value("rim_height", &CraterObject::rim_height),
+                                                     value("bowl_depth", &CraterObject::bowl_depth),
+                                                     value("rings", &CraterObject::rings),
+                                                     value("render", &CraterObject::render),
+                                                     value("anchor", &CraterObject::anchor),
+                                                     value("hill_collision", &CraterObject::hill_collision)})},
+      {ObjectKind::Beacon, record_type<BeaconObject>({value("state", &BeaconObject::state),
+                                                     value("size", &BeaconObject::size),
+                                                     value("collision_radius", &BeaconObject::collision_radius),
+                                                     value("collision_offset", &BeaconObject::collision_offset)})},
+      {ObjectKind::Base, record_type<BaseObject>({value("artwork", &BaseObject::artwork),
+                                                 value("size", &BaseObject::size),
+                                                 value("anchor", &BaseObject::anchor),
+                                                 value("collision_radius", &BaseObject::collision_radius),
+                                                 value("collision_offset", &BaseObject::collision_offset)})},
+      {ObjectKind::Station, record_type<StationObject>({value("width", &StationObject::width),
+                                                       value("anchor", &StationObject::anchor),
+                                                       value("collision_radius", &StationObject::collision_radius),
+                                                       value("collision_offset", &StationObject::collision_offset)})},
+      {ObjectKind::Fissure, record_type<FissureObject>({value("artwork", &FissureObject::artwork),
+                                                       value("size", &FissureObject::size),
+                                                       value("rotation_degrees", &FissureObject::rotation_degrees),
+                                                       value("flip_x", &FissureObject::flip_x),
+                                                       value("flip_y", &FissureObject::flip_y),
+                                                       value("crop_transparent", &FissureObject::crop_transparent),
+                                                       value("clip_to_world", &FissureObject::clip_to_world)})},
+      {ObjectKind::Debris, record_type<DebrisObject>({value("size", &DebrisObject::size),
+                                                     value("anchor", &DebrisObject::anchor),
+                                                     value("collision_radius", &DebrisObject::collision_radius),
+                                                     value("collision_offset", &DebrisObject::collision_offset)})},
+      {ObjectKind::Rock, record_type<RockObject>({value("size", &RockObject::size),
+                                                 value("anchor", &RockObject::anchor),
+                                                 value("lift_pixels", &RockObject::lift_pixels)})},
+      {ObjectKind::Hill, record_type<HillObject>({value("size", &HillObject::size),
+                                                 value("anchor", &HillObject::anchor),
+                                                 value("hill_collision", &HillObject::hill_collision)})},
+  };
+  const auto it = types.find(kind);
+  // Blocking craters are made by world building, never read from a document.
+  if (it == types.end()) throw std::logic_error("no level record for this object kind");
+  return it->second;
+}
+
+std::shared_ptr<const LevelObject> read_object(const Json& data, const std::string& path) {
   if (!data.is_object()) fail(path + " must be an object");
-  const Json& type = require(data, "type", path + ".type");
-  if (!type.is_string() || !contains(OBJECT_TYPES, type.get<std::string>()))
-    fail("Unsupported object type: " + value_text(type));
-  const std::string type_name = type.get<std::string>();
-  auto [record, own] = new_record(type_name);
-  FieldList fields = common_fields(*record);
-  fields.insert(fields.end(), own.begin(), own.end());
-  std::set<std::string> allowed;
-  for (auto& [key, _] : fields) allowed.insert(key);
-  auto unknown = sorted_unknown_keys(data, allowed);
-  if (!unknown.empty()) fail("Unknown " + type_name + " fields: " + platform::join(unknown, ", "));
-  for (const char* key : {"id", "label", "position"}) require(data, key, path + "." + key);
-  for (auto& [key, target] : fields)
-    if (data.contains(key)) *target = Value(data.at(key));
+  if (!data.contains("type")) fail("Missing required key: " + path + ".type");
+  const Json& type = data.at("type");
+  const auto kind = type.is_string() ? object_kind_of_type(type.get_ref<const std::string&>()) : std::nullopt;
+  if (!kind) fail("Unsupported object type: " + value_text(type));
+  const RecordType& record_type = record_type_of(*kind);
+  auto record = record_type.make();
+  read_fields(data, *record, record_type.fields, path, type.get<std::string>());
   return record;
 }
 
+// Schema and version come first and are checked before these are read.
+const Fields<Level>& level_fields() {
+  static const Fields<Level> fields = {
+      value("id", &Level::id, Need::Required),
+      value("name", &Level::name, Need::Required),
+      section("world", &Level::world, world_fields(), "world"),
+      section("camera", &Level::camera, camera_fields(), "camera"),
+      section("player", &Level::player, player_fields()),
+      section("bounds", &Level::bounds, bounds_fields()),
+      section("fall", &Level::fall, fall_fields(), "fall"),
+      {"objects", false,
+       [](Level& level, const Json& objects, const std::string& path) {
+         if (!objects.is_array()) fail(path + " must be an array");
+         for (std::size_t i = 0; i < objects.size(); ++i)
+           level.objects.push_back(read_object(objects[i], path + "[" + std::to_string(i) + "]"));
+       },
+       [](const Level& level) {
+         Json out = Json::array();
+         for (const auto& object : level.objects) out.push_back(object->to_dict());
+         return out;
+       }},
+  };
+  return fields;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- reading
 
 Level level_from_dict(const Json& data) {
   if (!data.is_object()) fail("Level document must be a JSON object");
@@ -219,44 +328,14 @@ Level level_from_dict(const Json& data) {
   if (!data.contains("schema")) fail("Missing required key: schema");
   if (!(schema.is_string() && schema.get<std::string>() == LEVEL_SCHEMA))
     fail("Unsupported level schema: " + value_text(schema));
-  const Json& version = require(data, "version", "version");
+  if (!data.contains("version")) fail("Missing required key: version");
+  const Json& version = data.at("version");
   if (!(version.is_number() && version.get<double>() == LEVEL_VERSION))
     fail("Unsupported level version: " + value_text(version));
 
   Level level;
-  level.id = require(data, "id", "id");
-  level.name = require(data, "name", "name");
-  fill_closed(require_object(data, "world", "world"), "world",
-              {{"width", &level.world.width}, {"height", &level.world.height}, {"ground_z", &level.world.ground_z}});
-  fill_closed(require_object(data, "camera", "camera"), "camera",
-              {{"height", &level.camera.height},
-               {"horizon_y", &level.camera.horizon_y},
-               {"focal_length", &level.camera.focal_length},
-               {"follow_distance", &level.camera.follow_distance},
-               {"near_distance", &level.camera.near_distance}});
-  const Json& player = require_object(data, "player", "player");
-  level.player.spawn = require(player, "spawn", "player.spawn");
-  level.player.navigation_fix = build_navigation_point(player, "navigation_fix");
-  level.player.return_to_base = build_navigation_point(player, "return_to_base");
-  const Json& bounds = require_object(data, "bounds", "bounds");
-  level.bounds.playable = require(bounds, "playable", "bounds.playable");
-  if (bounds.contains("service_zone")) level.bounds.service_zone = bounds.at("service_zone");
-  if (bounds.contains("collision")) level.bounds.collision = bounds.at("collision");
-  const Json& fall = require_object(data, "fall", "fall");
-  fill_closed(fall, "fall",
-              {{"mode", &level.fall.mode},
-               {"fade_seconds", &level.fall.fade_seconds},
-               {"rgb_max", &level.fall.rgb_max},
-               {"alpha_min", &level.fall.alpha_min},
-               {"mask_dilation_m", &level.fall.mask_dilation_m},
-               {"test_entire_movement_segment", &level.fall.test_entire_movement_segment}});
-
-  if (data.contains("objects")) {
-    const Json& objects = data.at("objects");
-    if (!objects.is_array()) fail("objects must be an array");
-    for (std::size_t i = 0; i < objects.size(); ++i) level.objects.push_back(build_object(objects[i], i));
-  }
-  if (player.contains("respawn")) level.legacy_respawn = player.at("respawn");
+  read_fields(data, level, level_fields(), "", std::nullopt);
+  if (const Json& player = data.at("player"); player.contains("respawn")) level.legacy_respawn = player.at("respawn");
   level.validate();
   return level;
 }
@@ -330,28 +409,9 @@ void validate_common(const LevelObject& o, const WorldSettings& world) {
   if (!o.dialogue_once.json().is_boolean()) fail(id + ".dialogue_once must be a boolean");
   if (!o.dialogue_auto.json().is_boolean()) fail(id + ".dialogue_auto must be a boolean");
 
-  const Json& journal = o.dialogue_journal.json();
-  if (!journal.is_object()) fail(id + ".dialogue_journal must be an object");
-  auto unknown = sorted_unknown_keys(journal, {"id", "text", "title", "status", "category"});
-  if (!unknown.empty()) fail(id + ".dialogue_journal contains unknown fields: " + platform::join(unknown, ", "));
-  for (const char* key : {"id", "text", "status", "category"})
-    if (journal.contains(key) && !null_or_non_blank(journal.at(key)))
-      fail(id + ".dialogue_journal." + key + " must be a non-empty string or null");
-
-  // Null and {} both mean "no effect"; anything else must be an object.
-  const Json& effect = o.dialogue_effect.json();
-  if (!effect.is_null() && !(effect.is_object() && effect.empty())) {
-    if (!effect.is_object()) fail(id + ".dialogue_effect must be an object");
-    auto unknown_effect = sorted_unknown_keys(effect, {"beacon_state"});
-    if (!unknown_effect.empty())
-      fail(id + ".dialogue_effect contains unknown fields: " + platform::join(unknown_effect, ", "));
-    if (effect.contains("beacon_state")) {
-      const Json& state = effect.at("beacon_state");
-      if (!(state.is_null() || state == "on" || state == "off"))
-        fail(id + ".dialogue_effect.beacon_state must be on or off");
-    }
-  }
-  if (!(o.type.json().is_string() && contains(OBJECT_TYPES, o.type.str())))
+  read_journal_reward(o.dialogue_journal.json(), id);
+  read_dialogue_effect(o.dialogue_effect.json(), id);
+  if (!(o.type.json().is_string() && object_kind_of_type(o.type.str())))
     fail("Unsupported object type: " + value_text(o.type.json()));
   Vec2 p = check_pair(o.position, id + ".position");
   if (p.x < 0 || p.x > world.width.num() || p.y < 0 || p.y > world.height.num()) fail(id + " is outside world bounds");
@@ -437,7 +497,7 @@ void validate_fissure(const FissureObject& o) {
 
 void validate_rock(const RockObject& o) {
   const std::string& id = o.id.str();
-  if (!contains(ROCK_TYPES, o.type.str())) fail("Unsupported rock type: " + o.type.str());
+  if (object_kind_of_type(o.type.str()) != ObjectKind::Rock) fail("Unsupported rock type: " + o.type.str());
   check_positive(o.size, id + ".size");
   check_anchor(o.anchor, id + ".anchor");
   check_not_negative(o.lift_pixels, id + ".lift_pixels");
@@ -445,7 +505,7 @@ void validate_rock(const RockObject& o) {
 
 void validate_hill(const HillObject& o) {
   const std::string& id = o.id.str();
-  if (!contains(HILL_TYPES, o.type.str())) fail("Unsupported hill type: " + o.type.str());
+  if (object_kind_of_type(o.type.str()) != ObjectKind::Hill) fail("Unsupported hill type: " + o.type.str());
   check_positive(o.size, id + ".size");
   check_anchor(o.anchor, id + ".anchor");
   const Json& hc = o.hill_collision.json();
@@ -520,124 +580,80 @@ void Level::validate() {
   std::set<std::string> ids, labels;
   for (const auto& object : objects) {
     validate_common(*object, world);
-    if (auto* c = object->as<CraterObject>()) validate_crater(*c);
-    else if (auto* b = object->as<BeaconObject>()) validate_beacon(*b);
-    else if (auto* base = object->as<BaseObject>()) validate_base(*base);
-    else if (auto* s = object->as<StationObject>()) validate_station(*s);
-    else if (auto* f = object->as<FissureObject>()) validate_fissure(*f);
-    else if (auto* r = object->as<RockObject>()) validate_rock(*r);
-    else if (auto* h = object->as<HillObject>()) validate_hill(*h);
-    else if (auto* d = object->as<DebrisObject>()) validate_debris(*d);
+    // Each record class is made for its kind alone, so the casts hold.
+    switch (object->kind()) {
+      case ObjectKind::Crater: validate_crater(static_cast<const CraterObject&>(*object)); break;
+      case ObjectKind::Beacon: validate_beacon(static_cast<const BeaconObject&>(*object)); break;
+      case ObjectKind::Base: validate_base(static_cast<const BaseObject&>(*object)); break;
+      case ObjectKind::Station: validate_station(static_cast<const StationObject&>(*object)); break;
+      case ObjectKind::Fissure: validate_fissure(static_cast<const FissureObject&>(*object)); break;
+      case ObjectKind::Rock: validate_rock(static_cast<const RockObject&>(*object)); break;
+      case ObjectKind::Hill: validate_hill(static_cast<const HillObject&>(*object)); break;
+      case ObjectKind::Debris: validate_debris(static_cast<const DebrisObject&>(*object)); break;
+      case ObjectKind::BlockedCrater: break;
+    }
     if (!ids.insert(object->id.str()).second) fail("Duplicate object id: " + object->id.str());
     if (!labels.insert(object->label.str()).second) fail("Duplicate object label: " + object->label.str());
   }
 }
 
-// ---------------------------------------------------------------- canonical form
+// ---------------------------------------------------------------- dialogue rewards
 
-namespace {
-
-// Copies a value into the canonical form, refusing non-finite numbers.
-Json canonical(const Value& v) {
-  const Json& j = v.json();
-  std::function<void(const Json&)> check = [&](const Json& x) {
-    if (x.is_number_float() && !std::isfinite(x.get<double>()))
-      throw LevelValidationError("Level value is not finite: " + value_text(x));
-    if (x.is_structured())
-      for (const auto& child : x) check(child);
-  };
-  check(j);
-  return j;
+std::optional<std::string> JournalReward::title_text() const {
+  if (title.is_string() && !title.get_ref<const std::string&>().empty()) return title.get<std::string>();
+  return std::nullopt;
 }
 
-}  // namespace
+std::optional<JournalReward> read_journal_reward(const Json& journal, const std::string& id) {
+  if (!journal.is_object()) fail(id + ".dialogue_journal must be an object");
+  auto unknown = sorted_unknown_keys(journal, {"id", "text", "title", "status", "category"});
+  if (!unknown.empty()) fail(id + ".dialogue_journal contains unknown fields: " + platform::join(unknown, ", "));
+  JournalReward reward;
+  const std::pair<const char*, std::optional<std::string>*> texts[] = {
+      {"id", &reward.id}, {"text", &reward.text}, {"status", &reward.status}, {"category", &reward.category}};
+  for (const auto& [key, target] : texts) {
+    if (!journal.contains(key)) continue;
+    const Json& text = journal.at(key);
+    if (!null_or_non_blank(text)) fail(id + ".dialogue_journal." + key + " must be a non-empty string or null");
+    if (text.is_string()) *target = text.get<std::string>();
+  }
+  if (journal.contains("title")) reward.title = journal.at("title");
+  if (journal.empty()) return std::nullopt;
+  return reward;
+}
 
-Json LevelObject::to_dict() const {
-  Json out = Json::object();
-  out["id"] = canonical(id);
-  out["label"] = canonical(label);
-  out["type"] = canonical(type);
-  out["position"] = canonical(position);
-  out["dialogue_node"] = canonical(dialogue_node);
-  out["dialogue_once"] = canonical(dialogue_once);
-  out["dialogue_auto"] = canonical(dialogue_auto);
-  out["dialogue_journal"] = canonical(dialogue_journal);
-  out["dialogue_effect"] = canonical(dialogue_effect);
-  add_own_fields(out);
+DialogueEffect read_dialogue_effect(const Json& effect, const std::string& id) {
+  DialogueEffect out;
+  // Null and {} both mean "no effect"; anything else must be an object.
+  if (effect.is_null() || (effect.is_object() && effect.empty())) return out;
+  if (!effect.is_object()) fail(id + ".dialogue_effect must be an object");
+  auto unknown = sorted_unknown_keys(effect, {"beacon_state"});
+  if (!unknown.empty()) fail(id + ".dialogue_effect contains unknown fields: " + platform::join(unknown, ", "));
+  if (effect.contains("beacon_state")) {
+    const Json& state = effect.at("beacon_state");
+    if (!(state.is_null() || state == "on" || state == "off")) fail(id + ".dialogue_effect.beacon_state must be on or off");
+    if (state.is_string()) out.beacon_state = state.get<std::string>();
+  }
   return out;
 }
 
-#define HM_FIELD(name) out[#name] = canonical(name)
+// ---------------------------------------------------------------- canonical form
 
-void CraterObject::add_own_fields(Json& out) const {
-  HM_FIELD(size); HM_FIELD(artwork); HM_FIELD(rim_height); HM_FIELD(bowl_depth);
-  HM_FIELD(rings); HM_FIELD(render); HM_FIELD(anchor); HM_FIELD(hill_collision);
+Json LevelObject::to_dict() const {
+  Json out = Json::object();
+  write_fields(*this, record_type_of(kind()).fields, out);
+  return out;
 }
-void BeaconObject::add_own_fields(Json& out) const {
-  HM_FIELD(state); HM_FIELD(size); HM_FIELD(collision_radius); HM_FIELD(collision_offset);
-}
-void BaseObject::add_own_fields(Json& out) const {
-  HM_FIELD(artwork); HM_FIELD(size); HM_FIELD(anchor); HM_FIELD(collision_radius); HM_FIELD(collision_offset);
-}
-void StationObject::add_own_fields(Json& out) const {
-  HM_FIELD(width); HM_FIELD(anchor); HM_FIELD(collision_radius); HM_FIELD(collision_offset);
-}
-void FissureObject::add_own_fields(Json& out) const {
-  HM_FIELD(artwork); HM_FIELD(size); HM_FIELD(rotation_degrees); HM_FIELD(flip_x);
-  HM_FIELD(flip_y); HM_FIELD(crop_transparent); HM_FIELD(clip_to_world);
-}
-void RockObject::add_own_fields(Json& out) const { HM_FIELD(size); HM_FIELD(anchor); HM_FIELD(lift_pixels); }
-void HillObject::add_own_fields(Json& out) const { HM_FIELD(size); HM_FIELD(anchor); HM_FIELD(hill_collision); }
-void DebrisObject::add_own_fields(Json& out) const {
-  HM_FIELD(size); HM_FIELD(anchor); HM_FIELD(collision_radius); HM_FIELD(collision_offset);
-}
-
-#undef HM_FIELD
 
 bool CraterObject::blocking() const {
   return artwork.json() == "crater_test" || artwork.json() == "crater_mini";
 }
 
-double HillObject::front_depth_gain() const {
-  const Json& hc = hill_collision.json();
-  return hc.is_object() && hc.contains("front_depth_gain") ? hc.at("front_depth_gain").get<double>() : 0.9;
-}
-
 Json Level::to_dict() const {
-  auto point = [](const NavigationPoint& p) {
-    Json out = Json::object();
-    out["position"] = canonical(p.position);
-    out["radius"] = canonical(p.radius);
-    return out;
-  };
   Json out = Json::object();
   out["schema"] = LEVEL_SCHEMA;
   out["version"] = LEVEL_VERSION;
-  out["id"] = canonical(id);
-  out["name"] = canonical(name);
-  out["world"] = {{"width", canonical(world.width)},
-                  {"height", canonical(world.height)},
-                  {"ground_z", canonical(world.ground_z)}};
-  out["camera"] = {{"height", canonical(camera.height)},
-                   {"horizon_y", canonical(camera.horizon_y)},
-                   {"focal_length", canonical(camera.focal_length)},
-                   {"follow_distance", canonical(camera.follow_distance)},
-                   {"near_distance", canonical(camera.near_distance)}};
-  out["player"] = {{"spawn", canonical(player.spawn)},
-                   {"navigation_fix", point(player.navigation_fix)},
-                   {"return_to_base", point(player.return_to_base)}};
-  out["bounds"] = {{"playable", canonical(bounds.playable)},
-                   {"service_zone", canonical(bounds.service_zone)},
-                   {"collision", canonical(bounds.collision)}};
-  out["fall"] = {{"mode", canonical(fall.mode)},
-                 {"fade_seconds", canonical(fall.fade_seconds)},
-                 {"rgb_max", canonical(fall.rgb_max)},
-                 {"alpha_min", canonical(fall.alpha_min)},
-                 {"mask_dilation_m", canonical(fall.mask_dilation_m)},
-                 {"test_entire_movement_segment", canonical(fall.test_entire_movement_segment)}};
-  Json objects_out = Json::array();
-  for (const auto& object : objects) objects_out.push_back(object->to_dict());
-  out["objects"] = std::move(objects_out);
+  write_fields(*this, level_fields(), out);
   return out;
 }
 

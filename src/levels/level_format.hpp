@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/geometry.hpp"
+#include "levels/object_kind.hpp"
 #include "platform/json.hpp"
 
 namespace levels {
@@ -33,10 +34,8 @@ class Value {
   Value(Json json) : json_(std::move(json)) {}  // NOLINT: records are filled from JSON
 
   const Json& json() const { return json_; }
-  Json& json() { return json_; }
 
   double num() const;                // a validated number
-  operator double() const { return num(); }  // NOLINT: validated numbers read as doubles
   const std::string& str() const;    // a validated string
   Vec2 pair() const;                 // a validated [x, y]
   double at(std::size_t i) const;    // element of a validated numeric array
@@ -51,11 +50,6 @@ inline constexpr const char* LEVEL_SCHEMA = "hollowmere.level";
 inline constexpr int LEVEL_VERSION = 3;
 // The whole campaign takes a few kilobytes; a level file past this is not one.
 inline constexpr std::uintmax_t MAX_LEVEL_FILE_BYTES = std::uintmax_t{16} << 20;
-
-// The thirteen object types, in document order of the format.
-extern const std::vector<std::string> OBJECT_TYPES;
-extern const std::vector<std::string> ROCK_TYPES;
-extern const std::vector<std::string> HILL_TYPES;
 
 struct WorldSettings {
   Value width{200.0};
@@ -103,7 +97,9 @@ struct FallSettings {
   Value test_entire_movement_segment{true};
 };
 
-// Keys common to every object type.
+// Keys common to every object type. Each record class stands for one kind
+// (rocks and hills for their whole family); reading and writing go through
+// one table of fields per kind.
 struct LevelObject {
   Value id;
   Value label;
@@ -117,8 +113,8 @@ struct LevelObject {
 
   virtual ~LevelObject() = default;
 
+  ObjectKind kind() const { return kind_; }
   const std::string& object_id() const { return id.str(); }
-  const std::string& object_type() const { return type.str(); }
 
   // Every field, common ones first; fails on a non-finite number.
   Json to_dict() const;
@@ -129,10 +125,15 @@ struct LevelObject {
   }
 
  protected:
-  virtual void add_own_fields(Json& out) const = 0;
+  explicit LevelObject(ObjectKind kind) : kind_(kind) {}
+
+ private:
+  ObjectKind kind_;
 };
 
 struct CraterObject : LevelObject {
+  CraterObject() : LevelObject(ObjectKind::Crater) {}
+
   Value size{4.0};
   Value artwork{"crater_test"};
   Value rim_height{0.7};
@@ -143,43 +144,39 @@ struct CraterObject : LevelObject {
   Value hill_collision{Json::object()};
 
   bool blocking() const;  // crater_test and crater_mini block along their outline
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct BeaconObject : LevelObject {
+  BeaconObject() : LevelObject(ObjectKind::Beacon) {}
+
   Value state{"on"};
   Value size{2.0};
   Value collision_radius{0.5};
   Value collision_offset{Json::array({0.0, 0.0})};
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct BaseObject : LevelObject {
+  BaseObject() : LevelObject(ObjectKind::Base) {}
+
   Value artwork{"base"};
   Value size{18.0};
   Value anchor{Json::array({0.5, 0.8})};
   Value collision_radius{5.0};
   Value collision_offset{Json::array({0.0, 0.0})};
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct StationObject : LevelObject {
+  StationObject() : LevelObject(ObjectKind::Station) {}
+
   Value width{8.0};
   Value anchor{Json::array({0.5, 0.86})};
   Value collision_radius{1.6};
   Value collision_offset{Json::array({0.0, -0.6})};
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct FissureObject : LevelObject {
+  FissureObject() : LevelObject(ObjectKind::Fissure) {}
+
   Value artwork{"fissure"};
   Value size{Json::array({90.0, 16.0})};
   Value rotation_degrees{0.0};
@@ -187,39 +184,31 @@ struct FissureObject : LevelObject {
   Value flip_y{false};
   Value crop_transparent{true};
   Value clip_to_world{true};
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct RockObject : LevelObject {
+  RockObject() : LevelObject(ObjectKind::Rock) {}
+
   Value size{1.8};
   Value anchor{Json::array({0.5, 1.0})};
   Value lift_pixels{4.0};
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct HillObject : LevelObject {
+  HillObject() : LevelObject(ObjectKind::Hill) {}
+
   Value size{6.0};
   Value anchor{Json::array({0.5, 1.0})};
   Value hill_collision{Json::object()};
-
-  double front_depth_gain() const;  // 0.9 when the level leaves it out
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct DebrisObject : LevelObject {
+  DebrisObject() : LevelObject(ObjectKind::Debris) {}
+
   Value size{3.5};
   Value anchor{Json::array({0.5, 0.75})};
   Value collision_radius{1.75};
   Value collision_offset{Json::array({0.0, 0.0})};
-
- protected:
-  void add_own_fields(Json& out) const override;
 };
 
 struct Level {
@@ -243,6 +232,30 @@ struct Level {
 
 Level level_from_dict(const Json& data);
 Level load_level(const std::filesystem::path& path);
+
+// The journal entry an object's dialogue grants when it completes. A text
+// the level leaves out or gives as null is absent; the title may be any
+// value, and only a non-empty text among them is shown.
+struct JournalReward {
+  std::optional<std::string> id;
+  std::optional<std::string> text;
+  Json title;
+  std::optional<std::string> status;
+  std::optional<std::string> category;
+
+  std::optional<std::string> title_text() const;
+};
+
+// What an object's completed dialogue does to the object itself.
+struct DialogueEffect {
+  std::optional<std::string> beacon_state;  // "on" or "off"; a beacon takes it
+};
+
+// An object's dialogue_journal value checked and read; nothing for an empty
+// one. `object_id` names the object in the LevelValidationError of a fault.
+std::optional<JournalReward> read_journal_reward(const Json& journal, const std::string& object_id);
+// An object's dialogue_effect value checked and read; null and {} mean none.
+DialogueEffect read_dialogue_effect(const Json& effect, const std::string& object_id);
 
 // Text of a JSON value for validation messages: null as "None", booleans as
 // "True" / "False", numbers as written (3, 2.5), text as is.

@@ -9,8 +9,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw LevelValidationError(message); }
 
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 // Blocking craters are drawn wider than their authored radius; the walkable
 // outline follows the drawn artwork, so the world uses the drawn size.
 double artwork_width_factor(const CraterObject& crater) {
@@ -30,7 +28,8 @@ ObjectRef new_runtime_object(const LevelObject& record) {
   auto object = std::make_shared<RuntimeObject>();
   object->object_id = record.object_id();
   object->label = record.label.str();
-  object->kind = record.object_type();
+  object->kind = record.kind();
+  object->kind_name = record.type.str();
   object->position = record.position.pair();
   return object;
 }
@@ -39,17 +38,25 @@ void copy_dialogue(const LevelObject& record, RuntimeObject& object) {
   object.dialogue_node = record.dialogue_node.is_null() ? std::string() : record.dialogue_node.str();
   object.dialogue_once = record.dialogue_once.json().get<bool>();
   object.dialogue_auto = record.dialogue_auto.json().get<bool>();
-  object.dialogue_journal = record.dialogue_journal.json();
-  // A null effect means the same as an empty one.
-  object.dialogue_effect = record.dialogue_effect.is_null() ? Json::object() : record.dialogue_effect.json();
+  object.dialogue_journal = read_journal_reward(record.dialogue_journal.json(), record.object_id());
+  object.dialogue_effect = read_dialogue_effect(record.dialogue_effect.json(), record.object_id());
 }
 
-ObjectRef build_blocking_crater(const CraterObject& crater) {
-  ObjectRef object = new_runtime_object(crater);
+// The drawn size and anchor of an object that blocks with a circle, and the circle.
+template <class Record>
+void set_circle_body(RuntimeObject& object, const Record& record, double radius, Vec2 anchor) {
+  object.radius = radius;
+  object.anchor = anchor;
+  object.collision_radius = record.collision_radius.num();
+  object.collision_offset = record.collision_offset.pair();
+}
+
+void make_blocking_crater(const CraterObject& crater, RuntimeObject& object) {
   const double visual_radius = crater.size.num() * artwork_width_factor(crater);
-  object->kind = "blocked_crater_" + crater.artwork.str();
-  object->radius = visual_radius;
-  object->anchor = crater.anchor.pair();
+  object.kind = ObjectKind::BlockedCrater;
+  object.kind_name = std::string(BLOCKED_CRATER_PREFIX) + crater.artwork.str();
+  object.radius = visual_radius;
+  object.anchor = crater.anchor.pair();
   Json outline = Json::object();
   outline["front_width"] = 2.0 * visual_radius;
   outline["back_radius"] = visual_radius;
@@ -57,15 +64,10 @@ ObjectRef build_blocking_crater(const CraterObject& crater) {
   outline["front_depth_gain"] = 0.9;
   const Json& overrides = crater.hill_collision.json();
   for (auto it = overrides.begin(); it != overrides.end(); ++it) outline[it.key()] = it.value();
-  object->hill_collision = std::move(outline);
-  return object;
+  object.hill_collision = std::move(outline);
 }
 
 }  // namespace
-
-bool RuntimeObject::uses_footprint() const {
-  return kind == "debris" || starts_with(kind, "hill_") || starts_with(kind, "blocked_crater_");
-}
 
 // ---------------------------------------------------------------- ObjectMap
 
@@ -111,74 +113,73 @@ LevelWorld build_level_world(const Level& level) {
   world.navigation_fix_position = source.player.navigation_fix.position.pair();
   world.navigation_fix_radius = source.player.navigation_fix.radius.num();
   world.return_position = source.player.return_to_base.position.pair();
-  world.return_radius = source.player.return_to_base.radius.num();
   world.playable_bounds = {source.bounds.left(), source.bounds.top(), source.bounds.right(), source.bounds.bottom()};
 
   for (const auto& record : source.objects) {
-    ObjectRef object;
-    if (auto fissure = std::dynamic_pointer_cast<const FissureObject>(record)) {
-      world.fissure_records.push_back(fissure);
+    // Each record class is made for its kind alone, so the casts hold.
+    const ObjectKind kind = record->kind();
+    if (kind == ObjectKind::Fissure) {
+      world.fissure_records.push_back(std::static_pointer_cast<const FissureObject>(record));
       continue;
     }
-    auto crater = std::dynamic_pointer_cast<const CraterObject>(record);
-    if (crater && crater->blocking()) {
-      object = build_blocking_crater(*crater);
-      world.objects.insert(object);
-      world.landmarks.push_back(object);
-      world.obstacles.push_back(object);
-    } else if (auto rock = std::dynamic_pointer_cast<const RockObject>(record)) {
-      object = new_runtime_object(*rock);
-      object->radius = rock->size.num() / 2.0;
-      object->anchor = rock->anchor.pair();
-      object->lift_pixels = rock->lift_pixels.num();
-      world.objects.insert(object);
-      world.landmarks.push_back(object);
-      world.rock_records.push_back(rock);
-    } else if (auto hill = std::dynamic_pointer_cast<const HillObject>(record)) {
-      object = new_runtime_object(*hill);
-      object->radius = hill->size.num() / 2.0;
-      object->anchor = hill->anchor.pair();
-      object->hill_collision = hill->hill_collision.json();
-      world.objects.insert(object);
-      world.landmarks.push_back(object);
-      world.obstacles.push_back(object);
-      world.hill_records.push_back(hill);
-    } else {
-      object = new_runtime_object(*record);
-      if (crater) {
+    ObjectRef object = new_runtime_object(*record);
+    switch (kind) {
+      case ObjectKind::Crater: {
+        auto crater = std::static_pointer_cast<const CraterObject>(record);
+        if (crater->blocking()) {
+          make_blocking_crater(*crater, *object);
+          break;
+        }
         object->radius = crater->size.num();
         object->anchor = crater->anchor.pair();
         object->artwork = crater->artwork.str();
-      } else if (auto* base = record->as<BaseObject>()) {
-        object->radius = base->size.num();
-        object->collision_radius = base->collision_radius.num();
-        object->collision_offset = base->collision_offset.pair();
-        object->anchor = base->anchor.pair();
-        object->artwork = base->artwork.str();
-      } else if (auto* beacon = record->as<BeaconObject>()) {
-        object->radius = beacon->size.num();
-        object->collision_radius = beacon->collision_radius.num();
-        object->collision_offset = beacon->collision_offset.pair();
-        object->anchor = {0.5, 0.5};
-        object->beacon_state = beacon->state.str();
-      } else if (auto* station = record->as<StationObject>()) {
-        object->radius = station->width.num() / 2.0;
-        object->collision_radius = station->collision_radius.num();
-        object->collision_offset = station->collision_offset.pair();
-        object->anchor = station->anchor.pair();
-      } else if (auto* debris = record->as<DebrisObject>()) {
-        object->radius = debris->size.num() / 2.0;
-        object->collision_radius = debris->collision_radius.num();
-        object->collision_offset = debris->collision_offset.pair();
-        object->anchor = debris->anchor.pair();
+        world.crater_records.push_back(std::move(crater));
+        break;
       }
-      world.objects.insert(object);
-      world.landmarks.push_back(object);
-      if (object->collision_radius > 0) world.obstacles.push_back(object);
-      if (object->can_interact()) world.interactive_objects.push_back(object);
-      if (crater) world.crater_records.push_back(crater);
+      case ObjectKind::Rock: {
+        const auto& rock = static_cast<const RockObject&>(*record);
+        object->radius = rock.size.num() / 2.0;
+        object->anchor = rock.anchor.pair();
+        break;
+      }
+      case ObjectKind::Hill: {
+        const auto& hill = static_cast<const HillObject&>(*record);
+        object->radius = hill.size.num() / 2.0;
+        object->anchor = hill.anchor.pair();
+        object->hill_collision = hill.hill_collision.json();
+        break;
+      }
+      case ObjectKind::Base: {
+        const auto& base = static_cast<const BaseObject&>(*record);
+        set_circle_body(*object, base, base.size.num(), base.anchor.pair());
+        object->artwork = base.artwork.str();
+        break;
+      }
+      case ObjectKind::Beacon: {
+        const auto& beacon = static_cast<const BeaconObject&>(*record);
+        set_circle_body(*object, beacon, beacon.size.num(), {0.5, 0.5});
+        object->beacon_state = beacon.state.str();
+        break;
+      }
+      case ObjectKind::Station: {
+        const auto& station = static_cast<const StationObject&>(*record);
+        set_circle_body(*object, station, station.width.num() / 2.0, station.anchor.pair());
+        break;
+      }
+      case ObjectKind::Debris: {
+        const auto& debris = static_cast<const DebrisObject&>(*record);
+        set_circle_body(*object, debris, debris.size.num() / 2.0, debris.anchor.pair());
+        break;
+      }
+      case ObjectKind::Fissure:
+      case ObjectKind::BlockedCrater: break;
     }
     copy_dialogue(*record, *object);
+    world.objects.insert(object);
+    // Hills and blocking craters block along their outline, rocks never block.
+    const bool outlined = object->kind == ObjectKind::Hill || object->kind == ObjectKind::BlockedCrater;
+    if (outlined || object->collision_radius > 0) world.obstacles.push_back(object);
+    if (object->can_interact()) world.interactive_objects.push_back(object);
   }
   return world;
 }
@@ -214,7 +215,7 @@ void validate_reference_points(const LevelWorld& world, double player_radius, co
 // ---------------------------------------------------------------- debris
 
 double interaction_distance(const RuntimeObject& object, Vec2 position, double player_radius) {
-  if (object.kind != "debris") return distance(position, object.position);
+  if (object.kind != ObjectKind::Debris) return distance(position, object.position);
   const auto& shape = object.debris_shape ? object.debris_shape : object.hill_shape;
   // Debris is reached at its edge, not its centre: big wrecks are as easy to
   // touch as small ones.
@@ -225,14 +226,13 @@ double interaction_distance(const RuntimeObject& object, Vec2 position, double p
 }
 
 bool collect_debris(LevelWorld& world, const RuntimeObject& object) {
-  if (object.kind != "debris") return false;
+  if (object.kind != ObjectKind::Debris) return false;
   ObjectRef held = world.objects.find(object.object_id);
   if (held.get() != &object) return false;
   world.objects.erase(object.object_id);
   auto drop = [&](std::vector<ObjectRef>& list) {
     std::erase_if(list, [&](const ObjectRef& o) { return o.get() == &object; });
   };
-  drop(world.landmarks);
   drop(world.obstacles);
   drop(world.interactive_objects);
   world.collected_debris_count += 1;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,42 +18,43 @@
 #include "core/geometry.hpp"
 #include "levels/hazards.hpp"
 #include "levels/level_format.hpp"
+#include "levels/object_kind.hpp"
 
 namespace levels {
 
 struct RuntimeObject {
   std::string object_id;
   std::string label;
-  std::string kind;
+  ObjectKind kind = ObjectKind::Crater;
+  // The kind as text: the type name, or "blocked_crater_" and the artwork.
+  // Artwork is looked up by it and messages name it.
+  std::string kind_name;
   Vec2 position;
   double radius = 0.0;
   double collision_radius = 0.0;
   Vec2 collision_offset{0.0, 0.0};
   Vec2 anchor{0.5, 0.5};
   std::string beacon_state = "on";
-  bool inspected = false;
-  double lift_pixels = 0.0;
   Json hill_collision = Json::object();
   std::string artwork = "base";
   std::string dialogue_node;  // empty when none
   bool dialogue_once = false;
   bool dialogue_auto = false;
   bool dialogue_completed = false;
-  Json dialogue_journal = Json::object();
-  Json dialogue_effect = Json::object();
+  std::optional<JournalReward> dialogue_journal;
+  DialogueEffect dialogue_effect;
 
   // Attached by the artwork loaders; hills, blocking craters and debris.
   std::shared_ptr<const FootprintShape> hill_shape;
   std::shared_ptr<const FootprintShape> debris_shape;
-  bool player_placed = false;
 
-  const std::string& uid() const { return object_id; }
   double x() const { return position.x; }
   double y() const { return position.y; }
-  const std::string& title() const { return label; }
-  bool can_interact() const { return kind == "beacon" || kind == "debris"; }
+  bool can_interact() const { return kind == ObjectKind::Beacon || kind == ObjectKind::Debris; }
   // Kinds whose blocking outline comes from artwork.
-  bool uses_footprint() const;
+  bool uses_footprint() const {
+    return kind == ObjectKind::Debris || kind == ObjectKind::Hill || kind == ObjectKind::BlockedCrater;
+  }
 };
 
 using ObjectRef = std::shared_ptr<RuntimeObject>;
@@ -89,20 +91,13 @@ struct LevelWorld {
   Vec2 navigation_fix_position;
   double navigation_fix_radius = 0;
   Vec2 return_position;
-  double return_radius = 0;
   PlayableBounds playable_bounds;
   ObjectMap objects;
-  std::vector<ObjectRef> landmarks;
   std::vector<ObjectRef> obstacles;
   std::vector<ObjectRef> interactive_objects;
-  std::vector<ObjectRef> containers;        // always empty in a level world
-  std::vector<ObjectRef> geological_sites;  // always empty in a level world
-  std::vector<std::shared_ptr<const CraterObject>> crater_records;
+  std::vector<std::shared_ptr<const CraterObject>> crater_records;  // walkable craters
   std::vector<std::shared_ptr<const FissureObject>> fissure_records;
-  std::vector<std::shared_ptr<const RockObject>> rock_records;
-  std::vector<std::shared_ptr<const HillObject>> hill_records;
   int collected_debris_count = 0;
-  std::vector<ObjectRef> player_beacons;
 
   Vec2 size() const { return {width, height}; }
   Vec2 base_position() const { return navigation_fix_position; }

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int SMOOTHING_REACH = 2;  // a centred average over up to five columns
 
-bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 std::vector<double> smoothed(const std::vector<int>& values) {
   const int n = static_cast<int>(values.size());
   std::vector<double> out(values.size());
@@ -89,19 +87,19 @@ RockProfiles build_rock_profiles(const platform::Image& image) {
 
 RockSurfaces::RockSurfaces(const LevelWorld& world, ArtworkPaths paths) : paths_(std::move(paths)) {
   for (const ObjectRef& object : world.objects)
-    if (starts_with(object->kind, "rock_"))
-      rocks_.push_back({object->kind, object->position, object->anchor, object->radius});
+    if (object->kind == ObjectKind::Rock)
+      rocks_.push_back({object->kind_name, object->position, object->anchor, object->radius});
 }
 
-const RockProfiles& RockSurfaces::profiles_for(const std::string& kind) const {
-  if (const auto it = cache_.find(kind); it != cache_.end()) return it->second;
-  const auto path = paths_.find(kind);
-  if (path == paths_.end()) throw CollisionShapeError("Missing artwork for " + kind);
-  return cache_.emplace(kind, build_rock_profiles(platform::load_image(path->second))).first->second;
+const RockProfiles& RockSurfaces::profiles_for(const std::string& kind_name) const {
+  if (const auto it = cache_.find(kind_name); it != cache_.end()) return it->second;
+  const auto path = paths_.find(kind_name);
+  if (path == paths_.end()) throw CollisionShapeError("Missing artwork for " + kind_name);
+  return cache_.emplace(kind_name, build_rock_profiles(platform::load_image(path->second))).first->second;
 }
 
 void RockSurfaces::preload() {
-  for (const Placement& rock : rocks_) profiles_for(rock.kind);
+  for (const Placement& rock : rocks_) profiles_for(rock.kind_name);
 }
 
 double RockSurfaces::height_at(Vec2 p) const {
@@ -110,7 +108,7 @@ double RockSurfaces::height_at(Vec2 p) const {
     const Placement* object = &placement;
     const double width = 2.0 * object->radius;
     if (!(width > 0)) continue;
-    const RockProfiles& rock = profiles_for(object->kind);
+    const RockProfiles& rock = profiles_for(object->kind_name);
     if (rock.profiles.empty()) continue;
     const double per_pixel = width / rock.width;
     const double image_left = object->position.x - width * object->anchor.x;

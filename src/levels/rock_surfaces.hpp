@@ -47,10 +47,10 @@ class RockSurfaces {
   double height_at(Vec2 position) const;
 
  private:
-  const RockProfiles& profiles_for(const std::string& kind) const;
+  const RockProfiles& profiles_for(const std::string& kind_name) const;
 
   struct Placement {
-    std::string kind;
+    std::string kind_name;
     Vec2 position;
     Vec2 anchor;
     double radius = 0.0;

@@ -24,9 +24,6 @@ namespace {
 
 using numbers::round_px;
 
-
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
 Color get_far_ground_color(const platform::Image& artwork, Color fallback) {
@@ -97,13 +94,13 @@ PictureKey picture_key(const std::map<std::string, std::filesystem::path>& paths
                        const std::string& beacon_state) {
   const std::string key = [&] {
     try {
-      return LevelBillboards::artwork_key(object.kind, object.artwork, beacon_state);
+      return LevelBillboards::artwork_key(object, beacon_state);
     } catch (const std::exception&) {
-      throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
+      throw std::runtime_error("Unsupported angled top-down object: " + object.kind_name);
     }
   }();
   auto path = paths.find(key);
-  if (path == paths.end()) throw std::runtime_error("Unsupported angled top-down object: " + object.kind);
+  if (path == paths.end()) throw std::runtime_error("Unsupported angled top-down object: " + object.kind_name);
   return {key, path->second, is_cropped_kind(object.kind)};
 }
 
@@ -164,7 +161,8 @@ void AngledSceneAssets::prepare_billboards(const levels::LevelWorld& world) {
   for (const auto& object : world.objects) {
     if (!is_billboard_kind(object->kind)) continue;
     add_billboard(*object, object->beacon_state);
-    if (object->kind == "beacon") add_billboard(*object, object->beacon_state == "on" ? "off" : "on");
+    if (object->kind == levels::ObjectKind::Beacon)
+      add_billboard(*object, object->beacon_state == "on" ? "off" : "on");
   }
 }
 
@@ -229,8 +227,8 @@ const std::vector<AngledTopdownRenderer::Standing>& AngledTopdownRenderer::stand
   standing_.clear();
   for (auto& entry : billboards_.entries()) {
     Standing placed;
-    placed.rock = starts_with(entry.object->kind, "rock_");
-    placed.may_front = !placed.rock && entry.object->kind != "debris";
+    placed.rock = entry.object->kind == levels::ObjectKind::Rock;
+    placed.may_front = !placed.rock && entry.object->kind != levels::ObjectKind::Debris;
     placed.depth_y = entry.depth_y;
     placed.object = std::move(entry.object);
     standing_.push_back(std::move(placed));

@@ -13,8 +13,6 @@ namespace rendering {
 namespace {
 
 using numbers::round_px;
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
 
 platform::Image resample(const platform::Image& source, int width, int height, bool smooth) {
   return smooth ? platform::smooth_scale(source, width, height) : platform::nearest_scale(source, width, height);
@@ -72,12 +70,15 @@ std::optional<platform::Rect> CraterModeRenderer::draw_billboard(platform::Surfa
   return rect;
 }
 
-bool is_cropped_kind(const std::string& kind) {
-  return starts_with(kind, "rock_") || starts_with(kind, "hill_") || starts_with(kind, "blocked_crater_");
+bool is_cropped_kind(levels::ObjectKind kind) {
+  using levels::ObjectKind;
+  return kind == ObjectKind::Rock || kind == ObjectKind::Hill || kind == ObjectKind::BlockedCrater;
 }
 
-bool is_billboard_kind(const std::string& kind) {
-  return kind == "base" || kind == "beacon" || kind == "station" || kind == "debris" || is_cropped_kind(kind);
+bool is_billboard_kind(levels::ObjectKind kind) {
+  using levels::ObjectKind;
+  return kind == ObjectKind::Base || kind == ObjectKind::Beacon || kind == ObjectKind::Station ||
+         kind == ObjectKind::Debris || is_cropped_kind(kind);
 }
 
 std::map<std::string, std::filesystem::path> LevelBillboards::default_paths() {
@@ -110,15 +111,21 @@ platform::Image load_billboard_image(const std::filesystem::path& path, bool cro
 }
 
 std::string LevelBillboards::artwork_key(const levels::RuntimeObject& object) {
-  return artwork_key(object.kind, object.artwork, object.beacon_state);
+  return artwork_key(object, object.beacon_state);
 }
 
-std::string LevelBillboards::artwork_key(const std::string& kind, const std::string& artwork,
-                                         const std::string& beacon_state) {
-  if (is_cropped_kind(kind)) return kind;
-  if (kind == "beacon") return "beacon_" + beacon_state;
-  if (kind == "base") return artwork;
-  if (kind == "station" || kind == "debris") return kind;
+std::string LevelBillboards::artwork_key(const levels::RuntimeObject& object, const std::string& beacon_state) {
+  switch (object.kind) {
+    case levels::ObjectKind::Beacon: return "beacon_" + beacon_state;
+    case levels::ObjectKind::Base: return object.artwork;
+    case levels::ObjectKind::Station:
+    case levels::ObjectKind::Debris:
+    case levels::ObjectKind::Rock:
+    case levels::ObjectKind::Hill:
+    case levels::ObjectKind::BlockedCrater: return object.kind_name;
+    case levels::ObjectKind::Crater:
+    case levels::ObjectKind::Fissure: break;
+  }
   throw std::runtime_error("Not a billboard");
 }
 
@@ -127,7 +134,7 @@ std::vector<BillboardEntry> LevelBillboards::entries() const {
   for (const auto& object : world_->objects) {
     if (!is_billboard_kind(object->kind)) continue;
     double depth = object->position.y;
-    if (object->kind == "beacon") depth += object->collision_offset.y;
+    if (object->kind == levels::ObjectKind::Beacon) depth += object->collision_offset.y;
     out.push_back({depth, object->kind, object});
   }
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.depth_y < b.depth_y; });

@@ -19,7 +19,7 @@ namespace rendering {
 
 struct BillboardEntry {
   double depth_y;
-  std::string kind;
+  levels::ObjectKind kind;
   levels::ObjectRef object;
 };
 
@@ -57,9 +57,9 @@ class CraterModeRenderer {
 std::pair<int, int> billboard_size(double width_m, double pixels_per_metre, const platform::Image& image);
 
 // Whether an object of this kind stands as a billboard.
-bool is_billboard_kind(const std::string& kind);
+bool is_billboard_kind(levels::ObjectKind kind);
 // Kinds whose artwork is cropped to its visible pixels before use.
-bool is_cropped_kind(const std::string& kind);
+bool is_cropped_kind(levels::ObjectKind kind);
 
 // The image of a billboard path with alpha; rocks, hills and blocking
 // craters cropped to their pixels with alpha of at least 1.
@@ -75,7 +75,7 @@ class LevelBillboards {
 
   // Artwork key of an object: "Not a billboard" for kinds without one.
   static std::string artwork_key(const levels::RuntimeObject& object);
-  static std::string artwork_key(const std::string& kind, const std::string& artwork, const std::string& beacon_state);
+  static std::string artwork_key(const levels::RuntimeObject& object, const std::string& beacon_state);
 
   // Billboard objects sorted north to south (stable: equal depths keep world order).
   std::vector<BillboardEntry> entries() const;

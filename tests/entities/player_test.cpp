@@ -19,7 +19,7 @@ const Vec2 WORLD{100.0, 80.0};
 ObjectRef circle(double x, double y, double collision_radius, Vec2 offset = {0, 0}) {
   auto o = std::make_shared<levels::RuntimeObject>();
   o->object_id = "circle";
-  o->kind = "beacon";
+  fixtures::set_kind(*o, "beacon");
   o->position = {x, y};
   o->collision_radius = collision_radius;
   o->collision_offset = offset;
@@ -46,7 +46,7 @@ class ScriptedShape : public levels::FootprintShape {
 ObjectRef footprint(std::shared_ptr<const levels::FootprintShape> shape) {
   auto o = std::make_shared<levels::RuntimeObject>();
   o->object_id = "hill";
-  o->kind = "hill_small";
+  fixtures::set_kind(*o, "hill_small");
   o->hill_shape = std::move(shape);
   return o;
 }

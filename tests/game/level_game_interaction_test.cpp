@@ -205,6 +205,33 @@ TEST_F(InteractionTest, FinishedDialogueGrantsItsJournalEntryAndBeaconEffect) {
   EXPECT_TRUE(object("b").dialogue_completed);
 }
 
+TEST_F(InteractionTest, JournalEntryTakesWhatTheLevelGivesAndFallsBackForTheRest) {
+  make(fixtures::Json::array(
+      {fixtures::object("debris", "d", 58.0, 40.0,
+                        {{"dialogue_journal", {{"id", "dialogue:wreck"}, {"title", 7}, {"category", "Находки"},
+                                               {"status", "Изучен"}, {"text", "Обломок зонда."}}},
+                         {"dialogue_effect", {{"beacon_state", "off"}}}}),
+       fixtures::object("beacon", "b", 30.0, 40.0, {{"dialogue_journal", {{"id", nullptr}}}})}));
+  game->finish_object_dialogue("d");
+  game->finish_object_dialogue("b");
+  const auto& entries = game->state().research_journal.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  // An id that already carries the prefix keeps it; a title that is not text gives way to the label.
+  EXPECT_EQ(entries[0].object_id, "dialogue:wreck");
+  EXPECT_EQ(entries[0].title, "Label d");
+  EXPECT_EQ(entries[0].category, "Находки");
+  EXPECT_EQ(entries[0].status, "Изучен");
+  EXPECT_EQ(entries[0].text, "Обломок зонда.");
+  // A journal holding only nulls still grants an entry, all of it fallbacks.
+  EXPECT_EQ(entries[1].object_id, "dialogue:b");
+  EXPECT_EQ(entries[1].title, "Label b");
+  EXPECT_EQ(entries[1].category, "Диалог");
+  EXPECT_EQ(entries[1].status, "Завершён");
+  EXPECT_EQ(entries[1].text, "");
+  // The effect is for beacons: debris keeps its state.
+  EXPECT_EQ(object("d").beacon_state, "on");
+}
+
 TEST_F(InteractionTest, PromptAtBaseAndNearAnObject) {
   make(fixtures::Json::array({fixtures::object("beacon", "b", 56.0, 40.0)}));
   EXPECT_EQ(game->interaction_prompt(), "E — вернуться к команде");

@@ -12,6 +12,7 @@
 
 #include "core/asset_paths.hpp"
 #include "levels/rock_surfaces.hpp"
+#include "support/level_fixtures.hpp"
 
 using levels::CollisionShapeError;
 using levels::DebrisMaskShape;
@@ -65,7 +66,7 @@ levels::RuntimeObject object_of(const std::string& kind, const std::string& id, 
   levels::RuntimeObject object;
   object.object_id = id;
   object.label = id;
-  object.kind = kind;
+  fixtures::set_kind(object, kind);
   object.position = position;
   object.radius = radius;
   object.anchor = anchor;

@@ -448,7 +448,10 @@ TEST(LevelValidation, AcceptedDocuments) {
       {"version 3.0", set("/version", 3.0), ""},
       {"one of each record",
        [](Json& d) {
-         for (const auto& type : levels::OBJECT_TYPES) d["objects"].push_back(minimal_object(type, "id_" + type));
+         for (const auto& type : levels::OBJECT_TYPES) {
+           const std::string name(type.name);
+           d["objects"].push_back(minimal_object(name, "id_" + name));
+         }
        },
        ""},
       {"object on the world's right edge", add("rock_small", "/position", Json::array({100, 80})), ""},
@@ -498,8 +501,9 @@ TEST(LevelFormatEdges, RecordsKeepDocumentOrderAndDefaults) {
   EXPECT_EQ(level.objects[1]->object_id(), "h2");
   EXPECT_EQ(level.objects[2]->object_id(), "c1");
   ASSERT_NE(level.objects[0]->as<levels::HillObject>(), nullptr);
-  EXPECT_DOUBLE_EQ(level.objects[0]->as<levels::HillObject>()->front_depth_gain(), 0.9);
-  EXPECT_DOUBLE_EQ(level.objects[1]->as<levels::HillObject>()->front_depth_gain(), 0.0);
+  EXPECT_EQ(level.objects[0]->kind(), levels::ObjectKind::Hill);
+  EXPECT_FALSE(level.objects[0]->as<levels::HillObject>()->hill_collision.json().contains("front_depth_gain"));
+  EXPECT_EQ(level.objects[1]->as<levels::HillObject>()->hill_collision.json()["front_depth_gain"], 0);
   ASSERT_NE(level.objects[2]->as<levels::CraterObject>(), nullptr);
   EXPECT_TRUE(level.objects[2]->as<levels::CraterObject>()->blocking());
   EXPECT_DOUBLE_EQ(level.bounds.right(), 90.0);
@@ -584,7 +588,10 @@ TEST(LevelCanonical, EachRecordWritesCommonFieldsThenItsOwnDefaults) {
 
 TEST(LevelCanonical, CanonicalFormLoadsBackToItself) {
   Json document = mutated([](Json& d) {
-    for (const auto& type : levels::OBJECT_TYPES) d["objects"].push_back(minimal_object(type, "id_" + type));
+    for (const auto& type : levels::OBJECT_TYPES) {
+      const std::string name(type.name);
+      d["objects"].push_back(minimal_object(name, "id_" + name));
+    }
     d["objects"][1]["dialogue_journal"] = Json{{"id", "j1"}, {"title", "Found"}};
     d["objects"][1]["dialogue_effect"] = Json{{"beacon_state", "off"}};
     d["player"]["respawn"] = Json::array({1, 2});
@@ -596,6 +603,48 @@ TEST(LevelCanonical, CanonicalFormLoadsBackToItself) {
   // World building validates a loaded level again; that must change nothing.
   level.validate();
   EXPECT_EQ(level.to_dict().dump(), canonical.dump());
+}
+
+// Every key of every record given a value other than its default: what is
+// read must be written back, and nothing is written that was not read.
+TEST(LevelCanonical, EveryKeyWithItsOwnValueComesBackUnchanged) {
+  const Json common = Json::parse(R"({"dialogue_node": "Node", "dialogue_once": true, "dialogue_auto": true,
+                                      "dialogue_journal": {"id": "j", "title": 3}, "dialogue_effect": {"beacon_state": "off"}})");
+  const std::pair<const char*, Json> records[] = {
+      {"crater", Json::parse(R"({"size": 5, "artwork": "crater_big", "rim_height": 0.9, "bowl_depth": 0.6, "rings": )" +
+                             crater_rings().dump() +
+                             R"(, "render": {"splits": 3}, "anchor": [0.4, 0.9], "hill_collision": {"back_height": 2}})")},
+      {"beacon", Json::parse(R"({"state": "off", "size": 2.5, "collision_radius": 0.8, "collision_offset": [0.1, 0.2]})")},
+      {"base", Json::parse(R"({"artwork": "base2", "size": 15, "anchor": [0.5, 0.7], "collision_radius": 4,
+                               "collision_offset": [1, 0]})")},
+      {"station", Json::parse(R"({"width": 7, "anchor": [0.4, 0.8], "collision_radius": 1.2, "collision_offset": [0, -0.5]})")},
+      {"fissure", Json::parse(R"({"artwork": "fissure2", "size": [80, 12], "rotation_degrees": 30, "flip_x": true,
+                                  "flip_y": true, "crop_transparent": false, "clip_to_world": false})")},
+      {"debris", Json::parse(R"({"size": 3, "anchor": [0.5, 0.7], "collision_radius": 1.2, "collision_offset": [0.3, 0]})")},
+      {"rock_large", Json::parse(R"({"size": 2.2, "anchor": [0.5, 0.9], "lift_pixels": 6})")},
+      {"hill_large", Json::parse(R"({"size": 8, "anchor": [0.5, 0.95], "hill_collision": {"front_width": 5,
+                                     "back_radius": 2.5, "back_height": 2, "front_depth_gain": 0.5}})")},
+  };
+  Json document = Json::parse(R"({
+    "schema": "hollowmere.level", "version": 3, "id": "every_key", "name": "Every key",
+    "world": {"width": 120, "height": 90.5, "ground_z": -1.5},
+    "camera": {"height": 8, "horizon_y": 100, "focal_length": 450, "follow_distance": 10, "near_distance": 0.5},
+    "player": {"spawn": [60, 45],
+               "navigation_fix": {"position": [58, 45], "radius": 2},
+               "return_to_base": {"position": [62, 45], "radius": 1.5}},
+    "bounds": {"playable": [5.0, 5.0, 110.0, 85.0], "service_zone": [1.0, 2.0, 3.0, 4.0], "collision": "none"},
+    "fall": {"mode": "short_fade_and_respawn", "fade_seconds": 0.5, "rgb_max": 40, "alpha_min": 20,
+             "mask_dilation_m": 0.2, "test_entire_movement_segment": false},
+    "objects": []
+  })");
+  for (const auto& [type, own] : records) {
+    Json object{{"id", std::string("id_") + type}, {"label", std::string("Label ") + type}, {"type", type},
+                {"position", Json::array({20, 30})}};
+    object.update(common);
+    object.update(own);
+    document["objects"].push_back(object);
+  }
+  EXPECT_EQ(levels::level_from_dict(document).to_dict().dump(), document.dump());
 }
 
 TEST(LevelCanonical, NonFiniteValueMakesTheFormFail) {

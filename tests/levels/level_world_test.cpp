@@ -12,6 +12,7 @@
 using fixtures::Json;
 using levels::LevelValidationError;
 using levels::LevelWorld;
+using levels::ObjectKind;
 
 namespace {
 
@@ -63,30 +64,24 @@ TEST(LevelWorld, SortsEveryKindIntoItsCollections) {
       fixtures::object("station", "station", 60, 20),
       fixtures::object("fissure", "crack", 70, 20),
       fixtures::object("debris", "wreck", 80, 20),
-      fixtures::object("rock_small", "rock", 20, 30, {{"lift_pixels", 2.5}}),
+      fixtures::object("rock_small", "rock", 20, 30),
       fixtures::hill("hill", 30, 30),
   }));
 
   const std::vector<std::string> all = {"walkable", "blocking", "beacon", "base", "station", "wreck", "rock", "hill"};
   EXPECT_EQ(ids(world.objects), all);
-  EXPECT_EQ(ids(world.landmarks), all);
   EXPECT_EQ(ids(world.obstacles), (std::vector<std::string>{"blocking", "beacon", "base", "station", "wreck", "hill"}));
   EXPECT_EQ(ids(world.interactive_objects), (std::vector<std::string>{"beacon", "wreck"}));
   ASSERT_EQ(world.crater_records.size(), 1u);
   EXPECT_EQ(world.crater_records[0]->object_id(), "walkable");
   ASSERT_EQ(world.fissure_records.size(), 1u);
   EXPECT_EQ(world.fissure_records[0]->object_id(), "crack");
-  ASSERT_EQ(world.rock_records.size(), 1u);
-  EXPECT_EQ(world.rock_records[0]->object_id(), "rock");
-  ASSERT_EQ(world.hill_records.size(), 1u);
-  EXPECT_EQ(world.hill_records[0]->object_id(), "hill");
-  EXPECT_TRUE(world.containers.empty());
-  EXPECT_TRUE(world.geological_sites.empty());
   EXPECT_EQ(world.collected_debris_count, 0);
 
   struct Expected {
     const char* id;
-    const char* kind;
+    ObjectKind kind;
+    const char* kind_name;
     double radius;
     double collision_radius;
     Vec2 collision_offset;
@@ -94,20 +89,21 @@ TEST(LevelWorld, SortsEveryKindIntoItsCollections) {
     const char* artwork;
   };
   const Expected table[] = {
-      {"walkable", "crater", 3.0, 0.0, {0, 0}, {0.5, 1.0}, "crater_big"},
-      {"blocking", "blocked_crater_crater_test", 5.0, 0.0, {0, 0}, {0.5, 1.0}, "base"},
-      {"beacon", "beacon", 2.0, 0.5, {0, 0}, {0.5, 0.5}, "base"},
-      {"base", "base", 18.0, 5.0, {0, 0}, {0.5, 0.8}, "base2"},
-      {"station", "station", 4.0, 1.6, {0.0, -0.6}, {0.5, 0.86}, "base"},
-      {"wreck", "debris", 1.75, 1.75, {0, 0}, {0.5, 0.75}, "base"},
-      {"rock", "rock_small", 0.9, 0.0, {0, 0}, {0.5, 1.0}, "base"},
-      {"hill", "hill_small", 3.0, 0.0, {0, 0}, {0.5, 1.0}, "base"},
+      {"walkable", ObjectKind::Crater, "crater", 3.0, 0.0, {0, 0}, {0.5, 1.0}, "crater_big"},
+      {"blocking", ObjectKind::BlockedCrater, "blocked_crater_crater_test", 5.0, 0.0, {0, 0}, {0.5, 1.0}, "base"},
+      {"beacon", ObjectKind::Beacon, "beacon", 2.0, 0.5, {0, 0}, {0.5, 0.5}, "base"},
+      {"base", ObjectKind::Base, "base", 18.0, 5.0, {0, 0}, {0.5, 0.8}, "base2"},
+      {"station", ObjectKind::Station, "station", 4.0, 1.6, {0.0, -0.6}, {0.5, 0.86}, "base"},
+      {"wreck", ObjectKind::Debris, "debris", 1.75, 1.75, {0, 0}, {0.5, 0.75}, "base"},
+      {"rock", ObjectKind::Rock, "rock_small", 0.9, 0.0, {0, 0}, {0.5, 1.0}, "base"},
+      {"hill", ObjectKind::Hill, "hill_small", 3.0, 0.0, {0, 0}, {0.5, 1.0}, "base"},
   };
   for (const auto& e : table) {
     SCOPED_TRACE(e.id);
     auto o = world.objects.find(e.id);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->kind, e.kind);
+    EXPECT_EQ(o->kind_name, e.kind_name);
     EXPECT_DOUBLE_EQ(o->radius, e.radius);
     EXPECT_DOUBLE_EQ(o->collision_radius, e.collision_radius);
     EXPECT_EQ(o->collision_offset, e.collision_offset);
@@ -115,7 +111,6 @@ TEST(LevelWorld, SortsEveryKindIntoItsCollections) {
     EXPECT_EQ(o->artwork, e.artwork);
     EXPECT_EQ(o->label, std::string("Label ") + e.id);
   }
-  EXPECT_DOUBLE_EQ(world.objects.find("rock")->lift_pixels, 2.5);
   EXPECT_EQ(world.objects.find("hill")->hill_collision,
             (Json{{"front_width", 4.0}, {"back_radius", 2.0}, {"back_height", 1.5}}));
 }
@@ -133,7 +128,6 @@ TEST(LevelWorld, CarriesTheLevelFrame) {
   EXPECT_EQ(world.base_position(), (Vec2{25.0, 35.0}));
   EXPECT_DOUBLE_EQ(world.navigation_fix_radius, 3.0);
   EXPECT_EQ(world.return_position, (Vec2{26.0, 36.0}));
-  EXPECT_DOUBLE_EQ(world.return_radius, 4.5);
   EXPECT_EQ(world.playable_bounds.left, 5.0);
   EXPECT_EQ(world.playable_bounds.top, 6.0);
   EXPECT_EQ(world.playable_bounds.right, 95.0);
@@ -147,7 +141,6 @@ TEST(LevelWorld, LevelOfOnlyFissuresHasNoObjects) {
       fixtures::object("fissure", "crack_b", 60, 30, {{"artwork", "fissure2"}}),
   }));
   EXPECT_TRUE(world.objects.empty());
-  EXPECT_TRUE(world.landmarks.empty());
   EXPECT_TRUE(world.obstacles.empty());
   ASSERT_EQ(world.fissure_records.size(), 2u);
   EXPECT_EQ(world.fissure_records[1]->object_id(), "crack_b");
@@ -161,7 +154,8 @@ TEST(LevelWorld, BlockingCraterOutlineFollowsItsDrawnSize) {
   }));
 
   auto plain = world.objects.find("plain");
-  EXPECT_EQ(plain->kind, "blocked_crater_crater_mini");
+  EXPECT_EQ(plain->kind, ObjectKind::BlockedCrater);
+  EXPECT_EQ(plain->kind_name, "blocked_crater_crater_mini");
   EXPECT_DOUBLE_EQ(plain->radius, 5.0);
   EXPECT_EQ(plain->collision_radius, 0.0);
   EXPECT_EQ(plain->hill_collision,
@@ -187,7 +181,7 @@ TEST(LevelWorld, BlockingCraterWithUnreadableWidthFactorFails) {
 TEST(LevelWorld, IceCraterIsWalkableTerrain) {
   LevelWorld world = levels::build_level_world(fixtures::make_level({fixtures::crater("ice", 20, 20, "crater_ice", 6)}));
   auto ice = world.objects.find("ice");
-  EXPECT_EQ(ice->kind, "crater");
+  EXPECT_EQ(ice->kind, ObjectKind::Crater);
   EXPECT_EQ(ice->artwork, "crater_ice");
   EXPECT_DOUBLE_EQ(ice->radius, 6.0);
   EXPECT_TRUE(world.obstacles.empty());
@@ -215,31 +209,46 @@ TEST(LevelWorld, BeaconAndDebrisRecords) {
   EXPECT_EQ(ids(world.interactive_objects), (std::vector<std::string>{"b", "d"}));
 }
 
-TEST(LevelWorld, CopiesDialogueFields) {
+TEST(LevelWorld, ReadsDialogueFields) {
   LevelWorld world = levels::build_level_world(fixtures::make_level({
       fixtures::object("beacon", "talker", 20, 20,
                        {{"dialogue_node", "Beacon_Intro"},
                         {"dialogue_once", true},
                         {"dialogue_auto", true},
-                        {"dialogue_journal", {{"id", "j1"}, {"text", "Маяк найден"}}},
+                        {"dialogue_journal", {{"id", "j1"}, {"text", "Маяк найден"}, {"status", nullptr}}},
                         {"dialogue_effect", {{"beacon_state", "off"}}}}),
       fixtures::object("debris", "silent", 30, 20),
-      fixtures::object("station", "nulled", 40, 20, {{"dialogue_effect", nullptr}}),
+      fixtures::object("station", "nulled", 40, 20,
+                       {{"dialogue_effect", nullptr}, {"dialogue_journal", {{"title", {{"ru", "Станция"}}}}}}),
+      fixtures::object("beacon", "unset", 50, 20, {{"dialogue_effect", {{"beacon_state", nullptr}}}}),
   }));
   auto talker = world.objects.find("talker");
   EXPECT_EQ(talker->dialogue_node, "Beacon_Intro");
   EXPECT_TRUE(talker->dialogue_once);
   EXPECT_TRUE(talker->dialogue_auto);
   EXPECT_FALSE(talker->dialogue_completed);
-  EXPECT_EQ(talker->dialogue_journal, (Json{{"id", "j1"}, {"text", "Маяк найден"}}));
-  EXPECT_EQ(talker->dialogue_effect, (Json{{"beacon_state", "off"}}));
+  ASSERT_TRUE(talker->dialogue_journal);
+  EXPECT_EQ(talker->dialogue_journal->id, "j1");
+  EXPECT_EQ(talker->dialogue_journal->text, "Маяк найден");
+  EXPECT_EQ(talker->dialogue_journal->status, std::nullopt);
+  EXPECT_EQ(talker->dialogue_journal->category, std::nullopt);
+  EXPECT_TRUE(talker->dialogue_journal->title.is_null());
+  EXPECT_EQ(talker->dialogue_effect.beacon_state, "off");
 
   auto silent = world.objects.find("silent");
   EXPECT_EQ(silent->dialogue_node, "");
   EXPECT_FALSE(silent->dialogue_once);
   EXPECT_FALSE(silent->dialogue_auto);
-  EXPECT_EQ(silent->dialogue_journal, Json::object());
-  EXPECT_EQ(world.objects.find("nulled")->dialogue_effect, Json::object());
+  EXPECT_FALSE(silent->dialogue_journal);
+  EXPECT_EQ(silent->dialogue_effect.beacon_state, std::nullopt);
+
+  // A title may be any value; it is kept as given, but only text is shown.
+  auto nulled = world.objects.find("nulled");
+  ASSERT_TRUE(nulled->dialogue_journal);
+  EXPECT_EQ(nulled->dialogue_journal->title, (Json{{"ru", "Станция"}}));
+  EXPECT_EQ(nulled->dialogue_journal->title_text(), std::nullopt);
+  EXPECT_EQ(nulled->dialogue_effect.beacon_state, std::nullopt);
+  EXPECT_EQ(world.objects.find("unset")->dialogue_effect.beacon_state, std::nullopt);
 }
 
 TEST(LevelWorld, ValidatesAndKeepsItsOwnCopyOfTheLevel) {
@@ -255,15 +264,15 @@ TEST(LevelWorld, ValidatesAndKeepsItsOwnCopyOfTheLevel) {
 }
 
 TEST(LevelWorld, FootprintKinds) {
-  const std::pair<const char*, bool> table[] = {
-      {"debris", true},   {"hill_small", true}, {"hill_large", true}, {"blocked_crater_crater_test", true},
-      {"beacon", false},  {"crater", false},    {"rock_small", false}, {"station", false},
-      {"base", false},    {"hill", false},
+  const std::pair<ObjectKind, bool> table[] = {
+      {ObjectKind::Debris, true},  {ObjectKind::Hill, true},    {ObjectKind::BlockedCrater, true},
+      {ObjectKind::Beacon, false}, {ObjectKind::Crater, false}, {ObjectKind::Rock, false},
+      {ObjectKind::Station, false}, {ObjectKind::Base, false},
   };
   for (auto [kind, expected] : table) {
     levels::RuntimeObject o;
     o.kind = kind;
-    EXPECT_EQ(o.uses_footprint(), expected) << kind;
+    EXPECT_EQ(o.uses_footprint(), expected) << static_cast<int>(kind);
   }
 }
 
@@ -353,7 +362,6 @@ TEST(LevelWorld, CollectingDebrisRemovesItOnce) {
   EXPECT_FALSE(levels::collect_debris(world, *wreck));
   EXPECT_EQ(world.collected_debris_count, 1);
   EXPECT_EQ(ids(world.objects), (std::vector<std::string>{"b"}));
-  EXPECT_EQ(ids(world.landmarks), (std::vector<std::string>{"b"}));
   EXPECT_EQ(ids(world.obstacles), (std::vector<std::string>{"b"}));
   EXPECT_EQ(ids(world.interactive_objects), (std::vector<std::string>{"b"}));
 }

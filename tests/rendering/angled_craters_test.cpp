@@ -416,7 +416,7 @@ TEST(CraterVisuals, CampaignCratersBuildAndShareTheirPicture) {
   ASSERT_EQ(visuals.craters().size(), world.crater_records.size());
   std::map<std::string, const platform::Image*> pictures;
   for (const auto& [object, visual] : visuals.craters()) {
-    EXPECT_EQ(object->kind, "crater");
+    EXPECT_EQ(object->kind, levels::ObjectKind::Crater);
     const auto [it, fresh] = pictures.emplace(object->artwork, visual->image.get());
     EXPECT_EQ(it->second, visual->image.get()) << "loaded twice: " << object->artwork;
   }

@@ -147,7 +147,7 @@ TEST_F(AngledRendererTest, TheDrawOrderFollowsObjectsLeavingAndJoiningTheWorld) 
   EXPECT_EQ(ids(), (std::vector<std::string>{"", "b"}));
   auto placed = std::make_shared<levels::RuntimeObject>();
   placed->object_id = "placed";
-  placed->kind = "beacon";
+  fixtures::set_kind(*placed, "beacon");
   placed->position = {50.0, 41.0};
   placed->radius = 2.0;
   world->objects.insert(placed);

@@ -47,7 +47,9 @@ TEST(LevelBillboards, EntriesRunNorthToSouthKeepingWorldOrderAndBeaconsSortByThe
   std::vector<std::string> ids;
   for (const auto& entry : billboards.entries()) ids.push_back(entry.object->object_id);
   EXPECT_EQ(ids, (std::vector<std::string>{"north", "base", "twin", "beacon"}));
-  EXPECT_THROW(LevelBillboards::artwork_key("crater", "", ""), std::runtime_error);
+  levels::RuntimeObject crater;
+  fixtures::set_kind(crater, "crater");
+  EXPECT_THROW(LevelBillboards::artwork_key(crater), std::runtime_error);
 }
 
 TEST(CraterModeRenderer, ScalesByDistanceAndDrawsNothingAtOrBehindTheNearPlane) {

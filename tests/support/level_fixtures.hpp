@@ -5,6 +5,7 @@
 #include <string>
 
 #include "levels/level_format.hpp"
+#include "levels/level_world.hpp"
 
 namespace fixtures {
 
@@ -55,6 +56,14 @@ inline Json hill(const std::string& id, double x, double y, Json extra = Json::o
                     {{"hill_collision", {{"front_width", 4.0}, {"back_radius", 2.0}, {"back_height", 1.5}}}});
   for (auto it = extra.begin(); it != extra.end(); ++it) out[it.key()] = it.value();
   return out;
+}
+
+// Gives a hand-made runtime object the kind world building gives an object
+// of this kind text ("beacon", "hill_small", "blocked_crater_crater_test").
+inline void set_kind(levels::RuntimeObject& object, const std::string& kind_name) {
+  const bool blocked = kind_name.rfind(levels::BLOCKED_CRATER_PREFIX, 0) == 0;
+  object.kind = blocked ? levels::ObjectKind::BlockedCrater : levels::object_kind_of_type(kind_name).value();
+  object.kind_name = kind_name;
 }
 
 }  // namespace fixtures
