@@ -44,7 +44,7 @@ void check_readable(const struct stat& info, const fs::path& path, std::uintmax_
   if (!S_ISREG(info.st_mode)) throw FileError("Not a regular file: " + path.string() + " (" + kind_of(info.st_mode) + ")");
   const auto size = static_cast<std::uintmax_t>(info.st_size);
   if (size > max_bytes)
-    throw FileError("File too large: " + path.string() + " (" + std::to_string(size) + " bytes, at most " +
+    throw FileTooLargeError("File too large: " + path.string() + " (" + std::to_string(size) + " bytes, at most " +
                     std::to_string(max_bytes) + ")");
 }
 
@@ -61,13 +61,14 @@ ssize_t read_some(int fd, char* into, std::size_t count) {
 std::string read_file(const fs::path& path, std::uintmax_t max_bytes) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) throw FileError("File not found: " + path.string());
+    if (errno == ENOENT || errno == ENOTDIR) throw MissingFileError("File not found: " + path.string());
     throw FileError("Cannot open file: " + path.string() + " (" + std::strerror(errno) + ")");
   }
   check_readable(info, path, max_bytes);
 
   // Non-blocking, so a FIFO swapped in after the check cannot hang the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) throw MissingFileError("File not found: " + path.string());
   if (fd < 0) throw FileError("Cannot open file: " + path.string() + " (" + std::strerror(errno) + ")");
   struct Closer {
     int fd;
@@ -118,8 +119,15 @@ std::string random_tag() {
 void atomic_write(const fs::path& target, std::string_view data, const std::string& temp_prefix,
                   const std::string& temp_suffix) {
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  const fs::path temp = dir / (temp_prefix + random_tag() + temp_suffix);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // A name taken (by a file a killed writer left behind, say) is skipped:
+  // O_EXCL never opens someone else's file.
+  fs::path temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = dir / (temp_prefix + random_tag() + temp_suffix);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) throw FileError("Cannot create " + temp.string() + ": " + std::strerror(errno));
   auto fail = [&](const std::string& what) {
     int err = errno;

@@ -18,6 +18,18 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// read_file: the path names nothing.
+class MissingFileError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
+// read_file: the file is bigger than the reader's cap.
+class FileTooLargeError : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // Folder of the running executable (resolved through /proc/self/exe).
 fs::path executable_dir();
 
@@ -30,14 +42,16 @@ fs::path user_data_dir();
 inline constexpr std::uintmax_t DEFAULT_MAX_FILE_BYTES = 64u << 20;
 
 // Reads a whole regular file of at most `max_bytes`, or throws FileError
-// naming the path: missing, a directory, a FIFO or device, too large, or a
-// read that does not yield exactly the size the file had when opened.
+// naming the path: missing (MissingFileError), a directory, a FIFO or device,
+// too large (FileTooLargeError), or a read that does not yield exactly the
+// size the file had when opened.
 std::string read_file(const fs::path& path, std::uintmax_t max_bytes = DEFAULT_MAX_FILE_BYTES);
 
 // Writes `data` to a temporary file beside `target`, forces it to disk and
 // renames it over the target, then syncs the folder. On any failure the
 // temporary file is removed and the target is left untouched. `temp_prefix`
-// and `temp_suffix` name the temporary file.
+// and `temp_suffix` name the temporary file; a stale one left by a killed
+// process never blocks a later write, which picks another name.
 void atomic_write(const fs::path& target, std::string_view data, const std::string& temp_prefix = "",
                   const std::string& temp_suffix = ".tmp");
 

@@ -1,6 +1,9 @@
 #include "platform/json.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
 
 #include "platform/files.hpp"
 #include "platform/text.hpp"
@@ -74,6 +77,16 @@ void check_structure(std::string_view text, const std::string& source, int max_d
   }
 }
 
+// The constant a failed value begins with, or nothing. The parser stops at
+// the first letter of NaN and Infinity, or at the letter after a minus.
+std::optional<std::string> constant_at(std::string_view text, std::size_t offset) {
+  const std::string_view rest = text.substr(std::min(offset, text.size()));
+  const bool minus = offset > 0 && text[offset - 1] == '-';
+  if (rest.starts_with("Infinity")) return minus ? "-Infinity" : "Infinity";
+  if (rest.starts_with("NaN") && !minus) return "NaN";
+  return std::nullopt;
+}
+
 // The library's own tree builder, but every failure it is told of becomes a
 // JsonError placed by line and column; the library reports some failures
 // (a number out of range) without any place.
@@ -87,7 +100,15 @@ class PlacingBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
     // number is read whole before it is found out of range.
     std::size_t offset = position > 0 ? position - 1 : 0;
     if (e.id == 406 && position >= last_token.size()) offset = position - last_token.size();
-    fail_at(text_, offset, source_, plain_message(e));
+    // Only where a value belongs: "{NaN: 1}" is a bad key, not a bad number.
+    const std::string why = plain_message(e);
+    if (why.find("while parsing value") != std::string::npos) {
+      if (auto constant = constant_at(text_, offset)) {
+        throw JsonConstantError(*constant, "Invalid JSON in " + source_ + " at " + place_of(text_, offset) +
+                                               ": the constant " + *constant + " is not a JSON number");
+      }
+    }
+    fail_at(text_, offset, source_, why);
   }
 
  private:
@@ -122,6 +143,26 @@ Json load_json_file(const std::filesystem::path& path, bool skip_bom, int max_de
   if (auto bad = find_invalid_utf8(text))
     throw JsonError("File is not valid UTF-8: " + path.string() + " (byte " + std::to_string(*bad) + ")");
   return parse_json(text, path.string(), max_depth);
+}
+
+std::string write_json(const Json& value, int indent) {
+  std::function<void(const Json&)> check = [&](const Json& x) {
+    if (x.is_number_float()) {
+      const double d = x.get<double>();
+      if (!std::isfinite(d)) {
+        const std::string constant = std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
+        throw JsonConstantError(constant, "The number " + constant + " cannot be written as JSON");
+      }
+    } else if (x.is_structured()) {
+      for (const auto& child : x) check(child);
+    }
+  };
+  check(value);
+  try {
+    return value.dump(indent, ' ', /*ensure_ascii=*/false, Json::error_handler_t::strict);
+  } catch (const Json::exception& e) {
+    throw JsonError("Cannot write JSON: " + plain_message(e));
+  }
 }
 
 std::string json_type_name(const Json& value) {

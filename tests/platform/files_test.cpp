@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 #include <string>
 
 #include "platform/files.hpp"
@@ -59,6 +61,47 @@ TEST_F(ReadFile, RefusesWhatIsNotARegularFileWithinTheCap) {
       EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.path;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReadFile, MissingAndOversizedFilesHaveTheirOwnErrors) {
+  const fs::path plain = write("plain.dat", "0123456789A");
+  EXPECT_THROW(platform::read_file(dir_ / "absent.dat"), platform::MissingFileError);
+  // A file where a folder should be is as missing as an absent folder.
+  EXPECT_THROW(platform::read_file(plain / "inside.dat"), platform::MissingFileError);
+  EXPECT_THROW(platform::read_file(plain, 10), platform::FileTooLargeError);
+  try {
+    platform::read_file(dir_.path());
+    ADD_FAILURE() << "read a directory";
+  } catch (const platform::MissingFileError&) {
+    ADD_FAILURE() << "a directory is not missing";
+  } catch (const platform::FileError&) {
+  }
+}
+
+TEST(AtomicWrite, ReplacesTheTargetWholeAndCleansUpAfterAFailure) {
+  test_support::TempDir dir;
+  const fs::path target = dir / "slot.json";
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  platform::atomic_write(target, "first", "progress_", ".tmp");
+  platform::atomic_write(target, "second", "progress_", ".tmp");
+  EXPECT_EQ(test_support::read_text(target), "second");
+  EXPECT_EQ(names(), std::vector<std::string>{"slot.json"});
+
+  // The rename fails onto a folder: the folder stays, the temporary goes.
+  const fs::path folder = dir / "folder";
+  fs::create_directories(folder / "inside");
+  EXPECT_THROW(platform::atomic_write(folder, "data", "progress_", ".tmp"), platform::FileError);
+  EXPECT_TRUE(fs::is_directory(folder / "inside"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"folder", "slot.json"}));
 }
 
 }  // namespace

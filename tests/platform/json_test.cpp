@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/files.hpp"
@@ -89,6 +91,60 @@ TEST(JsonParse, NestingIsCappedOutsideStringsOnly) {
   }
   EXPECT_NO_THROW(platform::parse_json(nested(platform::MAX_JSON_DEPTH), "doc"));
   EXPECT_THROW(platform::parse_json(nested(platform::MAX_JSON_DEPTH + 1), "doc"), platform::JsonError);
+}
+
+TEST(JsonParse, TheMissingConstantsAreNamedWhereAValueBelongs) {
+  const struct {
+    std::string text;
+    std::string constant;  // empty: an ordinary syntax fault
+    std::string place;
+  } cases[] = {
+      {"NaN", "NaN", "line 1, column 1"},
+      {"[1,\n NaN]", "NaN", "line 2, column 2"},
+      {R"({"a": Infinity})", "Infinity", "line 1, column 7"},
+      {R"({"a": [-Infinity]})", "-Infinity", "line 1, column 9"},
+      {"[NaNa]", "NaN", "line 1, column 2"},
+      // Not constants, or not where a value goes.
+      {"[-NaN]", "", ""},
+      {"[Infinit]", "", ""},
+      {"[nan]", "", ""},
+      {R"({NaN: 1})", "", ""},
+      {"[1 NaN]", "", ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      platform::parse_json(c.text, "doc");
+      ADD_FAILURE() << "parsed: " << c.text;
+    } catch (const platform::JsonConstantError& e) {
+      EXPECT_EQ(e.constant(), c.constant) << c.text;
+      EXPECT_THAT(e.what(), StartsWith("Invalid JSON in doc at " + c.place + ": ")) << c.text;
+    } catch (const platform::JsonError& e) {
+      EXPECT_EQ(c.constant, "") << c.text << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(platform::parse_json(R"(["NaN", "-Infinity"])", "doc"), Json::array({"NaN", "-Infinity"}));
+}
+
+TEST(JsonWrite, IndentsKeepsTextAndRefusesWhatJsonCannotHold) {
+  const Json value = Json::parse(R"({"b": [1, 2.5, {}], "a": "Луна \"ночью\"", "e": []})");
+  EXPECT_EQ(platform::write_json(value, 2),
+            "{\n  \"b\": [\n    1,\n    2.5,\n    {}\n  ],\n  \"a\": \"Луна \\\"ночью\\\"\",\n  \"e\": []\n}");
+  EXPECT_EQ(platform::write_json(value, -1), R"({"b":[1,2.5,{}],"a":"Луна \"ночью\"","e":[]})");
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    Json value;
+    std::string constant;
+  } non_finite[] = {{Json::array({1, std::nan("")}), "NaN"}, {Json{{"x", {{"y", inf}}}}, "Infinity"}, {-inf, "-Infinity"}};
+  for (const auto& c : non_finite) {
+    try {
+      platform::write_json(c.value, 2);
+      ADD_FAILURE() << "written: " << c.constant;
+    } catch (const platform::JsonConstantError& e) {
+      EXPECT_EQ(e.constant(), c.constant);
+    }
+  }
+  EXPECT_THROW(platform::write_json(Json::array({"ok", "\xC3"}), 2), platform::JsonError);
 }
 
 TEST(JsonFile, ReadsWithinTheCapAndNamesTheFile) {
