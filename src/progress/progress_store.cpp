@@ -14,6 +14,23 @@ const std::string SAVE_FAILED = "Не удалось сохранить прог
 const std::string READ_FAILED = "Не удалось прочитать прогресс: ";
 const std::string TOO_LARGE = "Сохранение слишком велико";
 const std::string NOT_A_NUMBER = "Недопустимое число: ";
+const std::string TEMPORARY_PREFIX = "progress_";
+const std::string TEMPORARY_SUFFIX = ".tmp";
+
+// Removes temporary files of the store's naming older than `age`. Best
+// effort: a file that cannot be removed stays until a later save.
+void remove_stale_temporaries(const fs::path& root, std::chrono::hours age) {
+  std::error_code ec;
+  const auto cutoff = fs::file_time_type::clock::now() - age;
+  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) continue;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+    const auto written = fs::last_write_time(it->path(), entry_ec);
+    if (!entry_ec && written < cutoff) fs::remove(it->path(), entry_ec);
+  }
+}
 
 }  // namespace
 
@@ -37,10 +54,11 @@ fs::path ProgressStore::save(const std::string& level_id, const platform::Json& 
     }
     require(bytes.size() <= MAX_BYTES, TOO_LARGE);
     fs::create_directories(root_);
-    platform::atomic_write(slot, bytes, "progress_", ".tmp");
+    platform::atomic_write(slot, bytes, TEMPORARY_PREFIX, TEMPORARY_SUFFIX);
   } catch (const std::exception& e) {
     throw ProgressError(SAVE_FAILED + e.what());
   }
+  remove_stale_temporaries(root_, STALE_TEMPORARY_AGE);
   return slot;
 }
 

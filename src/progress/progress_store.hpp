@@ -4,6 +4,7 @@
 // renames it over the slot, so a crash at any moment leaves the old document
 // or the new one, never a mixture.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,9 @@ class ProgressStore {
   // Far above any real save (a few hundred kilobytes); a file past it is
   // not ours, and reading it whole would only cost memory.
   static constexpr std::uintmax_t MAX_BYTES = 33554432;
+  // A temporary file this old belongs to a save that was killed before its
+  // rename; no live save takes anywhere near as long.
+  static constexpr std::chrono::hours STALE_TEMPORARY_AGE{1};
 
   // The per-user data folder's saves/levels.
   static std::filesystem::path default_root();
@@ -33,7 +37,8 @@ class ProgressStore {
 
   // Writes the document into the level's slot and returns the slot's path.
   // Faults are "Не удалось сохранить прогресс: …"; the previous slot file
-  // is then as it was.
+  // is then as it was. A successful save also removes stale temporary files
+  // that killed saves left in the root.
   std::filesystem::path save(const std::string& level_id, const platform::Json& document) const;
 
   // The level's saved document, which is a JSON object. A missing slot is

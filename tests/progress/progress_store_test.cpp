@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -149,6 +150,20 @@ TEST_F(ProgressStoreTest, AFailedSaveLeavesTheOldSlotAndNoTemporaryFile) {
   test_support::write_text(dir_ / "plain", "file");
   EXPECT_THAT(progress_fault([&] { ProgressStore(dir_ / "plain" / "levels").save("кратер", document()); }),
               StartsWith(SAVE_FAILED));
+}
+
+TEST_F(ProgressStoreTest, ASaveSweepsOnlyStaleTemporaryFiles) {
+  fs::create_directories(store_.root() / "progress_folder.tmp");
+  const auto long_ago = fs::file_time_type::clock::now() - ProgressStore::STALE_TEMPORARY_AGE - std::chrono::minutes(1);
+  for (const std::string name : {"progress_killed.tmp", "progress_recent.tmp", "other.tmp", "progress_killed.json"}) {
+    test_support::write_text(store_.root() / name, "left");
+    if (name != "progress_recent.tmp") fs::last_write_time(store_.root() / name, long_ago);
+  }
+  fs::last_write_time(store_.root() / "progress_folder.tmp", long_ago);
+  const fs::path slot = store_.save("кратер", document());
+  // A recent one may belong to a save still running in another process.
+  EXPECT_EQ(listing(store_.root()), (std::set<std::string>{slot.filename().string(), "progress_recent.tmp", "other.tmp",
+                                                          "progress_killed.json", "progress_folder.tmp"}));
 }
 
 TEST_F(ProgressStoreTest, BadSlotFilesAreRefusedAndLeftAsTheyWere) {

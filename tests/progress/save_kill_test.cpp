@@ -92,14 +92,21 @@ TEST(ProgressStoreKill, EveryKillLeavesTheOldOrTheNewDocument) {
   EXPECT_GT(last_round, 0);
 
   // Whatever the kills left behind is the slot and temporary files of the
-  // store's own naming, none of which stops the next save.
+  // store's own naming. None of them stops the next save, and once they are
+  // stale that save removes them.
   const std::regex temporary("progress_.*\\.tmp");
+  int left_behind = 0;
   for (const auto& entry : fs::directory_iterator(root)) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == slot_name || std::regex_match(name, temporary)) << name;
+    if (name == slot_name) continue;
+    EXPECT_TRUE(std::regex_match(name, temporary)) << name;
+    fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(2));
+    ++left_behind;
   }
+  RecordProperty("temporary_files_left_by_kills", left_behind);
   store.save(level_id, test_support::round_document(last_round + 1));
   EXPECT_EQ(store.load(level_id), test_support::round_document(last_round + 1));
+  for (const auto& entry : fs::directory_iterator(root)) EXPECT_EQ(entry.path().filename().string(), slot_name);
 }
 
 }  // namespace
