@@ -194,6 +194,7 @@ TEST(YarnDialogue, RestoreRefusesEveryFaultInOrder) {
       {"visited with an unknown node", with("visited", Json{"Intro", "Elsewhere"}), "Некорректные узлы Yarn."},
       {"visited with a number", with("visited", Json{"Intro", 1}), "Некорректные узлы Yarn."},
       {"waiting elsewhere than pc", with("waiting", choice + 1), "Некорректный выбор Yarn."},
+      {"waiting at a choice that pc is not at", both(with("pc", say), "waiting", choice), "Некорректный выбор Yarn."},
       {"waiting as a boolean", with("waiting", true), "Некорректный выбор Yarn."},
       {"waiting as text", with("waiting", std::to_string(choice)), "Некорректный выбор Yarn."},
       {"waiting at a spoken line", both(with("pc", say), "waiting", say), "Некорректный выбор Yarn."},
