@@ -192,7 +192,7 @@ TEST_F(InteractionTest, OpenMessageHoldsThePlayerAndTakesTheCloseRequest) {
 TEST_F(InteractionTest, FinishedDialogueGrantsItsJournalEntryAndBeaconEffect) {
   make(fixtures::Json::array({fixtures::object(
       "beacon", "b", 58.0, 40.0,
-      {{"dialogue_node", "N"}, {"dialogue_journal", {{"title", "Маяк"}}}, {"dialogue_effect", {{"beacon_state", "off"}}}})}));
+      {{"dialogue_node", "Intro"}, {"dialogue_journal", {{"title", "Маяк"}}}, {"dialogue_effect", {{"beacon_state", "off"}}}})}));
   game->finish_object_dialogue("b");
   game->finish_object_dialogue("b");
   ASSERT_EQ(game->state().research_journal.entries().size(), 1u);
