@@ -106,6 +106,9 @@ void main(const std::vector<std::string>& args) {
   // interactive play and --frames with a real display.
 
   game::LevelGame game(level);
+  // It opens once the title menu has been left (at the first update until the
+  // session exists). An empty node asks for nothing.
+  if (options.dialog_node && !options.dialog_node->empty()) game.frame().dialog_node_pending = *options.dialog_node;
   // --check and --frames skip the title menu once the session exists.
 
   std::cout << "[LEVEL V3] Loaded: " << level.id.str() << " objects: " << level.objects.size() << std::endl;

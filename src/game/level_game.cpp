@@ -5,6 +5,7 @@
 
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
+#include "dialogue/yarn_dialogue.hpp"
 #include "navigation/navigation_fix.hpp"
 #include "ui/play_overlays.hpp"
 
@@ -25,6 +26,7 @@ LevelGame::LevelGame(const Level& level) : clock(platform::monotonic_seconds), l
   display_->set_caption("Hollowmere - " + level_.name.str());
   components_ = build_components();
   overlays_ = make_play_overlays();
+  dialogue_programs_ = load_level_dialogues(world(), level_.id.str());
 }
 
 core::LoadingProgress LevelGame::loading_progress() {
@@ -267,9 +269,15 @@ bool LevelGame::open_pending_dialogue() {
   const std::string node = *frame_.dialog_node_pending;
   std::cout << "[DIALOG PENDING] " << node << std::endl;
   frame_.dialog_node_pending.reset();
-  // The dialogue panel and its scripts arrive with the dialogue system; until
-  // then a pending node cannot open, and the player is told so.
-  const std::string error = "Dialogue scripts are not available: " + node;
+  // The dialogue panel arrives with the dialogue system; until then a pending
+  // node cannot open, and the player is told so. An unknown node is refused
+  // as the panel will refuse it.
+  std::string error = "Dialogue scripts are not available: " + node;
+  try {
+    dialogue::YarnDialogue(node, default_program(dialogue_programs_));
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
   std::cout << "[DIALOG] ERROR: " << error << std::endl;
   frame_.dialog_object_id.reset();
   show_message("Диалог не открыт", error);

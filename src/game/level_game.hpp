@@ -16,6 +16,7 @@
 #include "core/loading_progress.hpp"
 #include "dialogue/object_dialogues.hpp"
 #include "entities/player.hpp"
+#include "game/dialogue_scripts.hpp"
 #include "game/overlays.hpp"
 #include "instruments/magnetometer.hpp"
 #include "instruments/scanner_view.hpp"
@@ -106,6 +107,8 @@ class LevelGame {
   // changed on disk, and in tests of preparation).
   void forget_level_caches() { caches_ = {}; }
   const Level& level() const { return level_; }
+  // The dialogue scripts of the level, loaded and checked at construction.
+  const DialoguePrograms& dialogue_programs() const { return dialogue_programs_; }
   platform::Input& input() { return input_; }
   const platform::Input& input() const { return input_; }
   platform::Surface& screen() { return display_->screen(); }
@@ -185,6 +188,7 @@ class LevelGame {
   std::unique_ptr<GameComponents> components_;
   FrameState frame_;
   std::vector<std::unique_ptr<Overlay>> overlays_;
+  DialoguePrograms dialogue_programs_;
 };
 
 }  // namespace game

@@ -73,13 +73,13 @@ TEST_F(InteractionTest, DebrisIsCollectedOnceAndStopsBlocking) {
 
 TEST_F(InteractionTest, AutomaticDialogueStartsOnArrivalAndAgainOnlyAfterLeaving) {
   make(fixtures::Json::array(
-      {fixtures::object("beacon", "talker", 56.0, 40.0, {{"dialogue_node", "Greeting"}, {"dialogue_auto", true}})}));
+      {fixtures::object("beacon", "talker", 56.0, 40.0, {{"dialogue_node", "Intro"}, {"dialogue_auto", true}})}));
   auto walk_to = [&](double x) {
     game->player().position = {x, 40.0};
     game->update(0.0);
   };
   walk_to(54.0);  // within 2.5 m: the dialogue becomes pending
-  EXPECT_EQ(game->frame().dialog_node_pending, "Greeting");
+  EXPECT_EQ(game->frame().dialog_node_pending, "Intro");
   game->update(0.0);  // it cannot open here: the message says so and clears it
   EXPECT_TRUE(game->message_shown());
   EXPECT_EQ(game->state().message_panel->title(), "Диалог не открыт");
@@ -88,7 +88,7 @@ TEST_F(InteractionTest, AutomaticDialogueStartsOnArrivalAndAgainOnlyAfterLeaving
   EXPECT_FALSE(game->frame().dialog_node_pending);
   walk_to(50.0);  // out of range
   walk_to(54.0);  // back: it starts again
-  EXPECT_EQ(game->frame().dialog_node_pending, "Greeting");
+  EXPECT_EQ(game->frame().dialog_node_pending, "Intro");
 }
 
 TEST_F(InteractionTest, NavigationFixOnlyInsideTheFixRadius) {
@@ -192,7 +192,7 @@ TEST_F(InteractionTest, OpenMessageHoldsThePlayerAndTakesTheCloseRequest) {
 TEST_F(InteractionTest, FinishedDialogueGrantsItsJournalEntryAndBeaconEffect) {
   make(fixtures::Json::array({fixtures::object(
       "beacon", "b", 58.0, 40.0,
-      {{"dialogue_node", "N"}, {"dialogue_journal", {{"title", "Маяк"}}}, {"dialogue_effect", {{"beacon_state", "off"}}}})}));
+      {{"dialogue_node", "Intro"}, {"dialogue_journal", {{"title", "Маяк"}}}, {"dialogue_effect", {{"beacon_state", "off"}}}})}));
   game->finish_object_dialogue("b");
   game->finish_object_dialogue("b");
   ASSERT_EQ(game->state().research_journal.entries().size(), 1u);

@@ -1,6 +1,6 @@
 # Shared set-up of the real-window checks: a private virtual X display and
 # the game started on a level in it. Source it from a check called with
-# GAME_EXECUTABLE ARTIFACT_DIR, then call start_game LEVEL.
+# GAME_EXECUTABLE ARTIFACT_DIR, then call start_game LEVEL [OPTIONS...].
 # Leaves $game, $artifacts, $game_pid, $work (LOCALAPPDATA) and $DISPLAY set;
 # cleans up on exit.
 set -euo pipefail
@@ -32,8 +32,11 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
+# start_game LEVEL [MORE OPTIONS...]
 start_game() {
-  LOCALAPPDATA="$work" "$game" --level "$(dirname "$game")/maps/$1" &
+  local level=$1
+  shift
+  LOCALAPPDATA="$work" "$game" --level "$(dirname "$game")/maps/$level" "$@" &
   game_pid=$!
   if ! timeout 60 xdotool search --sync --name "Hollowmere - " >/dev/null; then
     echo "the game window did not appear"; cat "$work/Hollowmere/game.log" || true; exit 1

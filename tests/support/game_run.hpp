@@ -18,15 +18,16 @@ inline fs::path game_log_path(const fs::path& local_app_data) { return local_app
 
 // `local_app_data` becomes LOCALAPPDATA, so the log lands in a folder the
 // test owns. The media layer gets its dummy drivers so nothing opens on screen.
+// `program` is the built game unless a test runs a copy beside its own data.
 inline GameRun run_game(const std::vector<std::string>& args, const fs::path& local_app_data,
-                        const fs::path& working_dir = {}) {
+                        const fs::path& working_dir = {}, const fs::path& program = HOLLOWMERE_EXECUTABLE) {
   ProcessOptions options;
   options.environment = environment_with(
       {{"LOCALAPPDATA", local_app_data.string()}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
   options.working_dir = working_dir;
   options.output_file = local_app_data / "terminal.txt";
   GameRun run;
-  run.process = run_process(HOLLOWMERE_EXECUTABLE, args, options);
+  run.process = run_process(program, args, options);
   run.log = read_text(game_log_path(local_app_data));
   return run;
 }
