@@ -122,7 +122,7 @@ const Json& validate_payload(const Json& document, const levels::Level& level, M
   const std::vector<std::string> debris = read_id_list(document, "collected_debris", objects);
   read_id_list(document, "inspected_objects", objects);
   for (const std::string& id : debris)
-    require(objects.at(id)->object_type() == "debris", "В собранных обломках указан другой тип объекта");
+    require(objects.at(id)->kind() == levels::ObjectKind::Debris, "В собранных обломках указан другой тип объекта");
 
   check_route(document, estimate);
   check_journal(document, objects);
