@@ -34,7 +34,7 @@ auto as_progress(Read&& read) {
 
 using ObjectsById = std::map<std::string, const levels::LevelObject*>;
 
-// Step 8 for one list: strings, no repeats, every one a level object.
+// One list of object ids: strings, no repeats, every one a level object.
 std::vector<std::string> read_id_list(const Json& document, const std::string& key, const ObjectsById& objects) {
   const Json& list = member(document, key.c_str());
   require(list.is_array(), "Некорректный список: " + key);
@@ -49,7 +49,7 @@ std::vector<std::string> read_id_list(const Json& document, const std::string& k
   return ids;
 }
 
-// Steps 10 and 11: the route, ending where the tablet shows the player.
+// The route, ending where the tablet shows the player.
 void check_route(const Json& document, Vec2 estimate) {
   const Json& route = member(document, "route_history");
   require(route.is_object(), "Нет истории маршрута");
@@ -67,7 +67,7 @@ void check_route(const Json& document, Vec2 estimate) {
           "Конец маршрута не совпадает с положением на планшете");
 }
 
-// Step 12: the research journal's entries.
+// The research journal's entries.
 void check_journal(const Json& document, const ObjectsById& objects) {
   static const std::set<std::string> KEYS = {"object_id", "category", "title", "status", "text"};
   const Json& journal = member(document, "journal");
