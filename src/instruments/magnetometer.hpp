@@ -55,6 +55,8 @@ struct BellOverlay {
   int left = 0;
   int right = 0;
   std::vector<double> values;
+
+  friend bool operator==(const BellOverlay&, const BellOverlay&) = default;
 };
 
 class SingleBellMagnetometer {

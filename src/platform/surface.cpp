@@ -42,6 +42,13 @@ void Surface::fill_rect(const Rect& rect, Color color) {
   SDL_FillRect(surface_.get(), &r, pack(color));
 }
 
+Surface copy_of(const Surface& picture) {
+  if (!picture.valid()) return {};
+  Surface copy(picture.width(), picture.height());
+  for (int y = 0; y < picture.height(); ++y) std::copy_n(picture.row(y), picture.width(), copy.row(y));
+  return copy;
+}
+
 std::uint32_t blend_pixel(std::uint32_t dst, Color c, double coverage) {
   const double a = (c.a / 255.0) * coverage;
   if (a <= 0) return dst;

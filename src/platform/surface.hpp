@@ -75,6 +75,10 @@ class Surface {
   std::unique_ptr<SDL_Surface, Free> surface_;
 };
 
+// An independent copy with the same pixels, alpha included (a blit onto a
+// clear surface would darken translucent edges).
+Surface copy_of(const Surface& picture);
+
 // Straight-alpha "over" of `color`, its alpha scaled by `coverage` (0..1),
 // onto the packed pixel `dst`: the one blending rule of every primitive.
 std::uint32_t blend_pixel(std::uint32_t dst, Color color, double coverage = 1.0);
