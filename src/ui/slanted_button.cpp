@@ -1,0 +1,78 @@
+#include "ui/slanted_button.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/numbers.hpp"
+#include "platform/draw.hpp"
+#include "platform/image.hpp"
+#include "platform/image_ops.hpp"
+#include "ui/skin.hpp"
+
+namespace ui {
+
+namespace {
+
+constexpr int SLANT = 4;        // the outline leans this far across the height
+constexpr int INNER_SLANT = 7;  // the inner outline's top-left corner, from the left edge
+constexpr int INNER_INSET = 3;
+constexpr int LABEL_MARGIN_X = 16, LABEL_MARGIN_Y = 8;
+
+void outline(platform::Surface& s, int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3, platform::Color c) {
+  platform::draw_line(s, x0, y0, x1, y1, 1, c);
+  platform::draw_line(s, x1, y1, x2, y2, 1, c);
+  platform::draw_line(s, x2, y2, x3, y3, 1, c);
+  platform::draw_line(s, x3, y3, x0, y0, 1, c);
+}
+
+}  // namespace
+
+ButtonColors button_colors(ButtonLook look) {
+  switch (look) {
+    case ButtonLook::Disabled: return {{34, 31, 21, 255}, {125, 91, 32, 255}, {119, 109, 86, 255}};
+    case ButtonLook::PrimaryHovered: return {{112, 79, 29, 255}, {207, 157, 69, 255}, {255, 230, 178, 255}};
+    case ButtonLook::Primary: return {{82, 58, 23, 255}, {190, 132, 38, 255}, {235, 207, 151, 255}};
+    case ButtonLook::PlainHovered: return {{66, 55, 32, 255}, {190, 139, 48, 255}, {231, 216, 179, 255}};
+    case ButtonLook::Plain: break;
+  }
+  return {{42, 37, 25, 255}, {165, 116, 43, 255}, {194, 179, 143, 255}};
+}
+
+ButtonLook button_look(bool enabled, bool primary, bool hovered) {
+  if (!enabled) return ButtonLook::Disabled;
+  if (primary) return hovered ? ButtonLook::PrimaryHovered : ButtonLook::Primary;
+  return hovered ? ButtonLook::PlainHovered : ButtonLook::Plain;
+}
+
+void draw_slanted_button(platform::Surface& surface, const platform::Rect& rect, const std::string& label,
+                         const platform::Font& font, ButtonLook look) {
+  const ButtonColors colors = button_colors(look);
+  const int left = rect.x, top = rect.y, right = rect.x + rect.w, bottom = rect.y + rect.h;
+  // Filled row by row: the left edge runs from left + 4 at the top to left at
+  // the bottom, the right edge from right to right - 4.
+  const int height = std::max(1, bottom - top);
+  for (int y = top; y <= bottom; ++y) {
+    const double t = double(y - top) / height;
+    const int x0 = numbers::round_px(left + SLANT * (1 - t)), x1 = numbers::round_px(right - SLANT * t);
+    surface.fill_rect({x0, y, x1 - x0 + 1, 1}, colors.background);
+  }
+  outline(surface, left + SLANT, top, right, top, right - SLANT, bottom, left, bottom, colors.border);
+  const platform::Color inner{std::uint8_t(colors.border.r / 2), std::uint8_t(colors.border.g / 2),
+                              std::uint8_t(colors.border.b / 2), 255};
+  outline(surface, left + INNER_SLANT, top + INNER_INSET, right - INNER_INSET, top + INNER_INSET, right - INNER_SLANT,
+          bottom - INNER_INSET, left + INNER_INSET, bottom - INNER_INSET, inner);
+
+  const platform::Surface& text = rendered_text(font, label, colors.text);
+  if (!text.valid()) return;
+  const int max_w = std::max(1, rect.w - LABEL_MARGIN_X), max_h = std::max(1, rect.h - LABEL_MARGIN_Y);
+  const double scale = std::min({1.0, double(max_w) / text.width(), double(max_h) / text.height()});
+  const int cx = left + rect.w / 2, cy = top + rect.h / 2;
+  if (scale >= 1.0) {
+    surface.blit(text, cx - text.width() / 2, cy - text.height() / 2);
+    return;
+  }
+  const int w = std::max(1, numbers::round_px(text.width() * scale)), h = std::max(1, numbers::round_px(text.height() * scale));
+  surface.blit(platform::smooth_scale_surface(platform::Image::from_surface(text), w, h), cx - w / 2, cy - h / 2);
+}
+
+}  // namespace ui
