@@ -71,9 +71,19 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   next->navigation_tablet = std::make_unique<ui::NavigationTablet>(ui::make_font(settings::UI_FONT_SIZE),
                                                                    ui::make_font(settings::UI_TITLE_SIZE));
   next->navigation_tablet->map_center = world.spawn;
+  next->magnetic_panel = std::make_unique<ui::MagneticPanel>();
+  bind_manual_map(*next);
   next->death_art = std::make_unique<ui::ArtScreen>(asset_paths::catalogue().GAME_OVER_SCREEN_IMG);
   next->vitals_hud = std::make_unique<ui::VitalsHUD>();
   return next;
+}
+
+void LevelGame::bind_manual_map(GameComponents& bundle) {
+  auto& view = bundle.magnetic_panel->manual_view;
+  const auto& world = *bundle.world;
+  view.model.bind(instruments::map_projection(world).bounds, instruments::legacy_projection(world));
+  // Looked up at the time of drawing: a restore replaces the world.
+  view.beacon_provider = [this] { return ui::MapBeacons{{}, instruments::map_projection(this->world())}; };
 }
 
 void LevelGame::replace_components(std::unique_ptr<GameComponents> next) { components_ = std::move(next); }
@@ -124,11 +134,11 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::R: try_navigation_fix(); break;
     case Key::E: try_interact(); break;
     case Key::Tab: state().navigation_tablet->open(); break;
+    case Key::M: state().magnetic_panel->visible = !state().magnetic_panel->visible; break;
     case Key::N:
     case Key::B:
     case Key::V: use_magnetometer(event.key); break;
-    // F5/F9 (save, load), G (scanner) and M (the magnetic panel) join here
-    // with their components.
+    // F5/F9 (save, load) and G (scanner) join here with their components.
     default: break;
   }
 }
@@ -213,18 +223,15 @@ void LevelGame::advance_instruments(Vec2 actual_movement) {
 
 void LevelGame::use_magnetometer(Key key) {
   auto& magnetometer = state().magnetometer;
-  const char* name = "V";
   if (key == Key::N) {
-    name = "N";
+    state().magnetic_panel->visible = true;
     magnetometer.toggle_recording(state().navigation.estimated_position());
   } else if (key == Key::B) {
-    name = "B";
+    state().magnetic_panel->visible = true;
     magnetometer.toggle_comparing();
   } else {
     magnetometer.cycle_reference();
   }
-  std::cout << "[MAGNETOMETER] key=" << name << " state=" << instruments::state_name(magnetometer.state())
-            << " samples=" << magnetometer.samples().size() << " notice=" << magnetometer.notice() << std::endl;
 }
 
 void LevelGame::drift_estimate_east(double metres) {
@@ -427,6 +434,15 @@ void LevelGame::draw_navigation_tablet() {
   const bool open = s.navigation_tablet->is_open();
   s.navigation_tablet->draw(screen(), world().base_position(), s.navigation.estimated_position(),
                             s.navigation.distance_since_fix, open ? &s.route_history : nullptr);
+}
+
+void LevelGame::draw_magnetic_panel() {
+  GameComponents& s = state();
+  ui::MagneticPanel& panel = *s.magnetic_panel;
+  const bool route_shown = panel.visible && panel.active_tab == 1;
+  const ui::PanelNavigation navigation{world().base_position(), s.navigation.estimated_position(),
+                                       s.navigation.distance_since_fix, route_shown ? &s.route_history : nullptr};
+  panel.draw(screen(), s.magnetometer, *s.navigation_tablet, navigation);
 }
 
 void LevelGame::draw_interaction_prompt() {

@@ -29,6 +29,7 @@
 #include "platform/input.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "ui/art_screen.hpp"
+#include "ui/magnetic_panel.hpp"
 #include "ui/message_panel.hpp"
 #include "ui/navigation_tablet.hpp"
 #include "ui/vitals_hud.hpp"
@@ -47,6 +48,7 @@ struct GameComponents {
   std::unique_ptr<rendering::SceneRenderer> renderer;
   std::unique_ptr<ui::MessagePanel> message_panel;
   std::unique_ptr<ui::NavigationTablet> navigation_tablet;
+  std::unique_ptr<ui::MagneticPanel> magnetic_panel;
   campaign::ResearchJournal research_journal;
   campaign::OutingVitals vitals;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
@@ -117,6 +119,9 @@ class LevelGame {
   // level's caches; the caller swaps it in when every part has been built.
   std::unique_ptr<GameComponents> build_components();
   void replace_components(std::unique_ptr<GameComponents> next);
+  // Registers the bundle's manual map to its world and gives the map view
+  // the player's beacons to show.
+  void bind_manual_map(GameComponents& bundle);
   // The progress display of long preparations: drawn at most every 0.1 s,
   // reading the game's own input (so no key release is lost); Esc or the
   // close request ends the program.
@@ -133,8 +138,9 @@ class LevelGame {
   // The final walk's extra eastward drift of the estimate (not counted as
   // path since the fix); the route records the moved estimate.
   void drift_estimate_east(double metres);
-  // N records (at the estimate), B restarts the comparison, V steps through
-  // the samples or drops a pending look-alike.
+  // N records (at the estimate) and B restarts the comparison, both showing
+  // the magnetic panel; V steps through the samples or drops a pending
+  // look-alike.
   void use_magnetometer(platform::Key key);
   bool open_research_journal();
   bool at_base() const;
@@ -143,6 +149,7 @@ class LevelGame {
   void show_message(const std::string& title, const std::string& text);
   bool message_shown() const { return components_->message_panel->is_visible(); }
   bool tablet_open() const { return components_->navigation_tablet->is_open(); }
+  instruments::ManualMap& manual_map() { return components_->magnetic_panel->manual_view.model; }
   // Opens the death screen (once) with the reason the outing ended.
   void show_death(const std::string& reason);
   bool death_shown() const { return frame_.death_reason.has_value(); }
@@ -158,6 +165,9 @@ class LevelGame {
   void draw_interaction_prompt();
   // The tablet with the estimate, the base and, while it is open, the route.
   void draw_navigation_tablet();
+  // The magnetic panel with the instrument and the navigation data; the
+  // route only while the panel shows its navigation tab.
+  void draw_magnetic_panel();
 
   // The held movement keys as a direction (y grows southward) and the speed factor.
   Vec2 movement_direction() const;

@@ -89,6 +89,28 @@ class NavigationTabletOverlay final : public Overlay {
   }
 };
 
+// The magnetic panel takes its tab clicks and, on the navigation tab, the
+// zoom, and on the map tab the map view's clicks. It comes after the tablet:
+// while the full-screen tablet is open the panel under it must not take
+// clicks meant for the tablet.
+class MagneticPanelOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    auto& panel = *game.state().magnetic_panel;
+    if (event.is_key_down(platform::Key::Escape)) {
+      // Esc drops a mark placement in waiting and goes on to the pause menu.
+      panel.manual_view.cancel();
+      return false;
+    }
+    if (!panel.visible) return false;
+    return panel.handle_event(event, *game.state().navigation_tablet, game.state().magnetometer);
+  }
+  DrawLayer layer() const override { return DrawLayer::Instruments; }
+  void draw(LevelGame& game, platform::Surface&) override {
+    if (!game.death_shown()) game.draw_magnetic_panel();
+  }
+};
+
 class PlayKeysOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
@@ -127,8 +149,8 @@ std::vector<std::unique_ptr<Overlay>> make_play_overlays() {
   std::vector<std::unique_ptr<Overlay>> out;
   out.push_back(std::make_unique<MessageOverlay>());
   out.push_back(std::make_unique<SessionOverlay>());
-  // The magnetic panel joins here, before the tablet: it shares the tablet's zoom.
   out.push_back(std::make_unique<NavigationTabletOverlay>());
+  out.push_back(std::make_unique<MagneticPanelOverlay>());
   out.push_back(std::make_unique<PlayKeysOverlay>());
   out.push_back(std::make_unique<PromptLayer>());
   out.push_back(std::make_unique<FadeLayer>());

@@ -32,13 +32,21 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
-# start_game LEVEL [MORE OPTIONS...]
+# start_game LEVEL [MORE OPTIONS...]: a shipped map's file name, or a path.
 start_game() {
   local level=$1
   shift
-  LOCALAPPDATA="$work" "$game" --level "$(dirname "$game")/maps/$level" "$@" &
+  case "$level" in */*) ;; *) level="$(dirname "$game")/maps/$level" ;; esac
+  LOCALAPPDATA="$work" "$game" --level "$level" "$@" &
   game_pid=$!
-  if ! timeout 60 xdotool search --sync --name "Hollowmere - " >/dev/null; then
+  # Waits for the window, but not for a game that has already given up.
+  local shown=""
+  for _ in $(seq 600); do
+    if xdotool search --name "Hollowmere - " >/dev/null 2>&1; then shown=1; break; fi
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$shown" ]; then
     echo "the game window did not appear"; cat "$work/Hollowmere/game.log" || true; exit 1
   fi
   sleep 1
