@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "campaign/story_scenes.hpp"
+#include "dialogue/yarn_program.hpp"
 #include "support/data_root_copy.hpp"
 #include "support/game_run.hpp"
 
@@ -40,6 +41,7 @@ struct Case {
   int status;
   std::vector<std::string> logged;
   std::vector<std::string> not_logged;
+  bool prepend = false;     // put before the shipped text instead
 };
 
 }  // namespace
@@ -47,6 +49,7 @@ struct Case {
 TEST(DialogueScriptsCheck, EachLevelLoadsItsScriptsAndABrokenOneStopsTheStart) {
   const std::string story = "[YARN] Loaded: story program nodes: ";
   const std::string plain = "[YARN] Loaded: default program nodes: ";
+  const std::string shipped_nodes = std::to_string(dialogue::YarnProgram().nodes.size()) + "\n";
   const Case cases[] = {
       {"the campaign as shipped", true, "", "", false, 0, {story + "13\n"}, {plain}},
       {"a free level as shipped", false, "", "", false, 0, {plain}, {story}},
@@ -66,7 +69,8 @@ TEST(DialogueScriptsCheck, EachLevelLoadsItsScriptsAndABrokenOneStopsTheStart) {
        {"Yarn: повторный узел Intro"}, {}},
       {"no Intro for the briefing", false, "LightHouseV2.yarn", "title: Hello\n---\nhi\n", false, 1,
        {"Unknown dialogue node(s): Intro"}, {}},
-      {"a byte-order mark", false, "LightHouseV2.yarn", "\xEF\xBB\xBFtitle: Intro\n---\nhi\n", false, 0, {plain + "2\n"}, {}},
+      // The shipped free level names object nodes of the first file, so the mark goes before its whole text.
+      {"a byte-order mark", false, "LightHouseV2.yarn", "\xEF\xBB\xBF", false, 0, {plain + shipped_nodes}, {}, true},
       {"a free level ignores the story", false, "FinalFinal.yarn", "remove", false, 0, {plain}, {story}},
   };
   for (const auto& c : cases) {
@@ -77,7 +81,8 @@ TEST(DialogueScriptsCheck, EachLevelLoadsItsScriptsAndABrokenOneStopsTheStart) {
       if (c.text == "remove")
         fs::remove(path);
       else
-        test_support::write_text(path, (c.append ? test_support::read_text(path) : std::string()) + c.text);
+        test_support::write_text(path, c.prepend ? c.text + test_support::read_text(path)
+                                                 : (c.append ? test_support::read_text(path) : std::string()) + c.text);
     }
     std::vector<std::string> args{"--headless", "--check"};
     if (!c.campaign) args.insert(args.end(), {"--level", (root.maps() / "sandbox.level.json").string()});
