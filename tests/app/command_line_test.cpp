@@ -10,6 +10,7 @@
 #include "core/process_exit.hpp"
 #include "platform/json.hpp"
 #include "support/game_run.hpp"
+#include "test_paths.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "test_paths.hpp"
 
 namespace fs = std::filesystem;
 

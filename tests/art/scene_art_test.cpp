@@ -21,6 +21,7 @@
 #include "core/asset_paths.hpp"
 #include "support/file_tree.hpp"
 #include "support/process_runner.hpp"
+#include "test_paths.hpp"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "progress/progress_store.hpp"
 #include "support/process_runner.hpp"
 #include "support/save_rounds.hpp"
+#include "test_paths.hpp"
 
 namespace {
 

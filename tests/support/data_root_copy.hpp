@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/process_runner.hpp"
+#include "test_paths.hpp"
 
 namespace test_support {
 

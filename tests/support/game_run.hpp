@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/process_runner.hpp"
+#include "test_paths.hpp"
 
 namespace test_support {
 
