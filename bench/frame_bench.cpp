@@ -3,7 +3,7 @@
 // frame and reports the cost of update + draw per frame next to the cost of
 // one full-screen opaque blit measured in the same run.
 //
-//   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE]
+//   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel]
 
 #include <sys/resource.h>
 
@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
   app.add_option("--renderer", renderer, "Scene renderer")
       ->check(CLI::IsMember({settings::ANGLED_TOPDOWN, settings::PERSPECTIVE}));
   app.add_option("--level", level_path, "Level file; the campaign by default");
+  bool without_panel = false;
+  app.add_flag("--without-panel", without_panel, "Hide the magnetic panel, shown at start in play");
   CLI11_PARSE(app, argc, argv);
 
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     const auto restart_start = clock_type::now();
     game.replace_components(game.build_components());
     const double restart_s = ms_since(restart_start) / 1000.0;
+    if (without_panel) game.state().magnetic_panel->visible = false;
 
     // One full-screen opaque copy, the yardstick of per-frame work.
     platform::Surface opaque(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT);
