@@ -104,21 +104,24 @@ PictureKey picture_key(const std::map<std::string, std::filesystem::path>& paths
   return {key, path->second, is_cropped_kind(object.kind)};
 }
 
-// Scales a billboard picture, refusing one that would not fit the budget
-// before any memory is taken for it.
-platform::Surface scale_billboard(const platform::Image& image, int w, int h, const levels::RuntimeObject& object,
+// Scales a billboard picture and prepares it for drawing, refusing one that
+// would not fit the budget: by its scaled size before any memory is taken
+// for it, then by what the prepared picture holds.
+platform::Picture scale_billboard(const platform::Image& image, int w, int h, const levels::RuntimeObject& object,
                                   const PictureKey& key, long long& bytes) {
-  const long long need = 4LL * w * h;
   auto refusal = [&](const std::string& why) {
     return std::runtime_error(why + ": object " + object.object_id + " (artwork " + key.artwork + ", " +
                               std::to_string(w) + " x " + std::to_string(h) + " pixels)");
   };
-  if (need > BILLBOARD_BUDGET_BYTES - bytes) throw refusal("Billboard pictures exceed the 128 MiB budget");
+  if (4LL * w * h > BILLBOARD_BUDGET_BYTES - bytes) throw refusal("Billboard pictures exceed the 128 MiB budget");
   try {
-    platform::Surface scaled = platform::smooth_scale_surface(image, w, h);
-    scaled.enable_rle();
+    // Blended as the library blends run-length encoded pictures, which is
+    // how billboards have always looked.
+    platform::Picture picture(platform::smooth_scale_surface(image, w, h), platform::PictureBlend::Encoded);
+    const auto need = static_cast<long long>(picture.bytes());
+    if (need > BILLBOARD_BUDGET_BYTES - bytes) throw refusal("Billboard pictures exceed the 128 MiB budget");
     bytes += need;
-    return scaled;
+    return picture;
   } catch (const std::bad_alloc&) {
     throw refusal("Out of memory for a billboard picture");
   }
@@ -187,7 +190,7 @@ std::shared_ptr<const platform::Image> AngledSceneAssets::image_for(const levels
   return it == images_.end() ? nullptr : it->second;
 }
 
-const platform::Surface* AngledSceneAssets::billboard(const levels::RuntimeObject& object,
+const platform::Picture* AngledSceneAssets::billboard(const levels::RuntimeObject& object,
                                                       const std::string& beacon_state) const {
   // Looked up every frame for every object in view: the key is made once.
   const PictureKey key = picture_key(paths, object, beacon_state);
@@ -323,8 +326,8 @@ void AngledTopdownRenderer::draw_ground(platform::Surface& screen) const {
     screen.blit(assets_->ground, x, y);
 }
 
-const platform::Surface& AngledTopdownRenderer::billboard_picture(const levels::RuntimeObject& object) {
-  if (const platform::Surface* shared = assets_->billboard(object, object.beacon_state)) return *shared;
+const platform::Picture& AngledTopdownRenderer::billboard_picture(const levels::RuntimeObject& object) {
+  if (const platform::Picture* shared = assets_->billboard(object, object.beacon_state)) return *shared;
   // An object that joined the world after the assets were prepared.
   const PictureKey key = picture_key(assets_->paths, object, object.beacon_state);
   const auto image = billboards_.image_for(key.path, key.cropped);
@@ -333,7 +336,7 @@ const platform::Surface& AngledTopdownRenderer::billboard_picture(const levels::
   auto it = late_pictures_.find(picture);
   if (it == late_pictures_.end()) {
     long long bytes = assets_->billboard_bytes;
-    for (const auto& [k, surface] : late_pictures_) bytes += 4LL * surface.width() * surface.height();
+    for (const auto& [k, late] : late_pictures_) bytes += static_cast<long long>(late.bytes());
     it = late_pictures_.emplace(picture, scale_billboard(*image, w, h, object, key, bytes)).first;
   }
   return it->second;
@@ -344,17 +347,17 @@ void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, Standing& 
   // Looked up once per object and beacon state: with thousands of objects
   // the lookup by artwork key would cost more than the drawing.
   const int state = object.beacon_state == "on" ? 0 : object.beacon_state == "off" ? 1 : -1;
-  const platform::Surface* found = state < 0 ? nullptr : placed.pictures[state];
+  const platform::Picture* found = state < 0 ? nullptr : placed.pictures[state];
   if (!found) {
     found = &billboard_picture(object);
     if (state >= 0) placed.pictures[state] = found;
   }
-  const platform::Surface& picture = *found;
+  const platform::Picture& picture = *found;
   const int w = picture.width(), h = picture.height();
   const Vec2 p = camera_.project(object.position);
   const int left = round_px(p.x - w * object.anchor.x), top = round_px(p.y - h * object.anchor.y);
   if (left >= screen.width() || top >= screen.height() || left + w <= 0 || top + h <= 0) return;
-  screen.blit(picture, left, top);
+  picture.draw(screen, left, top);
 }
 
 void AngledTopdownRenderer::draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner) const {

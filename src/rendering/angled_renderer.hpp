@@ -18,6 +18,7 @@
 #include "levels/level_world.hpp"
 #include "levels/prepared_level.hpp"
 #include "platform/image.hpp"
+#include "platform/picture.hpp"
 #include "platform/surface.hpp"
 #include "rendering/angled_camera.hpp"
 #include "rendering/angled_craters.hpp"
@@ -61,7 +62,7 @@ class AngledSceneAssets final : public SceneAssets {
 
   // The object's picture at its drawn size; null when it was not prepared
   // (an object that joined the world later).
-  const platform::Surface* billboard(const levels::RuntimeObject& object, const std::string& beacon_state) const;
+  const platform::Picture* billboard(const levels::RuntimeObject& object, const std::string& beacon_state) const;
 
   std::map<std::string, std::filesystem::path> paths;  // billboard artwork by key
   platform::Surface ground;
@@ -86,7 +87,7 @@ class AngledSceneAssets final : public SceneAssets {
 
   std::map<std::pair<std::string, bool>, std::shared_ptr<const platform::Image>> images_;
   // One picture per (artwork, cropping, drawn size): objects that look alike share it.
-  std::map<std::tuple<std::string, bool, int, int>, platform::Surface> pictures_;
+  std::map<std::tuple<std::string, bool, int, int>, platform::Picture> pictures_;
 };
 
 class AngledTopdownRenderer final : public SceneRenderer {
@@ -121,7 +122,7 @@ class AngledTopdownRenderer final : public SceneRenderer {
     bool rock = false;       // drawn beneath everything
     bool may_front = false;  // a footprint's front line, where it has one, is its depth
     // Its picture for the beacon states on and off, found at its first draw.
-    const platform::Surface* pictures[2] = {nullptr, nullptr};
+    const platform::Picture* pictures[2] = {nullptr, nullptr};
   };
   // The billboards in north-to-south order, derived again only when the
   // world's objects change: a level of thousands of beacons is not sorted
@@ -133,7 +134,7 @@ class AngledTopdownRenderer final : public SceneRenderer {
 
   void draw_ground(platform::Surface& screen) const;
   void draw_billboard(platform::Surface& screen, Standing& standing);
-  const platform::Surface& billboard_picture(const levels::RuntimeObject& object);
+  const platform::Picture& billboard_picture(const levels::RuntimeObject& object);
   void draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner) const;
   void draw_player(platform::Surface& screen);
 
@@ -145,7 +146,7 @@ class AngledTopdownRenderer final : public SceneRenderer {
   LevelBillboards billboards_;
   std::unique_ptr<AnimatedDirectionalSprite> sprite_;
   // Pictures of objects that joined the world after the assets were prepared.
-  std::map<std::tuple<std::string, bool, int, int>, platform::Surface> late_pictures_;
+  std::map<std::tuple<std::string, bool, int, int>, platform::Picture> late_pictures_;
   mutable std::vector<Standing> standing_;
   mutable std::optional<std::uint64_t> standing_revision_;
   // Scratch of ordered(), kept to spare an allocation per frame.
