@@ -6,6 +6,7 @@
 
 #include "core/numbers.hpp"
 #include "core/asset_paths.hpp"
+#include "platform/draw.hpp"
 #include "platform/image_ops.hpp"
 
 namespace ui {
@@ -46,13 +47,20 @@ int VitalsHUD::draw_bar(platform::Surface& screen, int index, double value, int 
   auto it = scaled_.find({index, {w, h}});
   if (it == scaled_.end()) {
     // Both pictures at the empty one's size, so their columns line up.
-    Scaled pair{platform::smooth_scale(bar.empty, w, h).to_surface(), platform::smooth_scale(bar.full, w, h).to_surface()};
+    constexpr auto blend = platform::PictureBlend::Plain;
+    Scaled pair{platform::Picture(platform::smooth_scale(bar.empty, w, h).to_surface(), blend),
+                platform::Picture(platform::smooth_scale(bar.full, w, h).to_surface(), blend)};
     it = scaled_.emplace(std::make_pair(index, std::make_pair(w, h)), std::move(pair)).first;
   }
-  screen.blit(it->second.empty, x, y);
+  it->second.empty.draw(screen, x, y);
   const int offset = round_px(bar.fill_start * scale);
   const int fill = round_px((w - offset) * value / 100.0);
-  if (fill > 0) screen.blit(it->second.full, {offset, 0, fill, h}, x + offset, y);
+  if (fill > 0) {
+    // The revealed part of the full picture: its columns from the fill start.
+    const platform::Rect shown = screen.clipped({x + offset, y, fill, h});
+    platform::ClipScope clip(screen, shown);
+    if (shown.w > 0 && shown.h > 0) it->second.full.draw(screen, x, y);
+  }
   return h;
 }
 

@@ -10,6 +10,7 @@
 
 #include "campaign/outing_vitals.hpp"
 #include "platform/image.hpp"
+#include "platform/picture.hpp"
 #include "platform/surface.hpp"
 
 namespace ui {
@@ -29,8 +30,9 @@ class VitalsHUD {
     platform::Image empty, full;
     int fill_start;
   };
+  // Scaled once per size and prepared for drawing every frame.
   struct Scaled {
-    platform::Surface empty, full;
+    platform::Picture empty, full;
   };
   // Height drawn, for stacking the next bar below.
   int draw_bar(platform::Surface& screen, int index, double value, int x, int y, double scale);
