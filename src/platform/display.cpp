@@ -55,7 +55,7 @@ Display& Display::open(int width, int height, bool fullscreen) {
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!texture) throw std::runtime_error(std::string("Cannot create the screen texture: ") + SDL_GetError());
   display->impl_->texture = texture;
-  display->screen_ = Surface(width, height);
+  display->lock_screen();
   display->screen_.fill({0, 0, 0, 255});
   current = std::move(display);
   return *current;
@@ -72,6 +72,8 @@ void Display::shutdown() {
 
 Display::~Display() {
   if (!impl_) return;
+  // The screen is a view of the texture's pixels: it goes first.
+  screen_ = Surface();
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -80,11 +82,31 @@ Display::~Display() {
 
 void Display::set_caption(const std::string& caption) { SDL_SetWindowTitle(impl_->window, caption.c_str()); }
 
+void Display::lock_screen() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(impl_->texture, nullptr, &pixels, &pitch) != 0)
+    throw std::runtime_error(std::string("Cannot draw into the screen texture: ") + SDL_GetError());
+  // The software renderer hands out the same pixels every time, so the
+  // screen keeps its surface (and its content) from frame to frame.
+  if (screen_.valid() && screen_.sdl()->pixels == pixels && screen_.sdl_pitch() == pitch) return;
+  int width = 0, height = 0;
+  SDL_QueryTexture(impl_->texture, nullptr, nullptr, &width, &height);
+  // The texture's pixels have no alpha; the screen's fourth byte lies
+  // where the texture ignores it.
+  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+  if (!view) throw std::runtime_error(std::string("Cannot draw into the screen texture: ") + SDL_GetError());
+  screen_ = Surface(view);
+}
+
 void Display::present() {
-  SDL_UpdateTexture(impl_->texture, nullptr, screen_.sdl()->pixels, screen_.sdl()->pitch);
+  // The frame was drawn straight into the texture: presenting copies it to
+  // the window only.
+  SDL_UnlockTexture(impl_->texture);
   SDL_RenderClear(impl_->renderer);
   SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
   SDL_RenderPresent(impl_->renderer);
+  lock_screen();
 }
 
 double FrameClock::tick(int fps, double max_dt) {

@@ -1,6 +1,6 @@
 #pragma once
-// The window: a 1280x720 logical screen drawn in software into one surface,
-// streamed to a texture and presented each frame. Full screen scales the
+// The window: a 1280x720 logical screen drawn in software straight into the
+// pixels of a streaming texture, presented each frame. Full screen scales the
 // logical screen to the desktop; the dummy video driver runs the same path
 // without a window.
 
@@ -33,6 +33,8 @@ class Display {
 
  private:
   Display() = default;
+  // Locks the texture and points the screen at its pixels.
+  void lock_screen();
   struct Impl;
   Impl* impl_ = nullptr;
   Surface screen_;
