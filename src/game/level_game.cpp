@@ -300,6 +300,7 @@ bool LevelGame::open_pending_dialogue() {
 }
 
 void LevelGame::dialogue_closed() {
+  std::cout << "[DIALOG] finished " << frame_.dialog_object_id.value_or("None") << std::endl;
   if (frame_.dialog_object_id) {
     finish_object_dialogue(*frame_.dialog_object_id);
     frame_.dialog_object_id.reset();

@@ -376,6 +376,7 @@ bool DialogPanel::next_phrase() {
 
 void DialogPanel::choose(std::size_t index) {
   if (!yarn_ || index >= choices_.size()) return;
+  std::cout << "[DIALOG CHOICE] " << index + 1 << " " << choices_[index].text << std::endl;
   yarn_->choose(index);
   choices_.clear();
   take_next_item();
