@@ -328,7 +328,14 @@ void DialogPanel::open_yarn(const std::string& node, std::vector<std::string> st
 }
 
 void DialogPanel::take_next_item() {
-  const dialogue::Instruction* item = yarn_->next();
+  const dialogue::Instruction* item = nullptr;
+  try {
+    item = yarn_->next();
+  } catch (...) {
+    // A runaway script: nothing sensible is left on screen.
+    close();
+    throw;
+  }
   if (!item) {
     // The finished script stays for whoever reads its variables.
     visible_ = false;

@@ -239,6 +239,15 @@ TEST_F(DialogPanelTest, ChoicesByKeyAndByClickInTwoColumns) {
   EXPECT_NE(panel.yarn(), nullptr) << "the finished script stays for its reader";
 }
 
+TEST_F(DialogPanelTest, ARunawayScriptInTheMiddleClosesThePanelWithItsError) {
+  panel.open_yarn("Intro", {}, program("title: Intro\n---\nИнженер: раз\n<<jump Loop>>\n===\ntitle: Loop\n---\n<<jump Loop>>\n===\n"));
+  ASSERT_TRUE(panel.is_visible());
+  press(Key::E);
+  now += 1.0;
+  EXPECT_THROW(panel.handle_event(key(Key::E)), dialogue::YarnError);
+  EXPECT_FALSE(panel.is_visible());
+}
+
 TEST_F(DialogPanelTest, SavedAtAChoiceMidSentenceRestoresThere) {
   auto script = program(FOUR_CHOICES);
   panel.open_yarn("Intro", {}, script);
