@@ -239,6 +239,50 @@ TEST_F(DialogPanelTest, ChoicesByKeyAndByClickInTwoColumns) {
   EXPECT_NE(panel.yarn(), nullptr) << "the finished script stays for its reader";
 }
 
+TEST_F(DialogPanelTest, ChoicesScrollWithinWhatOverflowsAndOnlyVisibleOptionsTakeClicks) {
+  std::string script = "title: Intro\n---\nИнженер: Выбирай.\n";
+  for (int i = 1; i <= 9; ++i) script += "-> Вариант " + std::to_string(i) + ".\n";
+  script += "===\n";
+  panel.open_yarn("Intro", {}, program(script.c_str()));
+  press(Key::E);
+  press(Key::E);
+  ASSERT_EQ(panel.choices().size(), 9u);
+  const auto& layout = panel.layout();
+  const int overflow = layout.choices_height() - layout.choice_view.h;
+  ASSERT_GT(overflow, 0);
+  EXPECT_EQ(panel.visible_option_rect(8).h, 0) << "the last row starts out of sight";
+  Event wheel;
+  wheel.type = Event::Type::MouseWheel;
+  wheel.wheel_y = -1;
+  panel.handle_event(wheel);
+  EXPECT_EQ(panel.choice_scroll(), std::min(50, overflow));
+  for (int i = 0; i < 20; ++i) panel.handle_event(wheel);
+  EXPECT_EQ(panel.choice_scroll(), overflow);
+  const auto last = panel.visible_option_rect(8);
+  ASSERT_GT(last.h, 0);
+  EXPECT_EQ(panel.visible_option_rect(0).h, 0) << "the first row scrolled away";
+  // The visible part of a scrolled option takes its click.
+  now += 1.0;
+  testing::internal::CaptureStdout();
+  panel.handle_event(click(last.x + 5, last.y + last.h - 2));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "[DIALOG CHOICE] 9 Вариант 9.\n");
+}
+
+TEST_F(DialogPanelTest, WheelUpNeverScrollsAboveTheTop) {
+  panel.open_yarn("Intro", {}, program(FOUR_CHOICES));
+  press(Key::E);
+  press(Key::E);
+  ASSERT_EQ(panel.choices().size(), 4u);
+  Event wheel;
+  wheel.type = Event::Type::MouseWheel;
+  wheel.wheel_y = 3;
+  panel.handle_event(wheel);
+  EXPECT_EQ(panel.choice_scroll(), 0);
+  wheel.wheel_y = -3;
+  panel.handle_event(wheel);
+  EXPECT_EQ(panel.choice_scroll(), 0) << "four short options fit: nothing to scroll";
+}
+
 TEST_F(DialogPanelTest, ARunawayScriptInTheMiddleClosesThePanelWithItsError) {
   panel.open_yarn("Intro", {}, program("title: Intro\n---\nИнженер: раз\n<<jump Loop>>\n===\ntitle: Loop\n---\n<<jump Loop>>\n===\n"));
   ASSERT_TRUE(panel.is_visible());
