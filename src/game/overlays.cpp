@@ -129,8 +129,9 @@ class MagneticPanelOverlay final : public Overlay {
     return panel.handle_event(event, *game.state().navigation_tablet, game.state().magnetometer);
   }
   DrawLayer layer() const override { return DrawLayer::Instruments; }
+  // It gives way to an open dialogue, whose box would show it through.
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown()) game.draw_magnetic_panel();
+    if (!game.death_shown() && !game.dialogue_shown()) game.draw_magnetic_panel();
   }
 };
 

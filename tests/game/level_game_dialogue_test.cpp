@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "campaign/story_scenes.hpp"
+#include "platform/image.hpp"
 #include "game/level_game.hpp"
 #include "support/level_fixtures.hpp"
 
@@ -203,4 +204,19 @@ TEST_F(ObjectDialogueTest, ADialogueStartedByNodeNameRunsWithoutAnObject) {
   // Esc goes on past the dialogue; the conversation stays.
   send(platform::Event::Type::KeyDown, platform::Key::Escape);
   EXPECT_TRUE(game->dialogue_shown());
+}
+
+TEST_F(ObjectDialogueTest, TheOpenDialogueHidesTheMagneticPanel) {
+  make({});
+  game->frame().dialog_node_pending = "Polygon_Beacon_Two";
+  game->update(0.0);
+  ASSERT_TRUE(game->dialogue_shown());
+  auto frame_with_panel = [&](bool visible) {
+    game->state().magnetic_panel->visible = visible;
+    game->draw();
+    return platform::Image::from_surface(game->screen()).bytes();
+  };
+  EXPECT_EQ(frame_with_panel(true), frame_with_panel(false));
+  game->state().dialog_panel->close();
+  EXPECT_NE(frame_with_panel(true), frame_with_panel(false)) << "without the dialogue the panel shows";
 }
