@@ -12,6 +12,7 @@
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/rect_ops.hpp"
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
 
@@ -38,15 +39,6 @@ const std::map<std::string_view, std::string_view>& aliases() {
 constexpr std::array<Key, 12> GUARDED_KEYS = {Key::E,    Key::Space, Key::Return, Key::Num1, Key::Num2, Key::Num3,
                                               Key::Num4, Key::Num5,  Key::Num6,   Key::Num7, Key::Num8, Key::Num9};
 constexpr int LEFT_BUTTON = 1;
-
-bool inside(const Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
-
-Rect intersect(const Rect& a, const Rect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  if (x1 <= x0 || y1 <= y0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 
 FontHandle dialog_font(int size) { return make_font(size, FontRole::Dialog); }
 
@@ -436,11 +428,11 @@ void DialogPanel::handle_event(const Event& event) {
     if (!passes_guard({true, LEFT_BUTTON})) return;
     if (!choices_.empty()) {
       for (std::size_t i = 0; i < choices_.size(); ++i)
-        if (inside(visible_option_rect(i), event.x, event.y)) {
+        if (platform::contains(visible_option_rect(i), event.x, event.y)) {
           choose(i);
           return;
         }
-    } else if (inside(layout().box, event.x, event.y)) {
+    } else if (platform::contains(layout().box, event.x, event.y)) {
       next_phrase();
     }
   }
@@ -477,7 +469,7 @@ Rect DialogPanel::visible_option_rect(std::size_t i) {
   Rect r = layout_.option_rect(i);
   r.x += layout_.choice_view.x;
   r.y += layout_.choice_view.y - choice_scroll_;
-  return intersect(r, layout_.choice_view);
+  return platform::intersection(r, layout_.choice_view);
 }
 
 // ------------------------------------------------------------- drawing
@@ -561,7 +553,7 @@ void DialogPanel::draw_choices(Surface& screen) {
     r.y += view.y - choice_scroll_;
     if (r.y + r.h <= view.y || r.y >= view.y + view.h) continue;
     const bool top = i < 2, left = i % 2 == 0;
-    const bool active = inside(intersect(r, view), mouse_x_, mouse_y_);
+    const bool active = platform::contains(platform::intersection(r, view), mouse_x_, mouse_y_);
     const std::string art = std::string("dialogue_choice_") + (top ? "top_" : "bottom_") + (left ? "left_" : "right_") +
                             (active ? "active" : "inactive") + ".png";
     try {
