@@ -206,6 +206,36 @@ TEST_F(DialogPanelTest, LayoutFromTheSmallestBoxToTheGreatest) {
   EXPECT_EQ(huge.box.y, 140);
 }
 
+TEST_F(DialogPanelTest, PortraitsOfWhoeverIsNotSpeakingAreDarkened) {
+  platform::Surface screen(1280, 720);
+  // Brightness of the screen above the box, on its left or right third.
+  auto brightness = [&](bool left) {
+    screen.fill({0, 0, 0, 255});
+    panel.draw(screen);
+    const int top = panel.layout().box.y;
+    long long sum = 0;
+    for (int y = 0; y < top; ++y)
+      for (int x = left ? 0 : 853; x < (left ? 427 : 1280); ++x) {
+        const auto c = screen.pixel(x, y);
+        sum += c.r + c.g + c.b;
+      }
+    return double(sum);
+  };
+  panel.open("Диалог", "Капитан: раз\nИнженер: два");
+  const double captain_speaking = brightness(true), engineer_listening = brightness(false);
+  ASSERT_GT(captain_speaking, 0);
+  ASSERT_GT(engineer_listening, 0) << "the engineer's turn comes later: his portrait is up already";
+  press(Key::E);
+  press(Key::E);
+  ASSERT_EQ(panel.index(), 1u);
+  const double captain_listening = brightness(true), engineer_speaking = brightness(false);
+  EXPECT_NEAR(captain_listening / captain_speaking, 110.0 / 255, 0.05);
+  EXPECT_NEAR(engineer_listening / engineer_speaking, 110.0 / 255, 0.05);
+
+  panel.open("Диалог", "Рация: шум");
+  EXPECT_EQ(brightness(false), 0.0) << "the radio has no face";
+}
+
 TEST_F(DialogPanelTest, ChoicesByKeyAndByClickInTwoColumns) {
   panel.open_yarn("Intro", {}, program(FOUR_CHOICES));
   press(Key::E);
