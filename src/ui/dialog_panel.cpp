@@ -389,6 +389,9 @@ void DialogPanel::close() {
 
 void DialogPanel::update(double dt) {
   if (!visible_) return;
+  // A release that went to a message shown over the panel still counts.
+  if (held_)
+    std::erase_if(guard_held_, [&](const InputId& input) { return !held_(input); });
   relayout();
   typed_ = std::min(double(page_length_), typed_ + std::max(0.0, dt) * SPEED);
 }

@@ -161,6 +161,17 @@ TEST_F(DialogPanelTest, InputGuard) {
   panel.handle_event(key(Key::E));
   EXPECT_EQ(panel.index(), 1u);
 
+  // A release the panel never saw (a message over it took the event) is
+  // noticed by the next update.
+  panel.close();
+  held = {{false, int(Key::Space)}};
+  panel.open("Диалог", "Инженер: Текст.");
+  held.clear();
+  panel.update(0.0);
+  now += 2.0;
+  panel.handle_event(key(Key::Space));
+  EXPECT_TRUE(panel.fully_typed());
+
   // A held mouse button is remembered the same way.
   panel.close();
   held = {{true, 1}};
