@@ -3,7 +3,7 @@
 // frame and reports the cost of update + draw per frame next to the cost of
 // one full-screen opaque blit measured in the same run.
 //
-//   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--with-dialogue]
+//   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel] [--with-dialogue]
 //
 // With --with-dialogue a conversation with a long line and two portraits
 // stays open over the scene and is typed out again every few seconds.
@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
   app.add_option("--renderer", renderer, "Scene renderer")
       ->check(CLI::IsMember({settings::ANGLED_TOPDOWN, settings::PERSPECTIVE}));
   app.add_option("--level", level_path, "Level file; the campaign by default");
+  bool without_panel = false;
+  app.add_flag("--without-panel", without_panel, "Hide the magnetic panel, shown at start in play");
   bool with_dialogue = false;
   app.add_flag("--with-dialogue", with_dialogue, "Keep a dialogue with a long line and two portraits open");
   CLI11_PARSE(app, argc, argv);
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
     const auto restart_start = clock_type::now();
     game.replace_components(game.build_components());
     const double restart_s = ms_since(restart_start) / 1000.0;
+    if (without_panel) game.state().magnetic_panel->visible = false;
 
     // One full-screen opaque copy, the yardstick of per-frame work.
     platform::Surface opaque(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT);

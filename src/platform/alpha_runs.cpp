@@ -48,8 +48,18 @@ void AlphaRuns::blit(Surface& target, const Surface& picture, int x, int y) cons
         continue;
       }
       for (int tx = begin; tx < end; ++tx) {
-        const std::uint32_t p = src[tx - x];
-        dst[tx] = blend_pixel(dst[tx], {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(p >> 24)});
+        const std::uint32_t p = src[tx - x], d = dst[tx];
+        const int a = int(p >> 24);
+        if ((d >> 24) == 0xFF) {
+          // Over an opaque pixel (the screen) the whole-number form gives
+          // the same result as the general rule, without its divisions.
+          auto channel = [&](int shift) {
+            return std::uint32_t(blend_channel(int(p >> shift) & 0xFF, int(d >> shift) & 0xFF, a)) << shift;
+          };
+          dst[tx] = 0xFF000000u | channel(16) | channel(8) | channel(0);
+        } else {
+          dst[tx] = blend_pixel(d, {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), std::uint8_t(a)});
+        }
       }
     }
   }

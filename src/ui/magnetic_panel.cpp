@@ -286,16 +286,26 @@ void MagneticPanel::draw(Surface& screen, const Magnetometer& instrument, Naviga
 
 void MagneticPanel::draw_magnetometer(Surface& screen, int x, int y, const Magnetometer& instrument) {
   MagnetometerView view = magnetometer_view(instrument);
+  // The field value and the live trace change nearly every frame while the
+  // player walks: they are drawn straight onto the screen, and the rest of
+  // the tab is composed again only when it changes.
+  std::string value = std::move(view.value);
+  std::vector<double> live = std::move(view.live);
+  view.value.clear();
+  view.live.clear();
   if (composed_tab_ != 0 || composed_view_ != view) compose_magnetometer(view);
   composed_view_ = std::move(view);
   composed_tab_ = 0;
   runs_[0].blit(screen, composed_, x, y);
+  draw_label(screen, *large_, value, colors::TEXT, shifted(VALUE_BOX, x, y));
+  const std::size_t history = Magnetometer::HISTORY_LENGTH;
+  draw_series(screen, shifted(LIVE_GRAPH, x, y), live, double(history) - double(live.size()), history,
+              colors::LIVE_TRACE);
 }
 
 void MagneticPanel::compose_magnetometer(const MagnetometerView& view) {
   composed_ = platform::copy_of(backgrounds_[0]);
   Surface& layer = composed_;
-  draw_label(layer, *large_, view.value, colors::TEXT, VALUE_BOX);
   draw_label(layer, *small_, view.comparison, view.comparison_running ? colors::COMPARISON_RUNNING : colors::MUTED,
         COMPARISON_BOX);
   draw_label(layer, *normal_, view.title, view.recognized ? colors::LIVE_TRACE : colors::WARNING, TITLE_BOX);
@@ -319,9 +329,6 @@ void MagneticPanel::compose_magnetometer(const MagnetometerView& view) {
     const int mx = numbers::round_px(PROFILE_GRAPH.x + (PROFILE_GRAPH.w - mark.width()) * (i / 2.0));
     layer.blit(mark, mx, DISTANCE_MARKS_Y);
   }
-  const std::size_t history = Magnetometer::HISTORY_LENGTH;
-  draw_series(layer, LIVE_GRAPH, view.live, double(history) - double(view.live.size()), history,
-              colors::LIVE_TRACE);
   draw_label(layer, *scale_, view.footer, colors::TEXT, FOOTER_BOX);
 }
 

@@ -6,8 +6,9 @@
 // the instrument is read, never changed.
 //
 // The panel is drawn every frame it is shown, so each tab keeps its frame
-// with the fixed labels composed once, and tab 0 recomposes its content only
-// when something on it changed.
+// with the fixed labels composed once; tab 0 recomposes its content only
+// when something on it changed, apart from the field value and the live
+// trace, which are drawn over it each frame.
 
 #include <array>
 #include <optional>

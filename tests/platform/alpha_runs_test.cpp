@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <algorithm>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/alpha_runs.hpp"
@@ -53,6 +53,26 @@ TEST(AlphaRuns, MatchesABlendedBlitInsideTheClip) {
             << "at " << px << "," << py << " placed at " << x << "," << y;
       }
   }
+}
+
+// Over pixels that are not opaque (a panel composed off screen) every pixel
+// follows the general blending rule.
+TEST(AlphaRuns, FollowsTheBlendRuleOverTranslucentPixels) {
+  const Surface picture = mixed_picture();
+  Surface target(23, 9);
+  target.fill({30, 160, 90, 128});
+  Surface expected = platform::copy_of(target);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 23; ++x) {
+      const Color c = picture.pixel(x, y);
+      if (c.a == 255)
+        expected.row(y)[x] = picture.row(y)[x];
+      else if (c.a > 0)
+        expected.row(y)[x] = platform::blend_pixel(expected.row(y)[x], c);
+    }
+  AlphaRuns(picture).blit(target, picture, 0, 0);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 23; ++x) ASSERT_EQ(target.row(y)[x], expected.row(y)[x]) << x << "," << y;
 }
 
 TEST(AlphaRuns, RefusesAPictureOfAnotherSize) {

@@ -15,6 +15,9 @@ xdotool key shift
 xdotool key n
 xdotool keydown d; sleep 4.5; xdotool keyup d; sleep 0.2
 xdotool key n
+# The saved sample's notice lasts a few seconds; the shots that are compared
+# are taken after it, whatever the machine's speed.
+sleep 6.5
 # The panel's corner on the 1280 x 720 window, and its tab headers.
 px=784; py=116
 panel() { convert "$artifacts/$1.png" -crop 480x500+$px+$py +repage "$artifacts/$1_panel.png"; }

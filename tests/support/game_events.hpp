@@ -19,4 +19,24 @@ inline platform::Event click_event(int button = 1) {
   return e;
 }
 
+inline platform::Event key_down(platform::Key key) { return key_event(platform::Event::Type::KeyDown, key); }
+
+// A press of a mouse button at a screen point.
+inline platform::Event click_at(int x, int y, int button = 1) {
+  platform::Event e = click_event(button);
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+// Wheel notches (positive away from the player) with the mouse at a point.
+inline platform::Event wheel_at(int x, int y, int steps) {
+  platform::Event e;
+  e.type = platform::Event::Type::MouseWheel;
+  e.x = x;
+  e.y = y;
+  e.wheel_y = steps;
+  return e;
+}
+
 }  // namespace fixtures

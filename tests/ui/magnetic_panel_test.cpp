@@ -7,6 +7,7 @@
 #include "support/magnetometer_walks.hpp"
 #include "ui/magnetic_panel.hpp"
 #include "ui/magnetic_panel_message.hpp"
+#include "support/game_events.hpp"
 
 using instruments::Magnetometer;
 using platform::Color;
@@ -18,35 +19,13 @@ using ui::MagneticPanel;
 namespace colors = ui::panel_colors;
 using fixtures::SOURCE_X;
 using fixtures::SOURCE_Y;
+using fixtures::key_down;
+using fixtures::click_at;
+using fixtures::wheel_at;
 
 namespace {
 
 constexpr int SCREEN_W = 1280, SCREEN_H = 720;
-
-Event key_down(Key k) {
-  Event e;
-  e.type = Event::Type::KeyDown;
-  e.key = k;
-  return e;
-}
-
-Event click(int x, int y, int button = 1) {
-  Event e;
-  e.type = Event::Type::MouseDown;
-  e.button = button;
-  e.x = x;
-  e.y = y;
-  return e;
-}
-
-Event wheel(int x, int y, int steps) {
-  Event e;
-  e.type = Event::Type::MouseWheel;
-  e.x = x;
-  e.y = y;
-  e.wheel_y = steps;
-  return e;
-}
 
 bool same_rgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
@@ -116,13 +95,13 @@ TEST(MagneticPanelLayout, PlacementAndTabStrip) {
 TEST_F(MagneticPanelTest, EventsTakenOnlyWhereTheyAct) {
   auto m = make();
   // Before its first draw the panel takes nothing, not even a tab click.
-  EXPECT_FALSE(panel.handle_event(click(784 + 90, 116 + 20), tablet, m));
+  EXPECT_FALSE(panel.handle_event(click_at(784 + 90, 116 + 20), tablet, m));
   panel.draw(screen, m, tablet);
-  EXPECT_FALSE(panel.handle_event(click(784 + 90, 116 + 20, 3), tablet, m));  // right button
-  EXPECT_FALSE(panel.handle_event(click(784 + 200, 116 + 20), tablet, m));    // beside the tabs
+  EXPECT_FALSE(panel.handle_event(click_at(784 + 90, 116 + 20, 3), tablet, m));  // right button
+  EXPECT_FALSE(panel.handle_event(click_at(784 + 200, 116 + 20), tablet, m));    // beside the tabs
   EXPECT_FALSE(panel.handle_event(key_down(Key::Equals), tablet, m));         // zoom belongs to tab 1
   EXPECT_EQ(panel.active_tab, 0);
-  EXPECT_TRUE(panel.handle_event(click(784 + 90, 116 + 20), tablet, m));
+  EXPECT_TRUE(panel.handle_event(click_at(784 + 90, 116 + 20), tablet, m));
   EXPECT_EQ(panel.active_tab, 1);
 
   ui::PanelNavigation navigation{{50, 40}, {55, 45}, 12.5, nullptr};
@@ -133,14 +112,14 @@ TEST_F(MagneticPanelTest, EventsTakenOnlyWhereTheyAct) {
   EXPECT_DOUBLE_EQ(tablet.view_width_m(), 100.0);
   EXPECT_FALSE(panel.handle_event(key_down(Key::E), tablet, m));
   // The wheel zooms only over the map, at most five notches at a time.
-  EXPECT_FALSE(panel.handle_event(wheel(784 + 20, 116 + 300, 1), tablet, m));
-  EXPECT_TRUE(panel.handle_event(wheel(784 + 100, 116 + 300, -8), tablet, m));
+  EXPECT_FALSE(panel.handle_event(wheel_at(784 + 20, 116 + 300, 1), tablet, m));
+  EXPECT_TRUE(panel.handle_event(wheel_at(784 + 100, 116 + 300, -8), tablet, m));
   EXPECT_NEAR(tablet.view_width_m(), 100.0 * std::pow(1.25, 5), 1e-9);
 
-  EXPECT_TRUE(panel.handle_event(click(784 + 120, 116 + 10), tablet, m));
+  EXPECT_TRUE(panel.handle_event(click_at(784 + 120, 116 + 10), tablet, m));
   EXPECT_EQ(panel.active_tab, 2);
   panel.visible = false;
-  EXPECT_FALSE(panel.handle_event(click(784 + 50, 116 + 10), tablet, m));
+  EXPECT_FALSE(panel.handle_event(click_at(784 + 50, 116 + 10), tablet, m));
   EXPECT_EQ(panel.active_tab, 2);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/magnetic_panel.hpp"
 #include "ui/manual_map_view.hpp"
 #include "ui/slanted_button.hpp"
+#include "support/game_events.hpp"
 
 using instruments::Magnetometer;
 using platform::Color;
@@ -13,26 +14,13 @@ using platform::Event;
 using platform::Rect;
 using platform::Surface;
 using ui::ManualMapView;
+using fixtures::key_down;
 
 namespace {
 
 constexpr int OX = 784, OY = 116;  // the view's corner on a 1280 x 720 screen
 
-Event click(int x, int y) {
-  Event e;
-  e.type = Event::Type::MouseDown;
-  e.button = 1;
-  e.x = OX + x;
-  e.y = OY + y;
-  return e;
-}
-
-Event key_down(platform::Key k) {
-  Event e;
-  e.type = Event::Type::KeyDown;
-  e.key = k;
-  return e;
-}
+Event click(int x, int y) { return fixtures::click_at(OX + x, OY + y); }
 
 Magnetometer with_samples(int count) {
   platform::Json samples = platform::Json::array();

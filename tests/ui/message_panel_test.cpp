@@ -7,6 +7,7 @@
 #include "platform/text.hpp"
 #include "ui/message_panel.hpp"
 #include "ui_fixtures.hpp"
+#include "support/game_events.hpp"
 
 using platform::Color;
 using platform::Event;
@@ -14,6 +15,8 @@ using platform::Key;
 using platform::Surface;
 using ui::MessagePanel;
 using Lines = std::vector<std::string>;
+using fixtures::key_down;
+using fixtures::wheel_at;
 
 namespace {
 
@@ -43,20 +46,6 @@ TEST(MessagePanelWrap, ParagraphsWordsAndWidths) {
       {"во\u00A0весь\u2003рост", 200, {"во весь рост"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::wrap_text(c.text, c.width, ten_per_letter), c.lines) << c.text;
-}
-
-Event key_down(Key k) {
-  Event e;
-  e.type = Event::Type::KeyDown;
-  e.key = k;
-  return e;
-}
-
-Event wheel(int steps) {
-  Event e;
-  e.type = Event::Type::MouseWheel;
-  e.wheel_y = steps;
-  return e;
 }
 
 constexpr Color PANEL_FILL{23, 30, 38, 255};
@@ -97,7 +86,7 @@ TEST_F(MessagePanelTest, EAndEscCloseOtherEventsAreSwallowed) {
     bool closes;
   } cases[] = {{key_down(Key::E), true},      {key_down(Key::Escape), true}, {key_down(Key::Space), false},
                {key_down(Key::Return), false}, {quit, false},                 {click, false},
-               {wheel(1), false}};
+               {wheel_at(0, 0, 1), false}};
   for (const auto& c : cases) {
     panel.open("Заголовок", "Текст");
     ASSERT_TRUE(panel.is_open());
@@ -127,17 +116,17 @@ TEST_F(MessagePanelTest, LongMessageScrollsWithinItsLines) {
   panel.handle_event(key_down(Key::Down));
   panel.handle_event(key_down(Key::Down));
   EXPECT_EQ(panel.scroll(), 80);
-  panel.handle_event(wheel(-1));  // towards the player: further down
+  panel.handle_event(wheel_at(0, 0, -1));  // towards the player: further down
   EXPECT_EQ(panel.scroll(), 120);
-  panel.handle_event(wheel(2));
+  panel.handle_event(wheel_at(0, 0, 2));
   EXPECT_EQ(panel.scroll(), 40);
   for (int i = 0; i < 200; ++i) panel.handle_event(key_down(Key::Down));
   EXPECT_EQ(panel.scroll(), expected_max);
-  panel.handle_event(wheel(-3));
+  panel.handle_event(wheel_at(0, 0, -3));
   EXPECT_EQ(panel.scroll(), expected_max);
-  panel.handle_event(wheel(1));
+  panel.handle_event(wheel_at(0, 0, 1));
   EXPECT_EQ(panel.scroll(), expected_max - 40);
-  panel.handle_event(wheel(100));
+  panel.handle_event(wheel_at(0, 0, 100));
   EXPECT_EQ(panel.scroll(), 0);
 
   // A new message starts at its top.
@@ -147,7 +136,7 @@ TEST_F(MessagePanelTest, LongMessageScrollsWithinItsLines) {
   EXPECT_EQ(panel.max_scroll(), 0);
   panel.draw(screen);
   panel.handle_event(key_down(Key::Down));
-  panel.handle_event(wheel(-5));
+  panel.handle_event(wheel_at(0, 0, -5));
   EXPECT_EQ(panel.scroll(), 0);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/draw.hpp"
 #include "ui/navigation_tablet.hpp"
 #include "ui_fixtures.hpp"
+#include "support/game_events.hpp"
 
 using platform::Color;
 using platform::Event;
@@ -16,23 +17,11 @@ using platform::Key;
 using platform::Rect;
 using platform::Surface;
 using ui::NavigationTablet;
+using fixtures::key_down;
+using fixtures::wheel_at;
 namespace colors = ui::tablet_colors;
 
 namespace {
-
-Event key_down(Key k) {
-  Event e;
-  e.type = Event::Type::KeyDown;
-  e.key = k;
-  return e;
-}
-
-Event wheel(int steps) {
-  Event e;
-  e.type = Event::Type::MouseWheel;
-  e.wheel_y = steps;
-  return e;
-}
 
 bool same_rgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
@@ -98,7 +87,7 @@ TEST_F(NavigationTabletTest, ZoomStopsAtItsLimitsAndTheWheelCountsAtMostFiveNotc
                 {-8, 100.0 * std::pow(1.25, 5)}, {0, 100.0}};
   for (const auto& w : wheels) {
     NavigationTablet fresh(text_font, title_font);
-    fresh.handle_event(wheel(w.notches));
+    fresh.handle_event(wheel_at(0, 0, w.notches));
     EXPECT_DOUBLE_EQ(fresh.view_width_m(), w.width) << w.notches;
   }
 }
