@@ -7,6 +7,7 @@
 #include "campaign/story_scenes.hpp"
 #include "platform/image.hpp"
 #include "game/level_game.hpp"
+#include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
 using game::LevelGame;
@@ -104,10 +105,7 @@ class ObjectDialogueTest : public ::testing::Test {
     game->clock = [this] { return now; };
   }
   void send(platform::Event::Type type, platform::Key k) {
-    platform::Event e;
-    e.type = type;
-    e.key = k;
-    game->input().inject(e);
+    game->input().inject(fixtures::key_event(type, k));
     game->handle_events();
   }
   void tap_e() {

@@ -8,6 +8,7 @@
 #include "platform/display.hpp"
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
+#include "support/game_events.hpp"
 #include "ui/dialog_panel.hpp"
 #include "ui/ui_fixtures.hpp"
 
@@ -43,18 +44,7 @@ class DialogPanelTest : public ::testing::Test {
       : panel([this](const DialogPanel::InputId& id) { return held.count(id) != 0; }, [this] { return now; }, mono) {}
 
   static Event key(Key k, bool down = true) {
-    Event e;
-    e.type = down ? Event::Type::KeyDown : Event::Type::KeyUp;
-    e.key = k;
-    return e;
-  }
-  static Event click(int x, int y) {
-    Event e;
-    e.type = Event::Type::MouseDown;
-    e.button = 1;
-    e.x = x;
-    e.y = y;
-    return e;
+    return fixtures::key_event(down ? Event::Type::KeyDown : Event::Type::KeyUp, k);
   }
   // A press (and release) well after the guard's waits.
   void press(Key k) {
@@ -178,7 +168,7 @@ TEST_F(DialogPanelTest, InputGuard) {
   panel.open("Диалог", "Инженер: Текст.");
   now += 2.0;
   const auto box = panel.layout().box;
-  panel.handle_event(click(box.x + 10, box.y + 10));
+  panel.handle_event(fixtures::click_at(box.x + 10, box.y + 10));
   EXPECT_FALSE(panel.fully_typed());
 }
 
@@ -262,7 +252,7 @@ TEST_F(DialogPanelTest, ChoicesByKeyAndByClickInTwoColumns) {
   press(Key::E);  // E does nothing while the script waits for an answer
   ASSERT_EQ(panel.choices().size(), 4u);
   now += 1.0;
-  panel.handle_event(click(second.x + second.w / 2, second.y + second.h / 2));
+  panel.handle_event(fixtures::click_at(second.x + second.w / 2, second.y + second.h / 2));
   ASSERT_TRUE(panel.choices().empty());
   EXPECT_EQ(panel.turns().at(0).text, "Иду.") << "the second option has no body";
 
@@ -292,9 +282,7 @@ TEST_F(DialogPanelTest, ChoicesScrollWithinWhatOverflowsAndOnlyVisibleOptionsTak
   const int overflow = layout.choices_height() - layout.choice_view.h;
   ASSERT_GT(overflow, 0);
   EXPECT_EQ(panel.visible_option_rect(8).h, 0) << "the last row starts out of sight";
-  Event wheel;
-  wheel.type = Event::Type::MouseWheel;
-  wheel.wheel_y = -1;
+  Event wheel = fixtures::wheel_at(640, 600, -1);
   panel.handle_event(wheel);
   EXPECT_EQ(panel.choice_scroll(), std::min(50, overflow));
   for (int i = 0; i < 20; ++i) panel.handle_event(wheel);
@@ -305,7 +293,7 @@ TEST_F(DialogPanelTest, ChoicesScrollWithinWhatOverflowsAndOnlyVisibleOptionsTak
   // The visible part of a scrolled option takes its click.
   now += 1.0;
   testing::internal::CaptureStdout();
-  panel.handle_event(click(last.x + 5, last.y + last.h - 2));
+  panel.handle_event(fixtures::click_at(last.x + 5, last.y + last.h - 2));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "[DIALOG CHOICE] 9 Вариант 9.\n");
 }
 
@@ -314,9 +302,7 @@ TEST_F(DialogPanelTest, WheelUpNeverScrollsAboveTheTop) {
   press(Key::E);
   press(Key::E);
   ASSERT_EQ(panel.choices().size(), 4u);
-  Event wheel;
-  wheel.type = Event::Type::MouseWheel;
-  wheel.wheel_y = 3;
+  Event wheel = fixtures::wheel_at(640, 600, 3);
   panel.handle_event(wheel);
   EXPECT_EQ(panel.choice_scroll(), 0);
   wheel.wheel_y = -3;
