@@ -3,7 +3,10 @@
 // frame and reports the cost of update + draw per frame next to the cost of
 // one full-screen opaque blit measured in the same run.
 //
-//   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel]
+//   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel] [--with-dialogue]
+//
+// With --with-dialogue a conversation with a long line and two portraits
+// stays open over the scene and is typed out again every few seconds.
 
 #include <sys/resource.h>
 
@@ -67,6 +70,14 @@ void set_keys(game::LevelGame& game, const std::vector<platform::Key>& keys) {
   }
 }
 
+// A long line (typed for several seconds) and a reply: both portraits up.
+constexpr const char* DIALOGUE_TEXT =
+    "Инженер: Слушай внимательно, капитан, потому что повторять я не буду: магнитометр пишет аномалии только пока "
+    "ты идёшь, планшет врёт тем сильнее, чем дальше ты уходишь от базы, а поправить позицию можно только у базы, "
+    "клавишей R. Вернулся, поправился, пошёл дальше, и так каждый раз, пока не найдёшь все три маяка полигона.\n"
+    "Капитан: Понял. Иду к первому маяку.";
+constexpr long long DIALOGUE_FRAMES = 600;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +91,8 @@ int main(int argc, char** argv) {
   app.add_option("--level", level_path, "Level file; the campaign by default");
   bool without_panel = false;
   app.add_flag("--without-panel", without_panel, "Hide the magnetic panel, shown at start in play");
+  bool with_dialogue = false;
+  app.add_flag("--with-dialogue", with_dialogue, "Keep a dialogue with a long line and two portraits open");
   CLI11_PARSE(app, argc, argv);
 
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -124,6 +137,11 @@ int main(int argc, char** argv) {
         leg = (leg + 1) % legs.size();
       }
       --left_in_leg;
+      if (with_dialogue && i % DIALOGUE_FRAMES == 0) {
+        auto& panel = *game.state().dialog_panel;
+        panel.close();
+        panel.open("Диалог", DIALOGUE_TEXT);
+      }
       const bool in_crater = legs[(leg + legs.size() - 1) % legs.size()].crater;
       const auto t = clock_type::now();
       game.update(1.0 / 60.0);
@@ -141,10 +159,11 @@ int main(int argc, char** argv) {
       std::printf("crossing the crater (%zu frames): median %.3f ms, p99 %.3f ms\n", crater_times.size(),
                   percentile(crater_times, 0.5), percentile(crater_times, 0.99));
     std::printf("full-screen opaque blit: %.3f ms; median / blit = %.2f\n", blit_ms, median / blit_ms);
-    const char* name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
+    std::string name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
+    if (with_dialogue) name += "+dialogue";
     std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f "
                 "restart_s=%.3f peak_rss_mb=%.1f\n",
-                name, frames, median, p95, p99, blit_ms, median / blit_ms, construct_s, restart_s,
+                name.c_str(), frames, median, p95, p99, blit_ms, median / blit_ms, construct_s, restart_s,
                 usage.ru_maxrss / 1024.0);
   } catch (const std::exception& e) {
     std::cerr << "frame_bench: " << e.what() << std::endl;

@@ -75,6 +75,12 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   bind_manual_map(*next);
   next->death_art = std::make_unique<ui::ArtScreen>(asset_paths::catalogue().GAME_OVER_SCREEN_IMG);
   next->vitals_hud = std::make_unique<ui::VitalsHUD>();
+  // The guard reads the game's own input and clock, whichever bundle is in.
+  next->dialog_panel = std::make_unique<ui::DialogPanel>(
+      [this](const ui::DialogPanel::InputId& id) {
+        return id.first ? input_.held_button(id.second) : input_.held(platform::Key(id.second));
+      },
+      [this] { return clock(); });
   return next;
 }
 
@@ -275,20 +281,40 @@ void LevelGame::finish_object_dialogue(const std::string& object_id) {
 bool LevelGame::open_pending_dialogue() {
   const std::string node = *frame_.dialog_node_pending;
   std::cout << "[DIALOG PENDING] " << node << std::endl;
+  const std::optional<std::string> object_id = frame_.dialog_object_id;
   frame_.dialog_node_pending.reset();
-  // The dialogue panel arrives with the dialogue system; until then a pending
-  // node cannot open, and the player is told so. An unknown node is refused
-  // as the panel will refuse it.
-  std::string error = "Dialogue scripts are not available: " + node;
+  auto& panel = *state().dialog_panel;
   try {
-    dialogue::YarnDialogue(node, default_program(dialogue_programs_));
+    panel.open_yarn(node, {}, default_program(dialogue_programs_));
   } catch (const std::exception& e) {
-    error = e.what();
+    std::cout << "[DIALOG] ERROR: " << e.what() << std::endl;
+    panel.close();
+    frame_.dialog_object_id.reset();
+    show_message("Диалог не открыт", e.what());
+    return false;
   }
-  std::cout << "[DIALOG] ERROR: " << error << std::endl;
+  frame_.dialog_object_id = object_id;
+  // A node with nothing to say ends at once; it still counts as talked through.
+  if (!panel.is_visible()) dialogue_closed();
+  return true;
+}
+
+void LevelGame::dialogue_closed() {
+  std::cout << "[DIALOG] finished " << frame_.dialog_object_id.value_or("None") << std::endl;
+  if (frame_.dialog_object_id) {
+    finish_object_dialogue(*frame_.dialog_object_id);
+    frame_.dialog_object_id.reset();
+  }
+  // The campaign finishes its pending scene here once it exists.
+  frame_.debris_key_held = true;
+}
+
+void LevelGame::dialogue_failed(const std::exception& error) {
+  std::cout << "[DIALOG] ERROR: " << error.what() << std::endl;
+  state().dialog_panel->close();
   frame_.dialog_object_id.reset();
-  show_message("Диалог не открыт", error);
-  return false;
+  frame_.debris_key_held = true;
+  show_message("Диалог прерван", error.what());
 }
 
 ObjectRef LevelGame::find_auto_dialogue() {
@@ -336,7 +362,8 @@ void LevelGame::update(double dt) {
     step_pending_dialogue();
     return;
   }
-  // An open dialogue, the campaign's automatic actions and its panels join here.
+  if (!step_open_dialogue(dt)) return;
+  // The campaign's automatic actions and its panels join here.
   if (!step_auto_dialogue()) return;
   if (!input_.held(Key::E)) frame_.debris_key_held = false;
   if (danger && !frame_.danger_held) renderer().toggle_danger();
@@ -351,6 +378,12 @@ void LevelGame::update(double dt) {
 }
 
 bool LevelGame::step_pending_dialogue() { return open_pending_dialogue(); }
+
+bool LevelGame::step_open_dialogue(double dt) {
+  if (!dialogue_shown()) return true;
+  state().dialog_panel->update(dt);
+  return false;
+}
 
 bool LevelGame::step_auto_dialogue() {
   if (frame_.fall_started || frame_.wait_release || message_shown()) return true;

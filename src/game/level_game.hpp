@@ -29,6 +29,7 @@
 #include "platform/input.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "ui/art_screen.hpp"
+#include "ui/dialog_panel.hpp"
 #include "ui/magnetic_panel.hpp"
 #include "ui/message_panel.hpp"
 #include "ui/navigation_tablet.hpp"
@@ -49,6 +50,7 @@ struct GameComponents {
   std::unique_ptr<ui::MessagePanel> message_panel;
   std::unique_ptr<ui::NavigationTablet> navigation_tablet;
   std::unique_ptr<ui::MagneticPanel> magnetic_panel;
+  std::unique_ptr<ui::DialogPanel> dialog_panel;
   campaign::ResearchJournal research_journal;
   campaign::OutingVitals vitals;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
@@ -149,6 +151,12 @@ class LevelGame {
   void show_message(const std::string& title, const std::string& text);
   bool message_shown() const { return components_->message_panel->is_visible(); }
   bool tablet_open() const { return components_->navigation_tablet->is_open(); }
+  bool dialogue_shown() const { return components_->dialog_panel->is_visible(); }
+  // After the dialogue panel closed: the object's dialogue counts as
+  // finished, and the E press that closed it does not interact too.
+  void dialogue_closed();
+  // A fault of the running script met in the middle of a conversation.
+  void dialogue_failed(const std::exception& error);
   instruments::ManualMap& manual_map() { return components_->magnetic_panel->manual_view.model; }
   // Opens the death screen (once) with the reason the outing ended.
   void show_death(const std::string& reason);
@@ -177,6 +185,7 @@ class LevelGame {
  private:
   // The update's steps, in order; each returns false to end the update.
   bool step_pending_dialogue();
+  bool step_open_dialogue(double dt);
   bool step_auto_dialogue();
   bool step_fall();
   bool step_wait_release();

@@ -26,6 +26,29 @@ class MessageOverlay final : public Overlay {
   void draw(LevelGame& game, platform::Surface& screen) override { game.state().message_panel->draw(screen); }
 };
 
+// An open conversation takes its keys and clicks, and swallows the rest so
+// nothing acts on play behind it; Esc and the close request go on to the
+// session. A message over it comes first, and the death screen ends it.
+class DialogueOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    if (!game.dialogue_shown() || game.message_shown() || game.death_shown()) return false;
+    if (event.type == Event::Type::Quit || event.is_key_down(platform::Key::Escape)) return false;
+    try {
+      game.state().dialog_panel->handle_event(event);
+    } catch (const std::exception& e) {
+      game.dialogue_failed(e);
+      return true;
+    }
+    if (!game.dialogue_shown()) game.dialogue_closed();
+    return true;
+  }
+  DrawLayer layer() const override { return DrawLayer::Dialogue; }
+  void draw(LevelGame& game, platform::Surface& screen) override {
+    if (game.dialogue_shown() && !game.message_shown() && !game.death_shown()) game.state().dialog_panel->draw(screen);
+  }
+};
+
 // The session: the death screen and the window's close request. The title
 // and pause menus join here.
 class SessionOverlay final : public Overlay {
@@ -106,8 +129,9 @@ class MagneticPanelOverlay final : public Overlay {
     return panel.handle_event(event, *game.state().navigation_tablet, game.state().magnetometer);
   }
   DrawLayer layer() const override { return DrawLayer::Instruments; }
+  // It gives way to an open dialogue, whose box would show it through.
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown()) game.draw_magnetic_panel();
+    if (!game.death_shown() && !game.dialogue_shown()) game.draw_magnetic_panel();
   }
 };
 
@@ -118,9 +142,9 @@ class PlayKeysOverlay final : public Overlay {
     return true;
   }
   DrawLayer layer() const override { return DrawLayer::Hud; }
-  // The condition bars; they give way to an open dialogue once dialogues exist.
+  // The condition bars; they give way to an open dialogue.
   void draw(LevelGame& game, platform::Surface& screen) override {
-    if (!game.death_shown()) game.state().vitals_hud->draw(screen, game.state().vitals);
+    if (!game.death_shown() && !game.dialogue_shown()) game.state().vitals_hud->draw(screen, game.state().vitals);
   }
 };
 
@@ -130,7 +154,8 @@ class PromptLayer final : public Overlay {
   bool handle_event(LevelGame&, const Event&) override { return false; }
   DrawLayer layer() const override { return DrawLayer::Prompt; }
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown() && !game.message_shown() && !game.tablet_open()) game.draw_interaction_prompt();
+    if (!game.death_shown() && !game.message_shown() && !game.tablet_open() && !game.dialogue_shown())
+      game.draw_interaction_prompt();
   }
 };
 
@@ -148,6 +173,7 @@ class FadeLayer final : public Overlay {
 std::vector<std::unique_ptr<Overlay>> make_play_overlays() {
   std::vector<std::unique_ptr<Overlay>> out;
   out.push_back(std::make_unique<MessageOverlay>());
+  out.push_back(std::make_unique<DialogueOverlay>());
   out.push_back(std::make_unique<SessionOverlay>());
   out.push_back(std::make_unique<NavigationTabletOverlay>());
   out.push_back(std::make_unique<MagneticPanelOverlay>());

@@ -21,7 +21,9 @@ enum class PlayHold { None, Simulation, Movement };
 
 // Where an overlay is drawn among the fixed layers over the scene.
 // The death screen replaces the scene, so it is drawn first.
-enum class DrawLayer { Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Tablet = 4, Message = 5, Fade = 6 };
+enum class DrawLayer {
+  Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Tablet = 4, Message = 5, Fade = 6, Dialogue = 7
+};
 
 class Overlay {
  public:
@@ -33,8 +35,8 @@ class Overlay {
   virtual void draw(LevelGame& game, platform::Surface& screen) = 0;
 };
 
-// The overlays of level play in event order: the message, the session's
-// death screen and close request, the navigation tablet, the magnetic panel,
+// The overlays of level play in event order: the message, the open
+// dialogue, the session's death screen and close request, the navigation tablet, the magnetic panel,
 // the play keys, and the layers that only draw (prompt, fall fade).
 std::vector<std::unique_ptr<Overlay>> make_play_overlays();
 

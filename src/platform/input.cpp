@@ -57,7 +57,10 @@ std::vector<Event> Input::poll() {
   while (SDL_PollEvent(&e)) {
     if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.repeat) continue;
     // A lost focus means key-up events may never come.
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.clear();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      held_.clear();
+      held_buttons_.clear();
+    }
     Event out = translate(e);
     if (out.type == Event::Type::Other) continue;
     track(out);
@@ -77,6 +80,8 @@ void Input::track(const Event& event) {
     tapped_.insert(event.key);
   }
   if (event.type == Event::Type::KeyUp) held_.erase(event.key);
+  if (event.type == Event::Type::MouseDown) held_buttons_.insert(event.button);
+  if (event.type == Event::Type::MouseUp) held_buttons_.erase(event.button);
 }
 
 }  // namespace platform

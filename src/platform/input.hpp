@@ -40,17 +40,23 @@ class Input {
  public:
   std::vector<Event> poll();
   bool held(Key key) const { return held_.count(key) != 0; }
+  // A mouse button (1 left, 2 middle, 3 right) held down now.
+  bool held_button(int button) const { return held_buttons_.count(button) != 0; }
   // Held now, or pressed since the last clear_taps(): a tap shorter than a
   // frame still counts for keys that are polled each update.
   bool held_or_tapped(Key key) const { return held(key) || tapped_.count(key) != 0; }
   void clear_taps() { tapped_.clear(); }
   // Feeds an event as if it came from the window (tests and scripted runs).
   void inject(const Event& event);
-  void release_all() { held_.clear(); }
+  void release_all() {
+    held_.clear();
+    held_buttons_.clear();
+  }
 
  private:
   void track(const Event& event);
   std::set<Key> held_;
+  std::set<int> held_buttons_;
   std::set<Key> tapped_;  // went down since the last clear_taps()
   std::vector<Event> injected_;  // handed out by the next poll, before the window's
 };

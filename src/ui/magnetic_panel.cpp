@@ -12,6 +12,7 @@
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/rect_ops.hpp"
 #include "ui/magnetic_panel_message.hpp"
 #include "ui/panel_placement.hpp"
 #include "ui/panel_text.hpp"
@@ -75,7 +76,6 @@ bool starts_with(const std::string& text, std::string_view prefix) { return text
 
 Rect shifted(const Rect& r, int x, int y) { return {r.x + x, r.y + y, r.w, r.h}; }
 
-bool contains(const Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 // The tab frames, read and scaled once for the whole run.
 const Surface& frame_picture(int tab) {
@@ -258,7 +258,7 @@ bool MagneticPanel::handle_event(const platform::Event& event, NavigationTablet&
   if (active_tab == 2) return manual_view.handle_event(event, instrument);
   if (active_tab != 1) return false;
   if (event.type == Event::Type::MouseWheel) {
-    if (!map_rect_ || !contains(*map_rect_, event.x, event.y)) return false;
+    if (!map_rect_ || !platform::contains(*map_rect_, event.x, event.y)) return false;
     tablet.handle_event(event);  // the tablet's own wheel rule: 1.25 per notch, at most five
     return true;
   }

@@ -10,6 +10,7 @@
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/rect_ops.hpp"
 #include "ui/lru_cache.hpp"
 #include "ui/panel_placement.hpp"
 #include "ui/panel_text.hpp"
@@ -35,7 +36,6 @@ constexpr int CAPTION_GAP = 2;
 constexpr int MARK_HALF_SIZE = 5;
 constexpr const char* BEACON_PREFIX = "player_beacon_";
 
-bool inside(const Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 Rect intersect(const Rect& a, const Rect& b) {
   const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -115,7 +115,7 @@ MapBeacons ManualMapView::beacons() const {
 }
 
 std::optional<Vec2> ManualMapView::uv_at(int x, int y) const {
-  if (!map_rect_ || !inside(*map_rect_, x, y)) return std::nullopt;
+  if (!map_rect_ || !platform::contains(*map_rect_, x, y)) return std::nullopt;
   const Rect& m = *map_rect_;
   return Vec2{double(x - m.x) / std::max(1, m.w - 1), double(y - m.y) / std::max(1, m.h - 1)};
 }
@@ -131,12 +131,12 @@ bool ManualMapView::handle_event(const platform::Event& event, const instruments
   if (event.type != Event::Type::MouseDown || event.button != 1) return false;
   const int x = event.x - origin_.x, y = event.y - origin_.y;
   const auto& samples = instrument.samples();
-  if (inside(BEACON_BUTTON, x, y)) {
+  if (platform::contains(BEACON_BUTTON, x, y)) {
     armed = false;
     if (on_place_beacon) beacon_status = on_place_beacon();
     return true;
   }
-  if (inside(SAMPLE_BUTTON, x, y)) {
+  if (platform::contains(SAMPLE_BUTTON, x, y)) {
     if (!samples.empty()) {
       auto it = std::find_if(samples.begin(), samples.end(), [&](const auto& s) { return s.id == selected_id; });
       selected_id = (it == samples.end() || std::next(it) == samples.end()) ? samples.front().id : std::next(it)->id;
@@ -144,7 +144,7 @@ bool ManualMapView::handle_event(const platform::Event& event, const instruments
     }
     return true;
   }
-  if (inside(ADD_BUTTON, x, y)) {
+  if (platform::contains(ADD_BUTTON, x, y)) {
     armed = !samples.empty();
     return true;
   }
@@ -168,7 +168,7 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
   const bool has_samples = !instrument.samples().empty();
   const std::optional<std::pair<int, int>> pointer =
       mouse_ ? std::optional(std::pair{mouse_->first - origin_.x, mouse_->second - origin_.y}) : std::nullopt;
-  auto hovered = [&](const Rect& button) { return pointer && inside(button, pointer->first, pointer->second); };
+  auto hovered = [&](const Rect& button) { return pointer && platform::contains(button, pointer->first, pointer->second); };
 
   const std::string sample_label = sample ? sample->name + "  · выбор" : "Нет образцов";
   const std::string add_label = sample && model.mark_of(sample->id) ? "Сменить отметку" : "Добавить аномалию";

@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "campaign/story_scenes.hpp"
+#include "platform/image.hpp"
 #include "game/level_game.hpp"
+#include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
 using game::LevelGame;
@@ -84,4 +86,135 @@ TEST_F(DialogueScriptsTest, APendingNodeTheScriptsLackIsRefusedWithTheScriptsWor
     // The campaign had no use for the default program until now.
     EXPECT_NE(game.dialogue_programs().default_program, nullptr);
   }
+}
+
+namespace {
+
+// A level with one talking beacon beside the spawn, driven by hand: its own
+// clock, events injected as if from the window.
+class ObjectDialogueTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void make(fixtures::Json extra) {
+    extra["dialogue_node"] = "Polygon_Beacon_Two";
+    game = std::make_unique<LevelGame>(
+        fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, extra)})));
+    game->clock = [this] { return now; };
+  }
+  void send(platform::Event::Type type, platform::Key k) {
+    game->input().inject(fixtures::key_event(type, k));
+    game->handle_events();
+  }
+  void tap_e() {
+    now += 1.0;
+    send(platform::Event::Type::KeyDown, platform::Key::E);
+    send(platform::Event::Type::KeyUp, platform::Key::E);
+  }
+  levels::RuntimeObject& beacon() { return *game->world().objects.find("b"); }
+
+  double now = 10.0;
+  std::unique_ptr<LevelGame> game;
+};
+
+}  // namespace
+
+TEST_F(ObjectDialogueTest, EOpensTheDialogueAndItsEndRewardsOnceAndLatchesE) {
+  make({{"state", "off"},
+        {"dialogue_once", true},
+        {"dialogue_journal", {{"title", "Маяк"}}},
+        {"dialogue_effect", {{"beacon_state", "on"}}}});
+  send(platform::Event::Type::KeyDown, platform::Key::E);
+  EXPECT_EQ(game->frame().dialog_node_pending, "Polygon_Beacon_Two");
+  game->update(1.0 / 60);
+  ASSERT_TRUE(game->dialogue_shown());
+  EXPECT_EQ(game->frame().dialog_object_id, "b");
+  // The world stands still while the conversation is on.
+  const auto before = game->player().position;
+  send(platform::Event::Type::KeyDown, platform::Key::D);
+  game->update(0.05);
+  EXPECT_EQ(game->player().position.x, before.x);
+  send(platform::Event::Type::KeyUp, platform::Key::D);
+  send(platform::Event::Type::KeyUp, platform::Key::E);
+
+  int presses = 0;
+  while (game->dialogue_shown() && presses < 20) {
+    ++presses;
+    now += 1.0;
+    send(platform::Event::Type::KeyDown, platform::Key::E);
+    if (game->dialogue_shown()) send(platform::Event::Type::KeyUp, platform::Key::E);
+  }
+  ASSERT_FALSE(game->dialogue_shown());
+  EXPECT_EQ(presses, 8) << "four lines, each typed out and then left";
+  EXPECT_TRUE(beacon().dialogue_completed);
+  EXPECT_EQ(beacon().beacon_state, "on");
+  EXPECT_EQ(game->state().research_journal.entries().size(), 1u);
+  EXPECT_FALSE(game->frame().dialog_object_id);
+
+  // E still held from the closing press: nothing happens until it is released.
+  game->update(1.0 / 60);
+  EXPECT_FALSE(game->try_interact());
+  send(platform::Event::Type::KeyUp, platform::Key::E);
+  game->update(1.0 / 60);
+  // A once-only dialogue is over: E now switches the beacon instead.
+  tap_e();
+  EXPECT_FALSE(game->frame().dialog_node_pending);
+  EXPECT_EQ(beacon().beacon_state, "off");
+}
+
+TEST_F(ObjectDialogueTest, OnceOnlyRules) {
+  const struct {
+    const char* name;
+    bool once, auto_start;
+    bool offered_after;  // by E, or by coming near for the automatic kind
+  } cases[] = {
+      {"once by E", true, false, false},
+      {"repeatable by E", false, false, true},
+      {"once automatic", true, true, false},
+      {"repeatable automatic", false, true, true},
+  };
+  for (const auto& c : cases) {
+    make({{"dialogue_once", c.once}, {"dialogue_auto", c.auto_start}});
+    game->finish_object_dialogue("b");
+    game->frame().debris_key_held = false;
+    game->player().position = {60.0, 40.0};  // away, then back in range
+    game->update(0.0);
+    game->player().position = {50.0, 40.0};
+    if (c.auto_start)
+      game->update(0.0);
+    else
+      game->try_interact();
+    EXPECT_EQ(game->frame().dialog_node_pending.has_value(), c.offered_after) << c.name;
+  }
+}
+
+TEST_F(ObjectDialogueTest, ADialogueStartedByNodeNameRunsWithoutAnObject) {
+  make({});
+  game->frame().dialog_node_pending = "Intro";
+  testing::internal::CaptureStdout();
+  game->update(0.0);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_THAT(log, HasSubstr("[DIALOG PENDING] Intro\n"));
+  ASSERT_TRUE(game->dialogue_shown());
+  EXPECT_FALSE(game->frame().dialog_object_id);
+  // Esc goes on past the dialogue; the conversation stays.
+  send(platform::Event::Type::KeyDown, platform::Key::Escape);
+  EXPECT_TRUE(game->dialogue_shown());
+}
+
+TEST_F(ObjectDialogueTest, TheOpenDialogueHidesTheMagneticPanel) {
+  make({});
+  game->frame().dialog_node_pending = "Polygon_Beacon_Two";
+  game->update(0.0);
+  ASSERT_TRUE(game->dialogue_shown());
+  auto frame_with_panel = [&](bool visible) {
+    game->state().magnetic_panel->visible = visible;
+    game->draw();
+    return platform::Image::from_surface(game->screen()).bytes();
+  };
+  EXPECT_EQ(frame_with_panel(true), frame_with_panel(false));
+  game->state().dialog_panel->close();
+  EXPECT_NE(frame_with_panel(true), frame_with_panel(false)) << "without the dialogue the panel shows";
 }

@@ -80,10 +80,10 @@ TEST_F(InteractionTest, AutomaticDialogueStartsOnArrivalAndAgainOnlyAfterLeaving
   };
   walk_to(54.0);  // within 2.5 m: the dialogue becomes pending
   EXPECT_EQ(game->frame().dialog_node_pending, "Intro");
-  game->update(0.0);  // it cannot open here: the message says so and clears it
-  EXPECT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Диалог не открыт");
-  game->state().message_panel->close();
+  game->update(0.0);  // it opens
+  EXPECT_TRUE(game->dialogue_shown());
+  EXPECT_FALSE(game->frame().dialog_node_pending);
+  game->state().dialog_panel->close();
   walk_to(54.0);  // still in range of the same object: no restart
   EXPECT_FALSE(game->frame().dialog_node_pending);
   walk_to(50.0);  // out of range
