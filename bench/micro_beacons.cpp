@@ -80,7 +80,7 @@ void BeaconPlacement(benchmark::State& state) {
   const Vec2 step{0.01, 0.0};
   const Vec2 starts[] = {
       {50.0, 30.0},                             // open ground
-      beside(s, {50.0, 40.0}, Vec2{-0.01, 0}),  // beside the debris, west
+      beside(s, {20.0, 40.0}, step),            // beside the debris, east of the player
       beside(s, {50.0, 40.0}, step),            // beside the fissure, east
       {89.4, 10.6},                             // the north-east corner
   };
