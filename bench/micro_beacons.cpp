@@ -79,10 +79,10 @@ void BeaconPlacement(benchmark::State& state) {
   const Scene& s = scene();
   const Vec2 step{0.01, 0.0};
   const Vec2 starts[] = {
-      {50.0, 30.0},                             // open ground
-      beside(s, {20.0, 40.0}, step),            // beside the debris, east of the player
-      beside(s, {50.0, 40.0}, step),            // beside the fissure, east
-      {89.4, 10.6},                             // the north-east corner
+      {50.0, 30.0},                   // open ground
+      beside(s, {20.0, 40.0}, step),  // beside the debris, east of the player
+      beside(s, {50.0, 40.0}, step),  // beside the fissure, east
+      {89.4, 10.6},                   // the north-east corner
   };
   const Vec2 start = starts[state.range(0)];
   const levels::BeaconItem item{"player_beacon_1", start, "on", 2.0, 0.5, {0.0, 0.0}, {0.5, 0.5}};

@@ -92,9 +92,10 @@ void LevelGame::bind_manual_map(GameComponents& bundle) {
   view.beacon_provider = [this] {
     const LevelWorld& current = this->world();
     ui::MapBeacons out{{}, instruments::map_projection(current)};
-    for (const Json& item : levels::serialize_beacons(current))
-      out.beacons.push_back({item["id"].get<std::string>(), {item["position"][0].get<double>(), item["position"][1].get<double>()},
-                             item["state"] == "on"});
+    for (const Json& item : levels::serialize_beacons(current)) {
+      const Vec2 position{item["position"][0].get<double>(), item["position"][1].get<double>()};
+      out.beacons.push_back({item["id"].get<std::string>(), position, item["state"] == "on"});
+    }
     return out;
   };
   view.on_place_beacon = [this] { return place_beacon(); };
@@ -286,7 +287,7 @@ std::string LevelGame::place_beacon() {
     advance_instruments(shift);
   }
   refresh_nearby_object();
-  std::cout << "[BEACON] placed " << id << " at " << beacon->position.x << " " << beacon->position.y << "; player at "
+  std::cout << "[BEACON] placed " << id << " at " << beacon->position.x << " " << beacon->position.y << " player at "
             << player.position.x << " " << player.position.y << std::endl;
   return "Маяк установлен.";
 }

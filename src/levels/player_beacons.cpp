@@ -190,9 +190,9 @@ std::optional<Vec2> find_exit(Vec2 start, double player_radius, const RuntimeObj
   const double reach = max_shift + player_radius + PATH_STEP + 1e-3;
   std::vector<ObjectRef> near;
   for (const auto& obstacle : obstacles) {
-    const double gap = obstacle->hill_shape
-                           ? obstacle->hill_shape->distance_to_solid(start)
-                           : distance(start, obstacle->position + obstacle->collision_offset) - obstacle->collision_radius;
+    const double gap = obstacle->hill_shape ? obstacle->hill_shape->distance_to_solid(start)
+                                            : distance(start, obstacle->position + obstacle->collision_offset) -
+                                                  obstacle->collision_radius;
     if (gap < reach) near.push_back(obstacle);
   }
   std::vector<ObjectRef> with_beacon = near;
@@ -210,7 +210,8 @@ std::optional<Vec2> find_exit(Vec2 start, double player_radius, const RuntimeObj
     const double angle = 2.0 * std::numbers::pi * i / EXIT_DIRECTIONS;
     const Vec2 n{std::cos(angle), std::sin(angle)};
     const double along = o.x * n.x + o.y * n.y;
-    const double shift = -along + std::sqrt(std::max(0.0, along * along + exclusion * exclusion - (o.x * o.x + o.y * o.y)));
+    const double shift =
+        -along + std::sqrt(std::max(0.0, along * along + exclusion * exclusion - (o.x * o.x + o.y * o.y)));
     if (shift > max_shift) continue;
     candidates.push_back({shift, i, start + n * shift});
   }

@@ -50,8 +50,8 @@ class BeaconPlacementTest : public ::testing::Test {
   // free of everything, the new beacon included.
   void expect_player_free() {
     const auto& w = game->world();
-    EXPECT_TRUE(levels::disk_free(game->player().position, game->player().radius, w.playable_bounds, w.obstacles,
-                                  hazard()));
+    EXPECT_TRUE(
+        levels::disk_free(game->player().position, game->player().radius, w.playable_bounds, w.obstacles, hazard()));
   }
 
   test_support::TempDir presets_dir;
@@ -107,16 +107,17 @@ TEST_F(BeaconPlacementTest, BesideObstaclesAndInACornerAnotherWayIsTaken) {
   } cases[] = {
       {"hill", Json::array({fixtures::hill("h", 56.0, 44.0, {{"size", 6.0}})})},
       {"debris", Json::array({fixtures::object("debris", "d", 55.0, 40.0, {{"size", 3.5}})})},
-      {"fissure", Json::array({fixtures::object("fissure", "f", 60.0, 40.0,
-                                                {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}})})},
+      {"fissure",
+       Json::array({fixtures::object("fissure", "f", 60.0, 40.0,
+                                     {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}})})},
       {"corner", Json::array()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     make(c.objects);
     // Right beside what blocks to the east; in the corner, the east edge.
-    const Vec2 start = std::string(c.name) == "corner" ? Vec2{89.4, 10.6}
-                                                       : first_blocked_east({50.0, 40.0}) - Vec2{0.05, 0.0};
+    const Vec2 start =
+        std::string(c.name) == "corner" ? Vec2{89.4, 10.6} : first_blocked_east({50.0, 40.0}) - Vec2{0.05, 0.0};
     game->player().position = start;
     EXPECT_EQ(game->place_beacon(), PLACED);
     const Vec2 end = game->player().position;

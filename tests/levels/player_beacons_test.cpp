@@ -36,8 +36,13 @@ class BoxShape : public levels::FootprintShape {
 };
 
 Json valid_item(const std::string& id = "player_beacon_1") {
-  return Json{{"id", id},           {"position", {50.0, 40.0}},       {"state", "on"},    {"size", 2.0},
-              {"collision_radius", 0.5}, {"collision_offset", {0.0, 0.0}}, {"anchor", {0.5, 0.5}}};
+  return Json{{"id", id},
+              {"position", {50.0, 40.0}},
+              {"state", "on"},
+              {"size", 2.0},
+              {"collision_radius", 0.5},
+              {"collision_offset", {0.0, 0.0}},
+              {"anchor", {0.5, 0.5}}};
 }
 
 std::string decode_error(const Json& items, std::set<std::string> taken = {}) {
@@ -134,8 +139,8 @@ TEST(PlayerBeaconItems, RoundTripKeepsEveryFieldAndTheKeyOrder) {
   EXPECT_EQ(again, saved);
   std::vector<std::string> keys;
   for (auto it = again[0].begin(); it != again[0].end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "position", "state", "size", "collision_radius",
-                                            "collision_offset", "anchor"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "position", "state", "size", "collision_radius", "collision_offset",
+                                            "anchor"}));
 
   // The runtime beacon: labelled by its number, blocking, interactive, the player's.
   const auto& beacon = *world.objects.find("player_beacon_3");
@@ -154,7 +159,9 @@ TEST(PlayerBeaconItems, RestoreRefusesBeaconsOnFissuresAndTakenIds) {
   Json on_fissure = valid_item();
   on_fissure["position"] = {59.6, 40.0};
   EXPECT_THROW(
-      try { levels::restore_beacons(world, Json::array({on_fissure}), fissure_east_of_60); } catch (const BeaconError& e) {
+      try {
+        levels::restore_beacons(world, Json::array({on_fissure}), fissure_east_of_60);
+      } catch (const BeaconError& e) {
         EXPECT_STREQ(e.what(), levels::BEACON_LOCATION_BLOCKED);
         throw;
       },
@@ -164,8 +171,8 @@ TEST(PlayerBeaconItems, RestoreRefusesBeaconsOnFissuresAndTakenIds) {
 
 TEST(PlayerBeaconItems, NextIdTakesTheFirstGapAndNeverALevelId) {
   // Debris named like a beacon and collected: its id is still the level's.
-  LevelWorld world = levels::build_level_world(fixtures::make_level(
-      Json::array({fixtures::object("debris", "player_beacon_2", 30.0, 30.0, {{"size", 2.0}})})));
+  LevelWorld world = levels::build_level_world(
+      fixtures::make_level(Json::array({fixtures::object("debris", "player_beacon_2", 30.0, 30.0, {{"size", 2.0}})})));
   ASSERT_TRUE(levels::collect_debris(world, *world.objects.find("player_beacon_2")));
   Json saved = Json::array({valid_item("player_beacon_1"), valid_item("player_beacon_4")});
   saved[1]["position"] = {60.0, 40.0};
@@ -209,8 +216,11 @@ TEST(BeaconExit, BlockedDirectionsAreSkippedAndTheResultIsFree) {
       // A footprint wall just east: east is out.
       {"hill east", {footprint("hill", {51.2, 30}, {55, 50})}, nullptr, BOUNDS, start},
       // A debris block to the east and south.
-      {"debris south-east", {footprint("debris", {50.6, 40.6}, {53, 43}), footprint("d2", {51.2, 36}, {53, 44})},
-       nullptr, BOUNDS, start},
+      {"debris south-east",
+       {footprint("debris", {50.6, 40.6}, {53, 43}), footprint("d2", {51.2, 36}, {53, 44})},
+       nullptr,
+       BOUNDS,
+       start},
       // A fissure just east.
       {"fissure east", {}, [](Vec2 p, double r) { return p.x + r >= 51.3; }, BOUNDS, start},
       // In the south-east corner of the playable area: east and south are out.
