@@ -1,9 +1,12 @@
 // The work of one click on "Установить маяк": the new beacon's circle is
 // checked and the shortest safe way out is searched, against a level with
 // real artwork footprints and fissure masks and a field of authored beacons
-// farther off. It must stay a small multiple of FullScreenBlit.
+// farther off. Cases: open ground, beside debris, beside a fissure, in a
+// corner of the playable area, and walled in with no way out. It must stay a
+// small multiple of FullScreenBlit.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <iostream>
 #include <sstream>
 
@@ -29,6 +32,12 @@ Json level_document() {
   objects.push_back(object("debris", "wreck", 30.0, 40.0, {{"size", 3.5}}));
   objects.push_back(object("fissure", "rift", 70.0, 40.0,
                            {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}}));
+  // A ring of beacons at (40, 20) that leaves no way out: every direction is tried.
+  for (int i = 0; i < 24; ++i) {
+    const double a = 2 * 3.141592653589793 * i / 24;
+    objects.push_back(object("beacon", "ring_" + std::to_string(i), 40.0 + 1.6 * std::cos(a), 20.0 + 1.6 * std::sin(a),
+                             {{"size", 0.5}, {"collision_radius", 0.4}}));
+  }
   for (int row = 0; row < 5; ++row)
     for (int col = 0; col < 39; ++col)
       objects.push_back(object("beacon", "field_" + std::to_string(row) + "_" + std::to_string(col), 12.0 + 2.0 * col,
@@ -83,6 +92,7 @@ void BeaconPlacement(benchmark::State& state) {
       beside(s, {20.0, 40.0}, step),  // beside the debris, east of the player
       beside(s, {50.0, 40.0}, step),  // beside the fissure, east
       {89.4, 10.6},                   // the north-east corner
+      {40.0, 20.0},                   // walled in: refused after every direction
   };
   const Vec2 start = starts[state.range(0)];
   const levels::BeaconItem item{"player_beacon_1", start, "on", 2.0, 0.5, {0.0, 0.0}, {0.5, 0.5}};
@@ -95,8 +105,11 @@ void BeaconPlacement(benchmark::State& state) {
     found = exit.has_value();
     benchmark::DoNotOptimize(exit);
   }
-  if (!found) state.SkipWithError("no exit found");
+  if (found != (state.range(0) != 4)) state.SkipWithError("unexpected answer");
 }
-BENCHMARK(BeaconPlacement)->ArgName("open_debris_fissure_corner")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BeaconPlacement)
+    ->ArgName("open_debris_fissure_corner_walled")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
