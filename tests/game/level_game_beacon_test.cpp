@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "game/level_game.hpp"
@@ -136,6 +137,8 @@ TEST_F(BeaconPlacementTest, RefusalsChangeNothing) {
     ring.push_back(fixtures::object("beacon", "r" + std::to_string(i), 30 + 1.6 * std::cos(a), 30 + 1.6 * std::sin(a),
                                     {{"size", 0.5}, {"collision_radius", 0.4}}));
   }
+  ring.push_back(fixtures::object("fissure", "f", 70.0, 40.0,
+                                  {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}}));
   make(ring);
   const std::size_t objects = game->world().objects.size();
   auto expect_unchanged = [&](Vec2 at) {
@@ -151,11 +154,27 @@ TEST_F(BeaconPlacementTest, RefusalsChangeNothing) {
   game->player().position = {10.46, 40};
   EXPECT_EQ(game->place_beacon(), levels::BEACON_LOCATION_BLOCKED);
   expect_unchanged({10.46, 40});
-  // Not while a message is open.
+  // Its own circle touching the fissure.
+  const Vec2 touching = first_blocked_east({60, 40});
+  game->player().position = touching;
+  EXPECT_EQ(game->place_beacon(), levels::BEACON_LOCATION_BLOCKED);
+  expect_unchanged(touching);
+  // Not while a message or the tablet is open, nor while the game waits for
+  // the movement keys to be released.
   game->player().position = {50, 40};
-  game->show_message("t", "x");
-  EXPECT_EQ(game->place_beacon(), "Установка сейчас недоступна.");
-  expect_unchanged({50, 40});
+  const std::function<void(bool)> holds[] = {
+      [&](bool on) { on ? game->show_message("t", "x") : game->state().message_panel->close(); },
+      [&](bool on) { on ? game->state().navigation_tablet->open() : game->state().navigation_tablet->close(); },
+      [&](bool on) { game->frame().wait_release = on; },
+      [&](bool on) { game->frame().fall_started = on ? std::optional<double>(0.0) : std::nullopt; },
+  };
+  for (const auto& hold : holds) {
+    hold(true);
+    EXPECT_EQ(game->place_beacon(), "Установка сейчас недоступна.");
+    expect_unchanged({50, 40});
+    hold(false);
+  }
+  EXPECT_EQ(game->place_beacon(), PLACED);  // and once they are gone it works
 }
 
 TEST_F(BeaconPlacementTest, ThePresetsFileIsReadAtEveryPlacement) {
