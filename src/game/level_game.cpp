@@ -1,11 +1,14 @@
 #include "game/level_game.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "dialogue/yarn_dialogue.hpp"
+#include "levels/object_presets.hpp"
+#include "levels/player_beacons.hpp"
 #include "navigation/navigation_fix.hpp"
 #include "ui/play_overlays.hpp"
 
@@ -21,7 +24,10 @@ constexpr double LOADING_REDRAW_SECONDS = 0.1;
 
 }  // namespace
 
-LevelGame::LevelGame(const Level& level) : clock(platform::monotonic_seconds), level_(level) {
+LevelGame::LevelGame(const Level& level)
+    : clock(platform::monotonic_seconds),
+      object_presets_path(asset_paths::catalogue().OBJECT_PRESETS_PATH),
+      level_(level) {
   display_ = &platform::Display::open(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT, settings::FULLSCREEN);
   display_->set_caption("Hollowmere - " + level_.name.str());
   components_ = build_components();
@@ -89,7 +95,16 @@ void LevelGame::bind_manual_map(GameComponents& bundle) {
   const auto& world = *bundle.world;
   view.model.bind(instruments::map_projection(world).bounds, instruments::legacy_projection(world));
   // Looked up at the time of drawing: a restore replaces the world.
-  view.beacon_provider = [this] { return ui::MapBeacons{{}, instruments::map_projection(this->world())}; };
+  view.beacon_provider = [this] {
+    const LevelWorld& current = this->world();
+    ui::MapBeacons out{{}, instruments::map_projection(current)};
+    for (const Json& item : levels::serialize_beacons(current)) {
+      const Vec2 position{item["position"][0].get<double>(), item["position"][1].get<double>()};
+      out.beacons.push_back({item["id"].get<std::string>(), position, item["state"] == "on"});
+    }
+    return out;
+  };
+  view.on_place_beacon = [this] { return place_beacon(); };
 }
 
 void LevelGame::replace_components(std::unique_ptr<GameComponents> next) { components_ = std::move(next); }
@@ -218,6 +233,69 @@ bool LevelGame::try_navigation_fix() {
   state().route_history.start_new_segment(previous, navigation.estimated_position());
   show_message(navigation::FIX_TITLE, navigation::FIX_TAKEN);
   return true;
+}
+
+std::string LevelGame::place_beacon() {
+  if (message_shown() || tablet_open() || frame_.fall_started || frame_.wait_release)
+    return "Установка сейчас недоступна.";
+
+  // The file is read at every placement; what is wrong with it is told in
+  // the log, the player gets a short answer and nothing is placed.
+  levels::BeaconPreset preset;
+  try {
+    preset = levels::beacon_preset(levels::load_object_presets(object_presets_path));
+  } catch (const levels::ObjectPresetError& e) {
+    std::cout << "[BEACON] presets refused: " << e.what() << std::endl;
+    switch (e.reason) {
+      case levels::ObjectPresetError::Reason::Missing: return "Нет файла заготовок объектов.";
+      case levels::ObjectPresetError::Reason::Unreadable: return "Файл заготовок объектов не читается.";
+      case levels::ObjectPresetError::Reason::Invalid: break;
+    }
+    return "В файле заготовок нет годного маяка.";
+  }
+
+  LevelWorld& world = this->world();
+  entities::LevelPlayer& player = this->player();
+  const std::string id = levels::next_beacon_id(world);
+  Json item = Json::object();
+  item["id"] = id;
+  item["position"] = Json::array({player.position.x, player.position.y});
+  item["state"] = "on";
+  item["size"] = preset.size;
+  item["collision_radius"] = preset.collision_radius;
+  item["collision_offset"] = preset.collision_offset;
+  item["anchor"] = preset.anchor;
+
+  const auto fissures = renderer().fissures();
+  const levels::HazardDiskQuery hazard =
+      fissures ? levels::HazardDiskQuery([fissures](Vec2 p, double r) { return fissures->hit_disk(p, r); }) : nullptr;
+  ObjectRef beacon;
+  const Vec2 start = player.position;
+  std::optional<Vec2> end;
+  try {
+    const auto items = levels::decode_beacons(Json::array({item}), levels::taken_object_ids(world));
+    beacon = levels::make_beacon_object(items.front());
+    levels::check_beacon_location(world, *beacon, hazard);
+    end = levels::find_exit(start, player.radius, *beacon, world.playable_bounds, world.obstacles, hazard);
+  } catch (const levels::BeaconError& e) {
+    std::cout << "[BEACON] refused " << id << ": " << e.what() << std::endl;
+    return e.what();
+  }
+  if (!end) {
+    std::cout << "[BEACON] refused " << id << ": no exit" << std::endl;
+    return "Нет безопасного места для небольшого сдвига.";
+  }
+
+  levels::attach_beacon(world, beacon);
+  const Vec2 shift = *end - start;
+  if (std::hypot(shift.x, shift.y) > 1e-10) {
+    player.position = *end;
+    advance_instruments(shift);
+  }
+  refresh_nearby_object();
+  std::cout << "[BEACON] placed " << id << " at " << beacon->position.x << " " << beacon->position.y << " player at "
+            << player.position.x << " " << player.position.y << std::endl;
+  return "Маяк установлен.";
 }
 
 void LevelGame::advance_instruments(Vec2 actual_movement) {

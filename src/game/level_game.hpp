@@ -5,6 +5,7 @@
 // the game at the time of use and never keeps it across frames. What depends
 // only on the level's content is prepared once and shared by every bundle.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,6 +135,11 @@ class LevelGame {
   ObjectRef nearby_object() const;  // as refreshed by the last update
   bool try_interact();
   bool try_navigation_fix();
+  // Sets a beacon down at the player's feet, moves the player clear of it and
+  // says how it went; every refusal leaves the game as it was.
+  std::string place_beacon();
+  // The presets file read at every placement; the catalogue's by default.
+  std::filesystem::path object_presets_path;
   // A true movement of the player reaches the instruments: the magnetometer,
   // then the movement sensor into the estimate, then the route.
   void advance_instruments(Vec2 actual_movement);

@@ -185,6 +185,7 @@ std::optional<std::pair<double, double>> segment_box(Vec2 a, Vec2 b, double widt
 MaskHazard::MaskHazard(GroundTransform transform, std::shared_ptr<const HazardMask> mask, std::string label)
     : transform_(transform), mask_(std::move(mask)), label_(std::move(label)) {
   if (!mask_ || mask_->empty()) throw FissureError("Empty mask dimensions");
+  runs_ = std::make_shared<const MaskRuns>(*mask_);
 }
 
 // A walk through the cells the segment crosses, in pixel space, so the
@@ -240,7 +241,7 @@ std::optional<HazardHit> MaskHazard::hit_segment(Vec2 start, Vec2 end) const {
 }
 
 bool MaskHazard::hits_disk(Vec2 point, double radius) const {
-  return mask_hits_disk(*mask_, transform_.world_to_uv(point), transform_.size(), radius);
+  return mask_hits_disk(*mask_, *runs_, transform_.world_to_uv(point), transform_.size(), radius);
 }
 
 std::optional<HazardHit> first_hit(std::span<const MaskHazard> hazards, Vec2 start, Vec2 end) {
@@ -260,7 +261,12 @@ std::optional<HazardHit> first_hit(std::span<const MaskHazard> hazards, Vec2 sta
 // ---------------------------------------------------------------------------
 // Disk query
 
-bool mask_hits_disk(const HazardMask& mask, Vec2 uv, Vec2 ground_size, double radius) {
+namespace {
+
+// The disk test over the rows under the disk; `row_hit` answers for one row
+// given its gap in y, the centre x and the column range [first, end).
+template <class RowHit>
+bool disk_over_rows(const HazardMask& mask, Vec2 uv, Vec2 ground_size, double radius, RowHit&& row_hit) {
   if (!std::isfinite(radius) || radius < 0.0) throw FissureError("Invalid disk radius");
   if (mask.empty() || !(ground_size.x > 0.0) || !(ground_size.y > 0.0)) throw FissureError("Invalid mask dimensions");
   const int columns = mask.width, rows = mask.height;
@@ -286,14 +292,83 @@ bool mask_hits_disk(const HazardMask& mask, Vec2 uv, Vec2 ground_size, double ra
   const int first_column = static_cast<int>(i0), end_column = static_cast<int>(i1);
   for (int j = static_cast<int>(j0), end_row = static_cast<int>(j1); j < end_row; ++j) {
     const double gap_y = std::max({j * sy - y, y - (j + 1) * sy, 0.0});
-    const std::uint8_t* row = mask.row(j);
-    for (int i = first_column; i < end_column; ++i) {
-      if (!row[i]) continue;
-      const double gap_x = std::max({i * sx - x, x - (i + 1) * sx, 0.0});
-      if (gap_x * gap_x + gap_y * gap_y <= limit) return true;
-    }
+    if (gap_y * gap_y > limit) continue;
+    if (row_hit(j, gap_y, x, sx, first_column, end_column, limit)) return true;
   }
   return false;
+}
+
+double gap_x_of(int i, double x, double sx) { return std::max({i * sx - x, x - (i + 1) * sx, 0.0}); }
+
+}  // namespace
+
+bool mask_hits_disk(const HazardMask& mask, Vec2 uv, Vec2 ground_size, double radius) {
+  return disk_over_rows(mask, uv, ground_size, radius,
+                        [&](int j, double gap_y, double x, double sx, int first, int end, double limit) {
+                          const std::uint8_t* row = mask.row(j);
+                          for (int i = first; i < end; ++i) {
+                            if (!row[i]) continue;
+                            const double gap_x = gap_x_of(i, x, sx);
+                            if (gap_x * gap_x + gap_y * gap_y <= limit) return true;
+                          }
+                          return false;
+                        });
+}
+
+MaskRuns::MaskRuns(const HazardMask& mask) {
+  row_first.reserve(static_cast<std::size_t>(mask.height) + 1);
+  for (int j = 0; j < mask.height; ++j) {
+    row_first.push_back(static_cast<std::uint32_t>(runs.size()));
+    const std::uint8_t* row = mask.row(j);
+    for (int i = 0; i < mask.width;) {
+      if (!row[i]) {
+        ++i;
+        continue;
+      }
+      const int first = i;
+      while (i < mask.width && row[i]) ++i;
+      runs.emplace_back(first, i);
+    }
+  }
+  row_first.push_back(static_cast<std::uint32_t>(runs.size()));
+}
+
+bool mask_hits_disk(const HazardMask& mask, const MaskRuns& runs, Vec2 uv, Vec2 ground_size, double radius) {
+  return disk_over_rows(
+      mask, uv, ground_size, radius, [&](int j, double gap_y, double x, double sx, int first, int end, double limit) {
+        const auto begin = runs.runs.begin() + runs.row_first[j];
+        const auto stop = runs.runs.begin() + runs.row_first[j + 1];
+        if (begin == stop) return false;
+        // The gap in x shrinks towards the centre's column from either side,
+        // so the nearest dangerous cell on each side within [first, end)
+        // decides the row.
+        const double centre = std::floor(x / sx);
+        auto hits = [&](int i) {
+          const double gap_x = gap_x_of(i, x, sx);
+          return gap_x * gap_x + gap_y * gap_y <= limit;
+        };
+        // Nearest at or left of the centre's column.
+        const int left_limit = static_cast<int>(std::clamp(centre, static_cast<double>(first) - 1.0, end - 1.0));
+        if (left_limit >= first) {
+          auto after = std::upper_bound(begin, stop, left_limit,
+                                        [](int column, const std::pair<int, int>& run) { return column < run.first; });
+          if (after != begin) {
+            const int i = std::min(std::prev(after)->second - 1, left_limit);
+            if (i >= first && hits(i)) return true;
+          }
+        }
+        // Nearest right of the centre's column.
+        const int right_limit = static_cast<int>(std::clamp(centre + 1.0, static_cast<double>(first), end + 0.0));
+        if (right_limit < end) {
+          auto run = std::lower_bound(begin, stop, right_limit,
+                                      [](const std::pair<int, int>& r, int column) { return r.second <= column; });
+          if (run != stop) {
+            const int i = std::max(run->first, right_limit);
+            if (i < end && hits(i)) return true;
+          }
+        }
+        return false;
+      });
 }
 
 }  // namespace levels

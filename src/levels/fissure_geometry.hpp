@@ -79,6 +79,19 @@ std::optional<std::pair<double, double>> segment_box(Vec2 a, Vec2 b, double widt
 // metres; touching counts. `uv` is the disk centre in texture coordinates.
 bool mask_hits_disk(const HazardMask& mask, Vec2 uv, Vec2 ground_size, double radius);
 
+// The dangerous cells of each mask row as runs of columns [first, end). A
+// disk test then looks at the one or two dangerous cells of a row nearest the
+// centre instead of every cell under the disk: beacon placement asks
+// thousands of disks on a click, wide ones across fine masks.
+struct MaskRuns {
+  explicit MaskRuns(const HazardMask& mask);
+  std::vector<std::uint32_t> row_first;  // row j's runs: runs[row_first[j], row_first[j + 1])
+  std::vector<std::pair<int, int>> runs;
+};
+
+// The same answer as mask_hits_disk, from the mask's runs.
+bool mask_hits_disk(const HazardMask& mask, const MaskRuns& runs, Vec2 uv, Vec2 ground_size, double radius);
+
 class MaskHazard {
  public:
   MaskHazard(GroundTransform transform, std::shared_ptr<const HazardMask> mask, std::string label = "fissure");
@@ -96,6 +109,7 @@ class MaskHazard {
  private:
   GroundTransform transform_;
   std::shared_ptr<const HazardMask> mask_;
+  std::shared_ptr<const MaskRuns> runs_;
   std::string label_;
 };
 

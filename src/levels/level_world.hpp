@@ -47,6 +47,8 @@ struct RuntimeObject {
   // Attached by the artwork loaders; hills, blocking craters and debris.
   std::shared_ptr<const FootprintShape> hill_shape;
   std::shared_ptr<const FootprintShape> debris_shape;
+  // Set on beacons the player placed; they live in the progress, not the level.
+  bool player_placed = false;
 
   double x() const { return position.x; }
   double y() const { return position.y; }
@@ -98,6 +100,9 @@ struct LevelWorld {
   std::vector<std::shared_ptr<const CraterObject>> crater_records;  // walkable craters
   std::vector<std::shared_ptr<const FissureObject>> fissure_records;
   int collected_debris_count = 0;
+  // The player's own beacons in placement order; each is also in objects,
+  // obstacles and interactive_objects.
+  std::vector<ObjectRef> player_beacons;
 
   Vec2 size() const { return {width, height}; }
   Vec2 base_position() const { return navigation_fix_position; }

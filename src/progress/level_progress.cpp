@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "levels/player_beacons.hpp"
 #include "platform/text.hpp"
 
 namespace progress {
@@ -88,6 +89,14 @@ void check_journal(const Json& document, const ObjectsById& objects) {
 }
 
 }  // namespace
+
+void check_player_beacons(const Json& player_beacons, const std::set<std::string>& level_ids) {
+  try {
+    levels::decode_beacons(player_beacons, level_ids);
+  } catch (const levels::BeaconError& e) {
+    throw SectionError(e.what());
+  }
+}
 
 const Json& validate_payload(const Json& document, const levels::Level& level, MagneticSources sources,
                              const SectionChecks& checks) {

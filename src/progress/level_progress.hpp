@@ -47,6 +47,9 @@ struct SectionChecks {
   std::function<void(const platform::Json& player_beacons, const std::set<std::string>& level_ids)> player_beacons;
 };
 
+// The beacons' own check of the `player_beacons` section, for SectionChecks.
+void check_player_beacons(const platform::Json& player_beacons, const std::set<std::string>& level_ids);
+
 // Checks the document against the level and the field sources, section by
 // section in a fixed order; the first fault raises ProgressError. The
 // `campaign`, `vitals`, `briefing` and `dialogue` sections are left to their

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -372,6 +373,29 @@ TEST(MaskHazardDisk, RefusesBadArguments) {
   EXPECT_EQ(error_of([&] { levels::mask_hits_disk(HazardMask(0, 2), {0.5, 0.5}, {1.0, 1.0}, 1.0); }),
             "Invalid mask dimensions");
   EXPECT_EQ(error_of([&] { levels::mask_hits_disk(mask, {0.5, 0.5}, {0.0, 1.0}, 1.0); }), "Invalid mask dimensions");
+}
+
+TEST(MaskHazardDisk, RowRunsGiveTheSameAnswerAsEveryCell) {
+  // Ragged random masks with non-square cells; disks of every size from
+  // inside, beside and outside the mask, centres on cell edges included.
+  std::mt19937 random(11);
+  for (int round = 0; round < 40; ++round) {
+    const int w = 1 + static_cast<int>(random() % 23), h = 1 + static_cast<int>(random() % 17);
+    HazardMask mask(w, h);
+    const unsigned density = 1 + random() % 4;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) mask.at(i, j) = random() % 5 < density;
+    const levels::MaskRuns runs(mask);
+    const Vec2 ground{0.5 + (random() % 100) / 10.0, 0.5 + (random() % 100) / 10.0};
+    std::uniform_real_distribution<double> uv(-0.3, 1.3), radius(0.0, 3.0);
+    for (int k = 0; k < 300; ++k) {
+      Vec2 at{uv(random), uv(random)};
+      if (k % 7 == 0) at.x = static_cast<double>(random() % (w + 1)) / w;  // on a cell edge
+      const double r = k % 11 == 0 ? 0.0 : radius(random);
+      ASSERT_EQ(levels::mask_hits_disk(mask, runs, at, ground, r), levels::mask_hits_disk(mask, at, ground, r))
+          << "round " << round << " disk " << k;
+    }
+  }
 }
 
 TEST(MaskHazardDisk, QuarterTurnAndMirrorMoveTheDanger) {
