@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/settings.hpp"
+#include "platform/draw.hpp"
 #include "platform/picture.hpp"
 
 namespace {
@@ -53,5 +54,19 @@ void LibraryBlit(benchmark::State& state) {
   }
 }
 BENCHMARK(LibraryBlit)->ArgNames({"size", "encoded"})->Args({256, 0})->Args({256, 1});
+
+}  // namespace
+
+namespace {
+
+// The dimming veil under a modal panel, over a whole opaque frame.
+void ScreenVeil(benchmark::State& state) {
+  platform::Surface screen = frame();
+  for (auto _ : state) {
+    platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()}, {0, 0, 0, 90});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(ScreenVeil);
 
 }  // namespace

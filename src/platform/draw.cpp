@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/row_blend.hpp"
+
 namespace platform {
 
 namespace {
@@ -52,20 +54,22 @@ ClipScope::~ClipScope() {
 void overlay_rect(Surface& surface, const Rect& rect, Color color) {
   const Rect a = surface.clipped(rect);
   if (color.a == 0 || a.w <= 0 || a.h <= 0) return;
-  // Over an opaque pixel each channel is a fixed function of its old value,
-  // so three small tables do the whole veil.
-  std::uint32_t red[256], green[256], blue[256];
-  for (int v = 0; v < 256; ++v) {
-    red[v] = std::uint32_t(blend_channel(color.r, v, color.a)) << 16;
-    green[v] = std::uint32_t(blend_channel(color.g, v, color.a)) << 8;
-    blue[v] = std::uint32_t(blend_channel(color.b, v, color.a));
-  }
+  // Runs of opaque pixels (nearly the whole screen) take the whole-number
+  // rule in a vectorised loop; the odd translucent pixel the general one.
   for (int y = a.y; y < a.y + a.h; ++y) {
     std::uint32_t* row = surface.row(y);
-    for (int x = a.x; x < a.x + a.w; ++x) {
-      const std::uint32_t p = row[x];
-      row[x] = (p >> 24) == 0xFF ? 0xFF000000u | red[(p >> 16) & 0xFF] | green[(p >> 8) & 0xFF] | blue[p & 0xFF]
-                                 : blend_pixel(p, color);
+    for (int x = a.x; x < a.x + a.w;) {
+      if ((row[x] >> 24) != 0xFF) {
+        row[x] = blend_pixel(row[x], color);
+        ++x;
+        continue;
+      }
+      const int limit = a.x + a.w;
+      int end = x + 1;
+      while (end + 4 <= limit && ((row[end] & row[end + 1] & row[end + 2] & row[end + 3]) >> 24) == 0xFF) end += 4;
+      while (end < limit && (row[end] >> 24) == 0xFF) ++end;
+      veil_opaque_row(row + x, std::size_t(end - x), color.r, color.g, color.b, color.a);
+      x = end;
     }
   }
 }

@@ -1,17 +1,11 @@
 #include "platform/picture.hpp"
 
+#include "platform/row_blend.hpp"
+
 #include <algorithm>
 #include <cstring>
 
 namespace platform {
-
-void blend_premultiplied_row(std::uint8_t* __restrict target, const std::uint16_t* __restrict premultiplied,
-                             const std::uint16_t* __restrict weights, std::size_t count) {
-  // Both terms together stay below 2^16 for every alpha, so 16-bit lanes hold
-  // the sum exactly.
-  for (std::size_t i = 0; i < count; ++i)
-    target[i] = std::uint8_t((premultiplied[i] + std::uint16_t(target[i] * weights[i])) >> 8);
-}
 
 Picture::Picture(const Surface& source, PictureBlend blend)
     : width_(source.valid() ? source.width() : 0), height_(source.valid() ? source.height() : 0) {

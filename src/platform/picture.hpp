@@ -53,9 +53,4 @@ class Picture {
   std::vector<std::uint16_t> premultiplied_, weights_;
 };
 
-// The blend of one translucent row: each byte of `target` becomes
-// (premultiplied + target · weight) >> 8. `count` is in bytes.
-void blend_premultiplied_row(std::uint8_t* target, const std::uint16_t* premultiplied, const std::uint16_t* weights,
-                             std::size_t count);
-
 }  // namespace platform

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/draw.hpp"
+#include "platform/row_blend.hpp"
 
 using platform::Color;
 using platform::Surface;
@@ -18,7 +20,7 @@ std::uint32_t opaque(int r, int g, int b) {
 }  // namespace
 
 TEST(Blending, OverAnOpaquePixelRoundsLikeTheWholeNumberForm) {
-  // Veils use tables built from blend_channel, everything else blend_pixel:
+  // Veils use blend_channel's whole-number form, everything else blend_pixel:
   // the two must agree on every opaque pixel, or a veil shows seams. Every
   // alpha, source and destination value, a third of the latter per channel.
   for (int a = 0; a < 256; ++a)
@@ -31,6 +33,26 @@ TEST(Blending, OverAnOpaquePixelRoundsLikeTheWholeNumberForm) {
             opaque(platform::blend_channel(s, d, a), platform::blend_channel(s, g, a), platform::blend_channel(s, b, a));
         if (got != want) FAIL() << std::hex << got << " != " << want << std::dec << ": alpha " << a << ", " << s << " over " << d;
       }
+}
+
+// The veil's vectorised row must be the whole-number form exactly: every
+// alpha, colour and value, in rows long and short enough to take both the
+// four-pixel steps and the single pixels after them.
+TEST(Blending, VeilRowIsTheWholeNumberFormExactly) {
+  std::vector<std::uint32_t> row(259);
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c < 256; ++c) {
+      const int r = c, g = 255 - c, b = c ^ 0x55;
+      for (std::size_t v = 0; v < row.size(); ++v) row[v] = opaque(int(v % 256), int(v * 7 % 256), int(255 - v % 256));
+      platform::veil_opaque_row(row.data(), row.size() - a % 4, std::uint8_t(r), std::uint8_t(g), std::uint8_t(b),
+                                std::uint8_t(a));
+      for (std::size_t v = 0; v < row.size() - a % 4; ++v) {
+        const std::uint32_t want = opaque(platform::blend_channel(r, int(v % 256), a),
+                                          platform::blend_channel(g, int(v * 7 % 256), a),
+                                          platform::blend_channel(b, int(255 - v % 256), a));
+        if (row[v] != want) FAIL() << std::hex << row[v] << " != " << want << std::dec << " alpha " << a << " colour " << c << " at " << v;
+      }
+    }
 }
 
 TEST(Blending, TranslucentPixelsAndCoverage) {
