@@ -12,6 +12,7 @@
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/picture.hpp"
 #include "platform/rect_ops.hpp"
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
@@ -91,9 +92,9 @@ const platform::Image* portrait_source(std::string_view speaker) {
 
 // Prepared portraits: scaled to fit and, for listeners, darkened. Kept per
 // (speaker, bounds, shade); the whole cache goes when it is full.
-const Surface* prepared_portrait(const std::string& speaker, int max_w, int max_h, bool dark) {
+const platform::Picture* prepared_portrait(const std::string& speaker, int max_w, int max_h, bool dark) {
   using Key = std::tuple<std::string, int, int, bool>;
-  static std::map<Key, Surface> cache;
+  static std::map<Key, platform::Picture> cache;
   const Key key{speaker, max_w, max_h, dark};
   if (auto it = cache.find(key); it != cache.end()) return &it->second;
   const platform::Image* source = portrait_source(speaker);
@@ -108,7 +109,7 @@ const Surface* prepared_portrait(const std::string& speaker, int max_w, int max_
       for (int c = 0; c < 3; ++c) bytes[i + c] = std::uint8_t((bytes[i + c] * 110 + 127) / 255);
   }
   if (cache.size() >= DialogPanel::PORTRAIT_CACHE_LIMIT) cache.clear();
-  return &cache.emplace(key, scaled.to_surface()).first->second;
+  return &cache.emplace(key, platform::Picture(scaled.to_surface(), platform::PictureBlend::Plain)).first->second;
 }
 
 std::filesystem::path window_art(const std::string& name) { return asset_paths::catalogue().WINDOWS_DIR / name; }
@@ -511,11 +512,11 @@ void DialogPanel::draw_portraits(Surface& screen, const Rect& box) {
   const int max_h = std::min(round_even(screen_h_ * 0.5), bottom - 16);
   const int margin = round_even(box.w * 0.055);
   const std::string captain(DIALOG_CAPTAIN);
-  if (const Surface* left = prepared_portrait(captain, max_w, max_h, speaking != captain))
-    screen.blit(*left, box.x + margin, bottom - left->height());
+  if (const platform::Picture* left = prepared_portrait(captain, max_w, max_h, speaking != captain))
+    left->draw(screen, box.x + margin, bottom - left->height());
   if (auto other = right_portrait_speaker(turns_, index_))
-    if (const Surface* right = prepared_portrait(*other, max_w, max_h, speaking != *other))
-      screen.blit(*right, box.x + box.w - margin - right->width(), bottom - right->height());
+    if (const platform::Picture* right = prepared_portrait(*other, max_w, max_h, speaking != *other))
+      right->draw(screen, box.x + box.w - margin - right->width(), bottom - right->height());
 }
 
 void DialogPanel::draw_text(Surface& screen) {

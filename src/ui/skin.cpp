@@ -12,6 +12,7 @@
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
+#include "platform/picture.hpp"
 #include "ui/lru_cache.hpp"
 
 namespace fs = std::filesystem;
@@ -97,15 +98,17 @@ const platform::Surface& rendered_text(const platform::Font& font, std::string_v
 void draw_frame(platform::Surface& screen, const platform::Rect& rect, const fs::path& path) {
   if (rect.w <= 0 || rect.h <= 0) return;
   static LruCache<std::string, platform::Image> artwork(SKIN_ART_CACHE_LIMIT);
-  static LruCache<std::tuple<std::string, int, int>, platform::Surface> stretched(STRETCHED_ART_CACHE_LIMIT);
+  // Stretched once per size and prepared for drawing every frame.
+  static LruCache<std::tuple<std::string, int, int>, platform::Picture> stretched(STRETCHED_ART_CACHE_LIMIT);
   const std::string key = path.string();
-  platform::Surface* scaled = stretched.find({key, rect.w, rect.h});
+  platform::Picture* scaled = stretched.find({key, rect.w, rect.h});
   if (!scaled) {
     platform::Image* art = artwork.find(key);
     if (!art) art = &artwork.put(key, platform::load_image(path));
-    scaled = &stretched.put({key, rect.w, rect.h}, platform::smooth_scale(*art, rect.w, rect.h).to_surface());
+    scaled = &stretched.put({key, rect.w, rect.h}, platform::Picture(platform::smooth_scale(*art, rect.w, rect.h).to_surface(),
+                                                                     platform::PictureBlend::Plain));
   }
-  screen.blit(*scaled, rect.x, rect.y);
+  scaled->draw(screen, rect.x, rect.y);
 }
 
 void veil_around(platform::Surface& screen, const platform::Rect& panel, int corner_radius, platform::Color veil) {
