@@ -53,17 +53,20 @@ cat "$here/../data/four_choices.yarn" >> "$root/dialogs/Day3.yarn"
 game="$root/$(basename "$game")"
 
 start_game "$level" --dialog-node Test_Four_Choices
-# Past the panel's opening guard: the first E shows the whole question (or,
-# on a slow machine, goes on to the options), the second brings the options
-# (or does nothing while they wait for an answer).
+# E shows the whole question and then brings the options; once they wait for
+# an answer E does nothing and key 3 chooses. How many presses that takes
+# depends on the machine (the panel ignores keys for a while after opening),
+# so go on until the choice is logged; the shot before the last key 3 shows
+# the options.
 sleep 0.7
-xdotool key e
-sleep 0.4
-xdotool key e
-sleep 0.6
-import -window root "$artifacts/dialogue_four_choices.png"
-xdotool key 3
-sleep 0.6
+for _ in $(seq 12); do
+  xdotool key e
+  sleep 0.5
+  import -window root "$artifacts/dialogue_four_choices.png"
+  xdotool key 3
+  sleep 0.5
+  log_has "[DIALOG CHOICE] 3" && break
+done
 import -window root "$artifacts/dialogue_after_choice.png"
 stop_game
 log_has "[DIALOG PENDING] Test_Four_Choices" || { echo "the node did not open"; cat "$work/Hollowmere/game.log"; exit 1; }
