@@ -19,10 +19,16 @@ shot() {
 }
 differ() { compare -metric AE "$artifacts/$1_$3.png" "$artifacts/$2_$3.png" null: 2>&1 || true; }
 
-xdotool mousemove $((px + 128)) $((py + 20)) click 1
-shot beacon_before
-# The button "Установить маяк".
-xdotool mousemove $((px + 240)) $((py + 445)) click 1
+# The map tab, then the button "Установить маяк". A slow machine may still be
+# drawing its first frames, when the panel takes no clicks yet: go on until
+# the placement is logged (a click on the button of another tab does nothing).
+for _ in $(seq 10); do
+  xdotool mousemove $((px + 128)) $((py + 20)) click 1
+  shot beacon_before
+  xdotool mousemove $((px + 240)) $((py + 445)) click 1
+  sleep 0.3
+  log_has "[BEACON] placed" && break
+done
 shot beacon_placed
 xdotool key e
 shot beacon_off
