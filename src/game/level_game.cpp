@@ -98,10 +98,8 @@ void LevelGame::bind_manual_map(GameComponents& bundle) {
   view.beacon_provider = [this] {
     const LevelWorld& current = this->world();
     ui::MapBeacons out{{}, instruments::map_projection(current)};
-    for (const Json& item : levels::serialize_beacons(current)) {
-      const Vec2 position{item["position"][0].get<double>(), item["position"][1].get<double>()};
-      out.beacons.push_back({item["id"].get<std::string>(), position, item["state"] == "on"});
-    }
+    for (const auto& beacon : current.player_beacons)
+      out.beacons.push_back({beacon->object_id, beacon->position, beacon->beacon_state == "on"});
     return out;
   };
   view.on_place_beacon = [this] { return place_beacon(); };
