@@ -376,21 +376,18 @@ test_support::ProcessResult run_artgen(const std::vector<std::string>& args) {
 
 TEST(SceneArt, GeneratorPaintsIdenticalBytesEveryRun) {
   ASSERT_TRUE(fs::exists(artgen())) << artgen();
+  // The build painted the data root in a run of its own: this second run
+  // must give the same bytes.
   test_support::TempDir base;
-  const fs::path a = base / "a", b = base / "b";
-  for (const fs::path& out : {a, b}) {
-    const auto run = run_artgen({"--outputs", kOutputList.string(), out.string()});
-    ASSERT_EQ(run.exit_status, 0) << "artgen into " << out << " (signal " << run.signal << ")";
-  }
-  const auto first = test_support::read_tree(a);
-  test_support::expect_same_tree(first, test_support::read_tree(b));
+  const auto run = run_artgen({"--outputs", kOutputList.string(), base.path().string()});
+  ASSERT_EQ(run.exit_status, 0) << "artgen (signal " << run.signal << ")";
+  const auto first = test_support::read_tree(base.path());
 
   // Exactly the listed files, the build's outputs.
   std::set<std::string> painted;
   for (const auto& file : first) painted.insert(file.first);
   EXPECT_EQ(painted, listed_outputs());
 
-  // And the data root holds the same pictures.
   for (const auto& [rel, bytes] : first) {
     EXPECT_TRUE(test_support::read_text(asset_paths::catalogue().PROJECT_ROOT / rel) == bytes) << rel;
   }

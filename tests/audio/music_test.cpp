@@ -202,19 +202,16 @@ TEST(MusicGenerator, WritesIdenticalBytesEveryRun) {
   namespace fs = std::filesystem;
   const fs::path musicgen = asset_paths::catalogue().PROJECT_ROOT.parent_path() / "tools" / "musicgen" / "musicgen";
   ASSERT_TRUE(fs::exists(musicgen)) << musicgen;
+  // The build wrote the data root's tracks in a run of its own: this second
+  // run must give the same bytes.
   test_support::TempDir base;
   test_support::ProcessOptions options;
   options.environment = test_support::environment_with({});
   options.give_up_after = std::chrono::seconds(600);  // slow on a busy machine
-  const fs::path a = base / "a", b = base / "b";
-  for (const fs::path& out : {a, b}) {
-    const auto run = test_support::run_process(musicgen, {out.string()}, options);
-    ASSERT_EQ(run.exit_status, 0) << "musicgen into " << out << " (signal " << run.signal << ")";
-  }
-  const auto first = test_support::read_tree(a);
-  test_support::expect_same_tree(first, test_support::read_tree(b));
+  const auto run = test_support::run_process(musicgen, {base.path().string()}, options);
+  ASSERT_EQ(run.exit_status, 0) << "musicgen (signal " << run.signal << ")";
+  const auto first = test_support::read_tree(base.path());
   EXPECT_EQ(first.size(), std::size(kTracks));
-  // And the data root holds the same tracks.
   for (const auto& [rel, bytes] : first)
     EXPECT_TRUE(test_support::read_text(asset_paths::catalogue().PROJECT_ROOT / rel) == bytes) << rel;
 }

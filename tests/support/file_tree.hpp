@@ -1,8 +1,6 @@
 #pragma once
-// The files below a folder with their bytes, for comparing what generators
-// write from one run to the next.
-
-#include <gtest/gtest.h>
+// The files below a folder with their bytes, for comparing what a generator
+// writes with what the build put in the data root.
 
 #include <algorithm>
 #include <filesystem>
@@ -23,15 +21,6 @@ inline FileTree read_tree(const fs::path& root) {
     if (e.is_regular_file()) files.emplace_back(fs::relative(e.path(), root).generic_string(), read_text(e.path()));
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// Same files, byte for byte; names the first that differ.
-inline void expect_same_tree(const FileTree& first, const FileTree& second) {
-  ASSERT_EQ(first.size(), second.size());
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    EXPECT_EQ(first[i].first, second[i].first);
-    EXPECT_TRUE(first[i].second == second[i].second) << first[i].first << " differs between runs";
-  }
 }
 
 }  // namespace test_support
