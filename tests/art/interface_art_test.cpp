@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 using Image = art_test::Picture;
 
-Image load(const fs::path& path) { return art_test::load_picture(path); }
+Image load_art(const fs::path& path) { return art_test::load_picture(path); }
 
 const asset_paths::Catalogue& cat() { return asset_paths::catalogue(); }
 fs::path windows(const char* name) { return cat().WINDOWS_DIR / name; }
@@ -83,7 +83,7 @@ TEST(InterfaceArt, EveryPictureIsPresentWithItsSizeAndAlpha) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
     ASSERT_TRUE(fs::exists(c.path));
-    Image img = load(c.path);
+    Image img = load_art(c.path);
     ASSERT_GT(img.w, 0);
     art_test::expect_size_within(img, c.min_w, c.max_w, c.min_h, c.max_h);
     int opaque = 0, clear = 0;
@@ -108,7 +108,7 @@ TEST(InterfaceArt, VitalsBarsFillFromTheirStartColumnToTheRightEdge) {
                         {"oxygen_bar_empty.png", "oxygen_bar_full.png", 118}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.full);
-    Image empty = load(windows(c.empty)), full = load(windows(c.full));
+    Image empty = load_art(windows(c.empty)), full = load_art(windows(c.full));
     ASSERT_GT(empty.w, c.fill_start);
     // The full picture is scaled to the empty one's size: same canvas.
     ASSERT_EQ(empty.w, full.w);
@@ -145,19 +145,19 @@ TEST(InterfaceArt, TitleMenuAreasStayClearOfTheLoadingLayers) {
   const Case cases[] = {{loading("top_bar.png"), middle}, {loading("bottom_bar.png"), middle}, {loading("moon.png"), buttons}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
-    Image img = load(c.path);
+    Image img = load_art(c.path);
     ASSERT_EQ(img.w, 1280);
     for (int y = c.clear.y; y < c.clear.y + c.clear.h; ++y)
       for (int x = c.clear.x; x < c.clear.x + c.clear.w; ++x) ASSERT_EQ(img.alpha(x, y), 0) << x << "," << y;
   }
   // Each bar has its band along its own edge.
-  Image top = load(loading("top_bar.png")), bottom = load(loading("bottom_bar.png"));
+  Image top = load_art(loading("top_bar.png")), bottom = load_art(loading("bottom_bar.png"));
   for (int x = 0; x < 1280; ++x) {
     ASSERT_EQ(top.alpha(x, 10), 255) << x;
     ASSERT_EQ(bottom.alpha(x, 710), 255) << x;
   }
   // The Earth bobs by up to 15 px: its layer needs a clear margin.
-  Image earth = load(loading("earth.png"));
+  Image earth = load_art(loading("earth.png"));
   for (int y : {0, 1, 14, 15, 704, 705, 719})
     for (int x = 0; x < earth.w; ++x) ASSERT_EQ(earth.alpha(x, y), 0) << x << "," << y;
 }
@@ -182,7 +182,7 @@ TEST(InterfaceArt, TextAreasAreDarkAndPlain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
-    Image img = load(c.path);
+    Image img = load_art(c.path);
     ASSERT_GE(img.w, c.area.x + c.area.w);
     ASSERT_GE(img.h, c.area.y + c.area.h);
     double lo = 1, hi = 0;
@@ -202,7 +202,7 @@ TEST(InterfaceArt, EachInstrumentFrameHighlightsItsOwnTab) {
   const char* frames[3] = {"magnetic_frame.png", "navigation_frame.png", "manual_map_frame.png"};
   for (int active = 0; active < 3; ++active) {
     SCOPED_TRACE(frames[active]);
-    Image img = load(ui(frames[active]));
+    Image img = load_art(ui(frames[active]));
     ASSERT_EQ(img.w, 480);
     double mean[3];
     for (int t = 0; t < 3; ++t) {
@@ -224,7 +224,7 @@ TEST(InterfaceArt, PortraitsAreBustsCutOffAtTheBottom) {
   // the bottom edge; the background around the head is clear.
   for (const char* name : {"captain.png", "engineer.png", "researcher.png", "controller.png", "dore.png"}) {
     SCOPED_TRACE(name);
-    Image img = load(portrait(name));
+    Image img = load_art(portrait(name));
     ASSERT_GT(img.w, 0);
     int solid_bottom = 0;
     for (int x = 0; x < img.w; ++x) solid_bottom += img.alpha(x, img.h - 1) == 255;

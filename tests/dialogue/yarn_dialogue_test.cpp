@@ -8,6 +8,7 @@
 using dialogue::Op;
 using dialogue::YarnDialogue;
 using dialogue::YarnError;
+using fixtures::refusal;
 using fixtures::transcript;
 using platform::Json;
 
@@ -20,15 +21,6 @@ const char* const SCENES =
     "after the choice\n<<jump Boundary>>\n"
     "===\ntitle: Boundary\n---\nnext scene\n";
 
-template <class Make>
-std::string refusal(Make make) {
-  try {
-    make();
-  } catch (const YarnError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 }  // namespace
 

@@ -22,6 +22,17 @@ inline std::shared_ptr<const YarnProgram> story_program(const std::string& text)
   return std::make_shared<const FinalYarnProgram>(FinalYarnProgram::from_text(text));
 }
 
+// The message an action is refused with; empty when it is not.
+template <class Action>
+std::string refusal(Action action) {
+  try {
+    action();
+  } catch (const dialogue::YarnError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // The message a program refuses to load with; empty when it loads.
 template <class Program>
 std::string load_refusal(const std::string& text) {

@@ -13,6 +13,7 @@ using dialogue::Op;
 using dialogue::YarnDialogue;
 using dialogue::YarnProgram;
 using fixtures::load_refusal;
+using fixtures::refusal;
 using fixtures::run_plain;
 using fixtures::transcript;
 using testing::HasSubstr;
@@ -272,15 +273,6 @@ class ScriptFolder {
   std::filesystem::path previous_;
 };
 
-template <class Make>
-std::string refusal(Make make) {
-  try {
-    make();
-  } catch (const dialogue::YarnError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 }  // namespace
 

@@ -26,7 +26,7 @@ levels::LevelWorld world_with_base() {
        fixtures::object("base", "near_base", 48.0, 40.0, {{"artwork", "base"}})})));
 }
 
-std::string refusal(const Json& data, const std::vector<MagnetometerSample>& samples = SAMPLES) {
+std::string map_refusal(const Json& data, const std::vector<MagnetometerSample>& samples = SAMPLES) {
   try {
     ManualMap::from_data(data, samples);
   } catch (const progress::SectionError& e) {
@@ -166,7 +166,7 @@ TEST(ManualMapPersisted, RoundTripAndEveryRefusal) {
       {"good version 2", v2({good}), "accepted"},
       {"off the map in version 2", v2({mark(1, "Аномалия 1", {1.2, 0.5})}), "accepted"},
   };
-  for (const auto& c : cases) EXPECT_EQ(refusal(c.data), c.message) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(map_refusal(c.data), c.message) << c.what;
 
   // A later mark of the same sample wins.
   const ManualMap twice = ManualMap::from_data(v2({good, mark(1, "Аномалия 1", {0.1, 0.2})}), SAMPLES);

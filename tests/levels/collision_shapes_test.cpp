@@ -12,6 +12,8 @@
 
 #include "core/asset_paths.hpp"
 #include "levels/rock_surfaces.hpp"
+#include "support/error_text.hpp"
+#include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
 
 using levels::CollisionShapeError;
@@ -20,6 +22,8 @@ using levels::HillShape;
 using levels::Json;
 using levels::SolidMask;
 using platform::Image;
+using fixtures::save_png;
+using test_support::error_of;
 
 namespace {
 
@@ -90,20 +94,7 @@ SolidMask mask_of(const std::vector<std::string>& rows) {
 // A mask with one pixel a metre wide and its top-left corner at the origin.
 DebrisMaskShape unit_shape(const SolidMask& mask) { return DebrisMaskShape(mask, mask.width, {0, 0}, {0, 0}, {0, 0}); }
 
-void save_png(const Image& image, const std::filesystem::path& path) {
-  const platform::Surface surface = image.to_surface();
-  ASSERT_EQ(IMG_SavePNG(surface.sdl(), path.c_str()), 0) << IMG_GetError();
-}
 
-template <class F>
-std::string error_of(F&& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "<no error>";
-}
 
 // ---- The footprint checks written out plainly, as the meaning of the fast ones.
 double square_distance_sq(const DebrisMaskShape& shape, int r, int c, Vec2 p) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/error_text.hpp"
 #include "support/image_files.hpp"
 
 using levels::Assets;
@@ -22,6 +23,7 @@ using levels::GroundTransform;
 using levels::HazardMask;
 using levels::MaskHazard;
 using testing::HasSubstr;
+using test_support::error_of;
 
 namespace fs = std::filesystem;
 
@@ -56,15 +58,6 @@ MaskHazard unit_hazard(HazardMask mask, const std::string& label = "fissure") {
                     std::make_shared<const HazardMask>(std::move(mask)), label);
 }
 
-template <class F>
-std::string error_of(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 }  // namespace
 

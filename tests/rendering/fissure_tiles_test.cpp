@@ -31,6 +31,7 @@
 #include "rendering/angled_fissure_renderer.hpp"
 #include "rendering/angled_renderer.hpp"
 #include "support/game_run.hpp"
+#include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
 #include "support/log_records.hpp"
 
@@ -98,11 +99,7 @@ int count_mismatches(const platform::Image& a, const platform::Image& b, std::st
   return count;
 }
 
-void save_png(const platform::Image& image, const fs::path& path) {
-  fs::create_directories(path.parent_path());
-  const platform::Surface surface = image.to_surface();
-  ASSERT_EQ(IMG_SavePNG(surface.sdl(), path.c_str()), 0) << IMG_GetError();
-}
+using fixtures::save_png;
 
 // The fissure used throughout: 16 × 8 texels laid on 32 × 16 m (2 m texels),
 // turned by 30° and centred 10 m from the west edge, so its west end is cut
@@ -111,7 +108,7 @@ void save_png(const platform::Image& image, const fs::path& path) {
 constexpr int TEX_W = 16, TEX_H = 8;
 constexpr double ROTATION = 30.0;
 const Vec2 CENTRE{10.0, 40.0};
-const Vec2 GROUND{32.0, 16.0};
+const Vec2 GROUND_SIZE{32.0, 16.0};
 
 Rgba texel(int i, int j) {
   if (i >= 4 && i < 12) return CLEAR;
@@ -124,7 +121,7 @@ Rgba texel(int i, int j) {
 // World position of a texture point of that fissure.
 Vec2 world_of_uv(double u, double v) {
   const double c = std::cos(ROTATION * M_PI / 180.0), s = std::sin(ROTATION * M_PI / 180.0);
-  const double x = (u - 0.5) * GROUND.x, y = (v - 0.5) * GROUND.y;
+  const double x = (u - 0.5) * GROUND_SIZE.x, y = (v - 0.5) * GROUND_SIZE.y;
   return {CENTRE.x + x * c - y * s, CENTRE.y + x * s + y * c};
 }
 
@@ -165,7 +162,7 @@ class FissureTiles : public ::testing::Test {
         std::copy(c.begin(), c.end(), image.pixel(i, j));
       }
     artwork(image);
-    fissure("Rift", CENTRE, GROUND, ROTATION);
+    fissure("Rift", CENTRE, GROUND_SIZE, ROTATION);
     build();
   }
 

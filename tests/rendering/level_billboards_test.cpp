@@ -14,7 +14,7 @@ using rendering::PerspectiveCamera;
 
 namespace {
 
-std::shared_ptr<levels::LevelWorld> world_of(fixtures::Json objects) {
+std::shared_ptr<levels::LevelWorld> shared_world_of(fixtures::Json objects) {
   return std::make_shared<levels::LevelWorld>(levels::build_level_world(fixtures::make_level(std::move(objects))));
 }
 
@@ -37,7 +37,7 @@ std::shared_ptr<const platform::Image> halves(int w, int h) {
 }  // namespace
 
 TEST(LevelBillboards, EntriesRunNorthToSouthKeepingWorldOrderAndBeaconsSortByTheirFoot) {
-  auto world = world_of(fixtures::Json::array({
+  auto world = shared_world_of(fixtures::Json::array({
       fixtures::object("station", "north", 30.0, 20.0),
       fixtures::object("beacon", "beacon", 40.0, 30.0, {{"collision_offset", {0.0, 0.5}}}),
       fixtures::object("base", "base", 60.0, 30.0),
@@ -116,7 +116,7 @@ TEST(LevelBillboards, DrawFollowsTheObjectsCurrentArtworkAndIsRebuiltAfterADrop)
   test_support::TempDir dir;
   fixtures::save_png(fixtures::picture(8, 8, {250, 200, 0, 255}), dir / "on.png");
   fixtures::save_png(fixtures::picture(8, 8, {30, 30, 30, 255}), dir / "off.png");
-  auto world = world_of(fixtures::Json::array({fixtures::object("beacon", "b", 50.0, 40.0, {{"state", "on"}})}));
+  auto world = shared_world_of(fixtures::Json::array({fixtures::object("beacon", "b", 50.0, 40.0, {{"state", "on"}})}));
   LevelBillboards billboards(world, {{"beacon_on", dir / "on.png"}, {"beacon_off", dir / "off.png"}});
   platform::Surface target(1280, 720);
   const auto cam = camera();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/magnetometer_walks.hpp"
+#include "ui_fixtures.hpp"
 #include "ui/magnetic_panel.hpp"
 #include "ui/magnetic_panel_message.hpp"
 #include "support/game_events.hpp"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int SCREEN_W = 1280, SCREEN_H = 720;
 
-bool same_rgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+using ui_fixtures::same_rgb;
 
 // Pixels of `c` in `area` that `before` did not already have there.
 std::vector<std::pair<int, int>> new_pixels(const Surface& before, const Surface& after, const Rect& area, Color c) {

@@ -38,7 +38,7 @@ bool has_color(const Surface& s, const Rect& area, Color c) {
   return false;
 }
 
-Rect on_screen(const Rect& r) { return {OX + r.x, OY + r.y, r.w, r.h}; }
+Rect view_on_screen(const Rect& r) { return {OX + r.x, OY + r.y, r.w, r.h}; }
 
 class ManualMapViewTest : public ::testing::Test {
  protected:
@@ -67,7 +67,7 @@ TEST_F(ManualMapViewTest, WithoutSamplesNothingCanBeArmed) {
   EXPECT_FALSE(view.armed);
   EXPECT_TRUE(view.handle_event(click(100, 150), m));  // the sample button takes the click all the same
   EXPECT_FALSE(view.selected_id.has_value());
-  EXPECT_TRUE(has_color(screen, on_screen(ManualMapView::ADD_BUTTON), ui::button_colors(ui::ButtonLook::Disabled).background));
+  EXPECT_TRUE(has_color(screen, view_on_screen(ManualMapView::ADD_BUTTON), ui::button_colors(ui::ButtonLook::Disabled).background));
 }
 
 TEST_F(ManualMapViewTest, ArmingPlacingAndMovingMarks) {
@@ -128,7 +128,7 @@ TEST_F(ManualMapViewTest, BeaconButtonAndBeaconsOnTheMap) {
   }();
   view.draw(screen, m);
   // The lit beacon in the accent colour with its arc, the dark one muted.
-  const Rect lit = on_screen({map().x + map().w / 2 - 10, map().y + map().h / 2 - 14, 20, 24});
+  const Rect lit = view_on_screen({map().x + map().w / 2 - 10, map().y + map().h / 2 - 14, 20, 24});
   EXPECT_TRUE(has_color(screen, lit, ui::manual_colors::ACCENT));
   EXPECT_FALSE(has_color(before, lit, ui::manual_colors::ACCENT));
 

@@ -51,7 +51,7 @@ TEST(MessagePanelWrap, ParagraphsWordsAndWidths) {
 constexpr Color PANEL_FILL{23, 30, 38, 255};
 constexpr Color BORDER{94, 149, 166, 255};
 
-bool same_rgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+using ui_fixtures::same_rgb;
 
 class MessagePanelTest : public ::testing::Test {
  protected:

@@ -19,11 +19,11 @@ using platform::Surface;
 using ui::NavigationTablet;
 using fixtures::key_down;
 using fixtures::wheel_at;
-namespace colors = ui::tablet_colors;
+namespace tab_colors = ui::tablet_colors;
 
 namespace {
 
-bool same_rgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+using ui_fixtures::same_rgb;
 
 int count_color(const Surface& s, const Rect& area, Color c) {
   int n = 0;
@@ -58,7 +58,7 @@ class NavigationTabletTest : public ::testing::Test {
   static int py(double y) { return MAP.y + int(std::lround(10 * (y - 15))); }
 
   ui::TabletMap draw_map(Vec2 estimate, const NavigationTablet::Segments& segments) {
-    screen.fill_rect(MAP, colors::MAP_BACKGROUND);
+    screen.fill_rect(MAP, tab_colors::MAP_BACKGROUND);
     return tablet.draw_map(screen, MAP, {50.0, 40.0}, estimate, segments);
   }
 
@@ -128,16 +128,16 @@ TEST_F(NavigationTabletTest, GridLinesAndShortestFormLabelsAtMultiplesOfTheStep)
   draw_map({50.0, 40.0}, {});
   // Vertical lines every 10 m from x = 0, horizontal ones from y = 20.
   for (double x : {10.0, 30.0, 90.0})
-    EXPECT_TRUE(same_rgb(screen.pixel(px(x), py(57.0)), colors::GRID)) << x;
-  for (double y : {20.0, 30.0, 60.0}) EXPECT_TRUE(same_rgb(screen.pixel(px(33.0), py(y)), colors::GRID)) << y;
-  EXPECT_FALSE(same_rgb(screen.pixel(px(35.0), py(57.0)), colors::GRID));
-  EXPECT_FALSE(same_rgb(screen.pixel(px(33.0), py(25.0)), colors::GRID));
+    EXPECT_TRUE(same_rgb(screen.pixel(px(x), py(57.0)), tab_colors::GRID)) << x;
+  for (double y : {20.0, 30.0, 60.0}) EXPECT_TRUE(same_rgb(screen.pixel(px(33.0), py(y)), tab_colors::GRID)) << y;
+  EXPECT_FALSE(same_rgb(screen.pixel(px(35.0), py(57.0)), tab_colors::GRID));
+  EXPECT_FALSE(same_rgb(screen.pixel(px(33.0), py(25.0)), tab_colors::GRID));
 
   // The label of x = 10 reads "10" (not "10.0"), 4 px right of its line and
   // 4 px below the map's top.
-  const Surface& label = ui::rendered_text(*text_font, "10", colors::GRID_LABEL);
+  const Surface& label = ui::rendered_text(*text_font, "10", tab_colors::GRID_LABEL);
   Surface expected(label.width(), label.height());
-  expected.fill(colors::MAP_BACKGROUND);
+  expected.fill(tab_colors::MAP_BACKGROUND);
   expected.blit(label, 0, 0);
   for (int y = 0; y < label.height(); ++y)
     for (int x = 0; x < label.width(); ++x)
@@ -153,12 +153,12 @@ TEST_F(NavigationTabletTest, LineJustUnderTheTopLeavesItsLabelOffTheTopRowOfLabe
   for (int y = MAP.y + 1; y < MAP.y + 40; ++y)
     for (int x = MAP.x + 1; x < MAP.x + 60; ++x) {
       const Color c = screen.pixel(x, y);
-      foreign += !same_rgb(c, colors::MAP_BACKGROUND) && !same_rgb(c, colors::GRID);
+      foreign += !same_rgb(c, tab_colors::MAP_BACKGROUND) && !same_rgb(c, tab_colors::GRID);
     }
   EXPECT_EQ(foreign, 0);
-  const Surface& label = ui::rendered_text(*text_font, "30", colors::GRID_LABEL);
+  const Surface& label = ui::rendered_text(*text_font, "30", tab_colors::GRID_LABEL);
   Surface expected(label.width(), label.height());
-  expected.fill(colors::MAP_BACKGROUND);
+  expected.fill(tab_colors::MAP_BACKGROUND);
   expected.blit(label, 0, 0);
   for (int y = 0; y < label.height(); ++y)
     for (int x = 0; x < label.width(); ++x)
@@ -172,20 +172,20 @@ TEST_F(NavigationTabletTest, OldSegmentIsGreyAndTheCurrentOneYellowAfterAFix) {
   route.start_new_segment({32.0, 30.0}, {50.0, 50.0});  // the old one ends where the estimate stood
   route.record({55.0, 50.0});
   const Vec2 estimate{60.0, 50.0};  // not stored yet: the display adds it
-  screen.fill_rect(MAP, colors::MAP_BACKGROUND);
+  screen.fill_rect(MAP, tab_colors::MAP_BACKGROUND);
   tablet.draw_map(screen, MAP, {50.0, 40.0}, estimate, &route);
 
   // Two pixels thick along the old segment, all the way to the pre-fix estimate.
   for (double x : {22.5, 28.0, 31.9}) {
-    EXPECT_TRUE(same_rgb(screen.pixel(px(x), py(30.0)), colors::EARLIER_ROUTE)) << x;
-    EXPECT_EQ(count_color(screen, {px(x), py(30.0) - 2, 1, 5}, colors::EARLIER_ROUTE), 2) << x;
+    EXPECT_TRUE(same_rgb(screen.pixel(px(x), py(30.0)), tab_colors::EARLIER_ROUTE)) << x;
+    EXPECT_EQ(count_color(screen, {px(x), py(30.0) - 2, 1, 5}, tab_colors::EARLIER_ROUTE), 2) << x;
   }
-  EXPECT_FALSE(same_rgb(screen.pixel(px(33.0), py(30.0)), colors::EARLIER_ROUTE));
-  for (double x : {52.5, 55.0, 57.5}) EXPECT_TRUE(same_rgb(screen.pixel(px(x), py(50.0)), colors::CURRENT_ROUTE)) << x;
+  EXPECT_FALSE(same_rgb(screen.pixel(px(33.0), py(30.0)), tab_colors::EARLIER_ROUTE));
+  for (double x : {52.5, 55.0, 57.5}) EXPECT_TRUE(same_rgb(screen.pixel(px(x), py(50.0)), tab_colors::CURRENT_ROUTE)) << x;
   // A dot of radius 3 at each segment's first point, beside the line.
-  EXPECT_TRUE(same_rgb(screen.pixel(px(20.0), py(30.0) - 2), colors::EARLIER_ROUTE));
-  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0), py(50.0) - 2), colors::CURRENT_ROUTE));
-  EXPECT_FALSE(same_rgb(screen.pixel(px(25.0), py(30.0) - 2), colors::EARLIER_ROUTE));
+  EXPECT_TRUE(same_rgb(screen.pixel(px(20.0), py(30.0) - 2), tab_colors::EARLIER_ROUTE));
+  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0), py(50.0) - 2), tab_colors::CURRENT_ROUTE));
+  EXPECT_FALSE(same_rgb(screen.pixel(px(25.0), py(30.0) - 2), tab_colors::EARLIER_ROUTE));
 
   // The copied display segments draw the very same picture.
   std::vector<std::uint32_t> visited;
@@ -224,12 +224,12 @@ TEST_F(NavigationTabletTest, RunsOfALongRoutePassedOverBesideTheViewLoseNoEdge) 
   ASSERT_GT(beside, 3);
   ASSERT_LT(beside, boxes);
 
-  screen.fill_rect(MAP, colors::MAP_BACKGROUND);
+  screen.fill_rect(MAP, tab_colors::MAP_BACKGROUND);
   tablet.draw_map(screen, MAP, {50.0, 40.0}, estimate, &route);
   std::vector<std::uint32_t> visited;
   for (int y = 0; y < 720; ++y) visited.insert(visited.end(), screen.row(y), screen.row(y) + 1280);
-  EXPECT_GT(count_color(screen, MAP, colors::CURRENT_ROUTE), 2000);
-  EXPECT_GT(count_color(screen, MAP, colors::EARLIER_ROUTE), 2000);
+  EXPECT_GT(count_color(screen, MAP, tab_colors::CURRENT_ROUTE), 2000);
+  EXPECT_GT(count_color(screen, MAP, tab_colors::EARLIER_ROUTE), 2000);
   screen.fill(SCREEN_FILL);
   draw_map(estimate, route.get_display_segments(estimate));
   for (int y = 0; y < 720; ++y)
@@ -248,14 +248,14 @@ TEST_F(NavigationTabletTest, RouteAndMarkersStayInsideTheMapAndTheClipIsGivenBac
   for (const Rect& band : outside)
     EXPECT_EQ(count_color(screen, band, SCREEN_FILL), band.w * band.h) << band.x << "," << band.y;
   // The border is the map's own outermost pixels; the clip is the whole screen again.
-  EXPECT_TRUE(same_rgb(screen.pixel(MAP.x, MAP.y + 250), colors::MAP_BORDER));
-  EXPECT_TRUE(same_rgb(screen.pixel(MAP.x + MAP.w - 1, MAP.y + 250), colors::MAP_BORDER));
+  EXPECT_TRUE(same_rgb(screen.pixel(MAP.x, MAP.y + 250), tab_colors::MAP_BORDER));
+  EXPECT_TRUE(same_rgb(screen.pixel(MAP.x + MAP.w - 1, MAP.y + 250), tab_colors::MAP_BORDER));
   const Rect clip = screen.clip_rect();
   EXPECT_EQ(clip.w, 1280);
   EXPECT_EQ(clip.h, 720);
   // The current segment crosses the view; the old one runs along y = 40.
-  EXPECT_GT(count_color(screen, MAP, colors::CURRENT_ROUTE), 500);
-  EXPECT_GT(count_color(screen, MAP, colors::EARLIER_ROUTE), 1500);
+  EXPECT_GT(count_color(screen, MAP, tab_colors::CURRENT_ROUTE), 500);
+  EXPECT_GT(count_color(screen, MAP, tab_colors::EARLIER_ROUTE), 1500);
 }
 
 TEST_F(NavigationTabletTest, EstimateMarkerOnlyInsideTheMap) {
@@ -270,18 +270,18 @@ TEST_F(NavigationTabletTest, EstimateMarkerOnlyInsideTheMap) {
     screen.fill(SCREEN_FILL);
     const ui::TabletMap shown = draw_map(c.estimate, {});
     EXPECT_EQ(shown.estimate_visible, c.visible) << c.estimate.x << "," << c.estimate.y;
-    EXPECT_EQ(count_color(screen, {0, 0, 1280, 720}, colors::ESTIMATE_MARKER) > 0, c.visible)
+    EXPECT_EQ(count_color(screen, {0, 0, 1280, 720}, tab_colors::ESTIMATE_MARKER) > 0, c.visible)
         << c.estimate.x << "," << c.estimate.y;
   }
   screen.fill(SCREEN_FILL);
   draw_map({50.0, 50.0}, {});
-  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0), py(50.0)), colors::ESTIMATE_MARKER));
-  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0) + 11, py(50.0)), colors::ESTIMATE_MARKER));  // the ring
-  EXPECT_FALSE(same_rgb(screen.pixel(px(50.0) + 9, py(50.0)), colors::ESTIMATE_MARKER));
+  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0), py(50.0)), tab_colors::ESTIMATE_MARKER));
+  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0) + 11, py(50.0)), tab_colors::ESTIMATE_MARKER));  // the ring
+  EXPECT_FALSE(same_rgb(screen.pixel(px(50.0) + 9, py(50.0)), tab_colors::ESTIMATE_MARKER));
   // The base's square outline around its true position.
-  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0) - 7, py(40.0)), colors::BASE_MARKER));
-  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0) + 6, py(40.0)), colors::BASE_MARKER));
-  EXPECT_FALSE(same_rgb(screen.pixel(px(50.0), py(40.0)), colors::BASE_MARKER));
+  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0) - 7, py(40.0)), tab_colors::BASE_MARKER));
+  EXPECT_TRUE(same_rgb(screen.pixel(px(50.0) + 6, py(40.0)), tab_colors::BASE_MARKER));
+  EXPECT_FALSE(same_rgb(screen.pixel(px(50.0), py(40.0)), tab_colors::BASE_MARKER));
 }
 
 TEST_F(NavigationTabletTest, FooterAsksToZoomOutWhenTheEstimateLeavesTheView) {
@@ -297,7 +297,7 @@ TEST_F(NavigationTabletTest, FooterAsksToZoomOutWhenTheEstimateLeavesTheView) {
   // else in its band (clear of the panel's rounded corners).
   auto line_matches = [&](int line_y, const ui::FontHandle& font, const std::string& text, Color color) {
     Surface expected(panel.w - 20, font->line_skip());
-    expected.fill(colors::PANEL);
+    expected.fill(tab_colors::PANEL);
     expected.blit(ui::rendered_text(*font, text, color), 10, 0);
     for (int y = 0; y < expected.height(); ++y)
       for (int x = 0; x < expected.width(); ++x)
@@ -306,22 +306,22 @@ TEST_F(NavigationTabletTest, FooterAsksToZoomOutWhenTheEstimateLeavesTheView) {
   };
   const int footer_y = map.y + map.h + 10, line_step = text_font->line_skip() + 3;
   auto footer_matches = [&](const char* text) {
-    return line_matches(footer_y + line_step, text_font, text, colors::FOOTER);
+    return line_matches(footer_y + line_step, text_font, text, tab_colors::FOOTER);
   };
 
   tablet.open();
   tablet.draw(screen, {50.0, 40.0}, {55.0, 41.0}, 12.34);
-  EXPECT_TRUE(line_matches(panel.y + 16, title_font, "Навигационный планшет", colors::TITLE));
-  EXPECT_TRUE(line_matches(panel.y + 56, text_font, "Оценка X: 55.00 м   Y: 41.00 м   Путь: 12.3 м", colors::STATUS));
+  EXPECT_TRUE(line_matches(panel.y + 16, title_font, "Навигационный планшет", tab_colors::TITLE));
+  EXPECT_TRUE(line_matches(panel.y + 56, text_font, "Оценка X: 55.00 м   Y: 41.00 м   Путь: 12.3 м", tab_colors::STATUS));
   EXPECT_TRUE(line_matches(footer_y, text_font, "Шаг: 10 м. Жёлтый маршрут — текущий, серый — до привязки.",
-                           colors::FOOTER));
+                           tab_colors::FOOTER));
   EXPECT_TRUE(line_matches(footer_y + 2 * line_step, text_font, "Tab / Esc — закрыть   |   колесо / + / − — масштаб",
-                           colors::FOOTER));
+                           tab_colors::FOOTER));
   EXPECT_TRUE(footer_matches(NavigationTablet::FOOTER_ESTIMATES));
   EXPECT_FALSE(footer_matches(NavigationTablet::FOOTER_OUT_OF_VIEW));
   tablet.draw(screen, {50.0, 40.0}, {140.0, 41.0}, 12.34);
   EXPECT_TRUE(footer_matches(NavigationTablet::FOOTER_OUT_OF_VIEW));
-  EXPECT_EQ(count_color(screen, {0, 0, 1280, 720}, colors::ESTIMATE_MARKER), 0);
+  EXPECT_EQ(count_color(screen, {0, 0, 1280, 720}, tab_colors::ESTIMATE_MARKER), 0);
   // Zooming out brings it back.
   for (int i = 0; i < 4; ++i) tablet.handle_event(key_down(Key::Minus));
   tablet.draw(screen, {50.0, 40.0}, {140.0, 41.0}, 12.34);

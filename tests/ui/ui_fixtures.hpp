@@ -10,10 +10,14 @@
 #include <string>
 
 #include "platform/font.hpp"
+#include "platform/surface.hpp"
 
 namespace ui_fixtures {
 
 namespace fs = std::filesystem;
+
+// Same colour, whatever the alpha.
+inline bool same_rgb(platform::Color a, platform::Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 // DejaVu comes with fonts-dejavu-core, which every machine of ours has.
 inline fs::path dejavu(const std::string& family) {
