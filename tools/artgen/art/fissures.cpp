@@ -196,7 +196,7 @@ Artworks paint_fissures() {
     // crust and closes again, and throws off side cracks of every length,
     // one of them forking once more.
     Rng rng(402);
-    std::vector<Crack> cracks{broken_course({-20, 190}, 0.0f, kW + 40.0f, 185, 15, 11, rng, 440)};
+    std::vector<Crack> cracks{broken_course({-20, 190}, 0.0f, kW * 1.2f, 185, 15, 11, rng, 440)};
     const Crack main = cracks[0];
     auto at = [&](float fraction) { return static_cast<size_t>(fraction * (main.pts.size() - 1)); };
     // The slab: a second strand leaves the crack, breaks its own way across
