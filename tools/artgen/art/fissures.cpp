@@ -4,6 +4,7 @@
 // broken rims and dust around it always stay lighter so the player can stand
 // on them, and far from the crack the picture is fully transparent.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,6 +38,42 @@ Crack wander(Vec2 a, Vec2 b, int n, float amp, float w0, float w1, uint32_t seed
     float taper = std::pow(1.0f - t, taper_pow);
     float swell = 1.0f + 0.3f * fbm(t * 6.0f, 2.5f, 3, seed + 2);
     c.half.push_back((w1 + (w0 - w1) * taper) * swell);
+  }
+  return c;
+}
+
+// A crack that breaks its way forward: straight runs of uneven length with
+// uneven turns between them, the way crust splits along its own weaknesses.
+// It heads along `dir` from `a`, is pulled back towards the line y = `home`
+// so it never leaves the picture (no pull when `home` is not finite), and
+// narrows from w0 to w1.
+Crack broken_course(Vec2 a, float dir, float length, float home, float w0, float w1, Rng& rng, uint32_t seed) {
+  Crack c;
+  Vec2 p = a;
+  float heading = dir, walked = 0.0f;
+  c.pts.push_back(p);
+  c.half.push_back(w0);
+  while (walked < length) {
+    const float run = std::min(rng.range(22.0f, 110.0f), length - walked + 1.0f);
+    // Turns are mostly small, now and then sharp; drifting off the line pulls the course back.
+    const float turn = rng.uniform() < 0.25f ? rng.range(0.45f, 0.8f) : rng.range(0.05f, 0.35f);
+    const float pull = std::isfinite(home) ? std::clamp((home - p.y) / 260.0f, -0.5f, 0.5f) : 0.0f;
+    heading = dir + std::clamp(heading - dir + (rng.uniform() < 0.5f ? -turn : turn) + pull, -0.95f, 0.95f);
+    const Vec2 q = p + Vec2{std::cos(heading), std::sin(heading)} * run;
+    // Each run is itself a little rough, never ruled.
+    const int steps = std::max(2, static_cast<int>(run / 6.0f));
+    const Vec2 side = normalize(perp(q - p));
+    for (int i = 1; i <= steps; ++i) {
+      const float t = static_cast<float>(i) / steps;
+      const float along = walked + run * t;
+      const float jitter =
+          i == steps ? 0.0f : 4.0f * gradient_noise(along * 0.08f, 0.5f, seed) + 2.2f * gradient_noise(along * 0.3f, 1.5f, seed + 2);
+      c.pts.push_back(p + (q - p) * t + side * jitter);
+      const float u = std::min(1.0f, along / length);
+      c.half.push_back((w0 + (w1 - w0) * u) * (1.0f + 0.35f * fbm(along * 0.012f, 1.5f, 3, seed + 1)));
+    }
+    walked += run;
+    p = q;
   }
   return c;
 }
@@ -155,23 +192,45 @@ Artworks paint_fissures() {
     out.push_back({"world_objects/fissuries/fissure.png", paint_fissure(cracks, 420)});
   }
   {
-    // A zig-zag crack with sharp turns.
+    // A crack that breaks along uneven straight runs, splits round a slab of
+    // crust and closes again, and throws off side cracks of every length,
+    // one of them forking once more.
     Rng rng(402);
-    Crack c;
-    float x = -20, y = 183;
-    int side = 1;
-    while (x < kW + 20) {
-      float nx = x + rng.range(110, 190), ny = 183 + side * rng.range(40, 95);
-      for (int i = 0; i < 10; ++i) {
-        float t = i / 10.0f;
-        c.pts.push_back({lerpf(x, nx, t) + rng.range(-2, 2), lerpf(y, ny, t) + rng.range(-2, 2)});
-        c.half.push_back(12.0f + 3.0f * std::sin(x * 0.01f));
+    std::vector<Crack> cracks{broken_course({-20, 190}, 0.0f, kW * 1.2f, 185, 15, 11, rng, 440)};
+    const Crack main = cracks[0];
+    auto at = [&](float fraction) { return static_cast<size_t>(fraction * (main.pts.size() - 1)); };
+    // The slab: a second strand leaves the crack, breaks its own way across
+    // and rejoins the crack further on.
+    {
+      const size_t i0 = at(0.3f), i1 = at(0.5f);
+      const Vec2 a = main.pts[i0], b = main.pts[i1];
+      // It bows away to the north of the crack, roughened like every other course.
+      Crack strand = wander(a, b, 60, 14, main.half[i0] * 0.6f, 5, 441);
+      for (size_t k = 0; k < strand.pts.size(); ++k) {
+        const float t = static_cast<float>(k) / (strand.pts.size() - 1);
+        strand.pts[k].y -= 70.0f * std::pow(std::sin(3.14159265f * t), 0.8f);
       }
-      x = nx, y = ny, side = -side;
+      cracks.push_back(strand);
     }
-    c.pts.push_back({x, y});
-    c.half.push_back(12.0f);
-    out.push_back({"world_objects/fissuries/fissure2.png", paint_fissure({c}, 421)});
+    struct Branch {
+      float at, dir, length, width;
+    };
+    const Branch branches[] = {{0.12f, 0.75f, 210, 0.55f}, {0.63f, -0.85f, 330, 0.6f}, {0.78f, 0.6f, 150, 0.45f},
+                               {0.9f, -0.4f, 90, 0.35f}};
+    for (int k = 0; k < 4; ++k) {
+      const Branch& b = branches[k];
+      const size_t i = at(b.at);
+      const Vec2 from = main.pts[i];
+      Crack side = broken_course(from, b.dir, b.length, from.y + std::sin(b.dir) * b.length, main.half[i] * b.width,
+                                 1.3f, rng, 450 + k);
+      if (k == 1) {
+        // The long side crack forks near its end.
+        const size_t j = side.pts.size() * 2 / 3;
+        cracks.push_back(broken_course(side.pts[j], -0.05f, 110, side.pts[j].y, side.half[j] * 0.8f, 1.2f, rng, 460));
+      }
+      cracks.push_back(side);
+    }
+    out.push_back({"world_objects/fissuries/fissure2.png", paint_fissure(cracks, 421)});
   }
   {
     // A crack that is wide at one end and thins out to a hairline, with a
