@@ -297,6 +297,14 @@ const platform::Surface& LevelRenderer::picture_for(const levels::RuntimeObject&
 
 void LevelRenderer::draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object, const Rect& region) {
   if (region.w <= 0 || region.h <= 0) return;
+  // Culled before the picture is looked up: an object's width on screen,
+  // unlike its height, does not depend on its picture, and a level may hold
+  // thousands of beacons mostly behind the camera or off to the sides.
+  const auto scale = camera_.scale_at(object.position.x, object.position.y, 0.0);
+  if (!scale) return;
+  const double across = camera_.screen_width / 2.0 + (object.position.x - camera_.position.x) * *scale;
+  const double half = std::max(2.0, 2 * object.radius * *scale) + 1;
+  if (across + half < region.x || across - half > region.x + region.w) return;
   const platform::Surface& picture = picture_for(object);
   const auto rect = billboard_rect(camera_, object.position, object.radius, object.anchor, picture.width(), picture.height());
   if (!rect) return;
