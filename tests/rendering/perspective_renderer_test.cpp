@@ -342,3 +342,33 @@ TEST_F(PerspectiveRendererTest, ABillboardLosesThePixelsBehindNearerTerrain) {
   EXPECT_GT(lower_changed, 0);   // the beacon's foot is hidden: the ground shows
   renderer->set_terrain_depth(nullptr);
 }
+
+TEST_F(PerspectiveRendererTest, GroundHeightComesFromTheCraterHoldingThePointMostDeeply) {
+  build(fixtures::Json::array({fixtures::crater("a", 40.0, 40.0, "crater_big", 4.0),
+                               fixtures::crater("b", 46.0, 40.0, "crater_big", 4.0)}));
+  ASSERT_EQ(world->crater_records.size(), 2u);
+  const levels::Terrain a = levels::Terrain::from_crater(*world->crater_records[0]);
+  const levels::Terrain b = levels::Terrain::from_crater(*world->crater_records[1]);
+  EXPECT_EQ(renderer->ground_height_at({40.0, 40.0}), a.world_height({40, 40}, {40, 40}));  // a's bowl
+  EXPECT_LT(renderer->ground_height_at({40.0, 40.0}), 0.0);
+  // In both outer rings, nearer b's centre: b's terrain, not a's.
+  EXPECT_EQ(renderer->ground_height_at({43.5, 40.0}), b.world_height({46, 40}, {43.5, 40}));
+  EXPECT_NE(a.world_height({40, 40}, {43.5, 40}), b.world_height({46, 40}, {43.5, 40}));
+  EXPECT_EQ(renderer->ground_height_at({20.0, 20.0}), 0.0);  // off every crater
+}
+
+TEST(PerspectiveTilingTest, TilesStartLeftOfTheScreenAndCoverItWhateverTheShift) {
+  struct Case {
+    double x;
+    int width;
+    std::vector<int> expected;
+  };
+  for (const Case& c : std::vector<Case>{{0.0, 500, {-500, 0, 500, 1000}},
+                                         {-120.4, 500, {-120, 380, 880}},
+                                         {730.5, 500, {-270, 230, 730, 1230}},  // 730.5 rounds to 730
+                                         {0.0, 0, {}}})
+    EXPECT_EQ(rendering::tile_positions(c.x, c.width, 1280), c.expected) << c.x;
+  // Mountains at parallax 0.8 move left as the camera moves east.
+  EXPECT_DOUBLE_EQ(rendering::parallax_shift(60.0, 50.0, 0.8), -8.0);
+  EXPECT_DOUBLE_EQ(rendering::parallax_shift(60.0, 50.0, 0.0), 0.0);
+}
