@@ -116,7 +116,6 @@ void StaticHorizon::prepare(int screen_width, int sky_rows) {
     mountains_tile_ = platform::Picture(scaled.to_surface(), platform::PictureBlend::Plain);
     mountains_screen_width_ = screen_width;
   }
-  sky_screen_width_ = screen_width;
 }
 
 void StaticHorizon::draw(platform::Surface& screen, double horizon_y, Color ground, Vec2 camera, int covered_from) {

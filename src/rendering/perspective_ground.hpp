@@ -51,7 +51,7 @@ class StaticHorizon {
   std::shared_ptr<const platform::Image> sky_, mountains_;
   double origin_x_;
   platform::Surface sky_tile_;
-  int sky_rows_ = -1, sky_screen_width_ = -1;
+  int sky_rows_ = -1;
   platform::Picture mountains_tile_;
   int mountains_screen_width_ = -1;
 };

@@ -100,16 +100,6 @@ std::optional<double> station_split(const PerspectiveCamera& camera, const level
   return split;
 }
 
-std::optional<Rect> billboard_rect(const PerspectiveCamera& camera, Vec2 ground, double radius, Vec2 anchor,
-                                   int image_width, int image_height) {
-  const auto point = camera.project_point(ground.x, ground.y, 0.0);
-  const auto scale = camera.scale_at(ground.x, ground.y, 0.0);
-  if (!point || !scale || image_width <= 0 || image_height <= 0) return std::nullopt;
-  const int w = std::max(2, round_px(2 * radius * *scale));
-  const int h = std::max(2, round_px(static_cast<double>(w) * image_height / image_width));
-  return Rect{round_px(point->x - w * anchor.x), round_px(point->y - h * anchor.y), w, h};
-}
-
 // ---------------------------------------------------------------- renderer
 
 LevelRenderer::LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const PerspectiveSceneAssets> assets)

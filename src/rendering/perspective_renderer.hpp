@@ -51,12 +51,6 @@ class PerspectiveSceneAssets final : public SceneAssets {
 // collision circle, or nothing when the circle lies behind the near plane.
 std::optional<double> station_split(const PerspectiveCamera& camera, const levels::RuntimeObject& station);
 
-// A billboard's on-screen rectangle: its anchor on the ground point, its
-// width the object's diameter at that distance (at least 2×2); nothing when
-// nearer than the near plane.
-std::optional<platform::Rect> billboard_rect(const PerspectiveCamera& camera, Vec2 ground, double radius, Vec2 anchor,
-                                             int image_width, int image_height);
-
 class LevelRenderer final : public SceneRenderer {
  public:
   LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const PerspectiveSceneAssets> assets = nullptr);
