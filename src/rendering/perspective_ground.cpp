@@ -23,6 +23,10 @@ using platform::Color;
 
 namespace {
 
+// The sky is drawn looping, scaled to the rows above the horizon; a single
+// fitted copy would need the fit rule, which nothing configures.
+static_assert(settings::HORIZON_SKY_LOOP, "only a looping sky is drawn");
+
 // Fill of sky rows the sky picture leaves uncovered.
 constexpr Color NIGHT{5, 7, 11, 255};
 // Alpha from which a horizon line pixel counts as drawn.
