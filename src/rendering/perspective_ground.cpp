@@ -314,22 +314,23 @@ void GroundArtwork::draw(platform::Surface& screen, const PerspectiveCamera& cam
     const long long edge = std::llround(std::nearbyint(camera.screen_width / 2.0 + (left - camera.position.x) * scale));
     const std::uint32_t* src = opaque_.row(source_row);
     std::uint32_t* out = screen.row(r);
-    // Column c shows picture column floor(i · pw / w), i = (c − edge) mod w;
-    // stepped exactly without a division per pixel.
-    long long i = floor_mod(clip.x - edge, w);
-    const long long whole = pw / w, part = pw % w;
-    long long col = (i * pw) / w, rest = (i * pw) % w;
+    // Column c shows picture column floor(i · pw / w), i = (c − edge) mod w,
+    // walked in 32.32 fixed point one repetition at a time: no division and
+    // no wrap test per pixel. The step rounds down, so the walk never passes
+    // the picture's last column.
+    const std::uint64_t step = (static_cast<std::uint64_t>(pw) << 32) / static_cast<std::uint64_t>(w);
     const bool partial = starts && r < full;
-    for (int c = clip.x; c < clip.x + clip.w; ++c) {
-      if (!partial || starts[c] <= r) out[c] = src[col];
-      ++i;
-      col += whole;
-      rest += part;
-      if (rest >= w) {
-        rest -= w;
-        ++col;
+    long long i = floor_mod(clip.x - edge, w);
+    for (int c = clip.x, end = clip.x + clip.w; c < end; i = 0) {
+      const int n = static_cast<int>(std::min<long long>(end - c, w - i));
+      std::uint64_t at = static_cast<std::uint64_t>(i) * step;
+      if (!partial) {
+        for (int k = 0; k < n; ++k, at += step) out[c + k] = src[at >> 32];
+      } else {
+        for (int k = 0; k < n; ++k, at += step)
+          if (starts[c + k] <= r) out[c + k] = src[at >> 32];
       }
-      if (i == w) i = 0, col = 0, rest = 0;
+      c += n;
     }
   }
 }
