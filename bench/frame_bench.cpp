@@ -161,10 +161,12 @@ int main(int argc, char** argv) {
     std::printf("full-screen opaque blit: %.3f ms; median / blit = %.2f\n", blit_ms, median / blit_ms);
     std::string name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
     if (with_dialogue) name += "+dialogue";
-    std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f "
-                "restart_s=%.3f peak_rss_mb=%.1f\n",
-                name.c_str(), frames, median, p95, p99, blit_ms, median / blit_ms, construct_s, restart_s,
-                usage.ru_maxrss / 1024.0);
+    const double crater_median = crater_times.empty() ? 0.0 : percentile(crater_times, 0.5);
+    const double crater_p99 = crater_times.empty() ? 0.0 : percentile(crater_times, 0.99);
+    std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f crater_median_ms=%.3f "
+                "crater_p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f restart_s=%.3f peak_rss_mb=%.1f\n",
+                name.c_str(), frames, median, p95, p99, crater_median, crater_p99, blit_ms, median / blit_ms,
+                construct_s, restart_s, usage.ru_maxrss / 1024.0);
   } catch (const std::exception& e) {
     std::cerr << "frame_bench: " << e.what() << std::endl;
     return 1;

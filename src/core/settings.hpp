@@ -94,5 +94,8 @@ inline constexpr int HORIZON_LINE_DARK_THRESHOLD = 90;
 inline constexpr double HORIZON_LINE_CONTOUR_OFFSET = HORIZON_LINE_OFFSET_Y;
 inline constexpr int CRATER_MESH_SEGMENTS = 16;
 inline constexpr int CRATER_MESH_RADIAL_STEPS = 6;
+// Crater terrain hides a billboard only when nearer than its foot by more
+// than this, so the ground an object stands on never eats its base.
+inline constexpr double CRATER_MESH_OCCLUSION_DEPTH_BIAS = 0.02;
 
 }  // namespace settings

@@ -157,7 +157,8 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::N:
     case Key::B:
     case Key::V: use_magnetometer(event.key); break;
-    // F5/F9 (save, load) and G (scanner) join here with their components.
+    case Key::G: state().scanner.toggle(); break;
+    // F5/F9 (save, load) join here with their component.
     default: break;
   }
 }
@@ -501,6 +502,7 @@ bool LevelGame::step_move(double dt) {
   const Vec2 before = player().position;
   player().update(direction, dt, world.size(), &world.obstacles, speed_factor());
   advance_instruments(player().position - before);
+  state().scanner.update(dt, player().position, state().geological_sites);
   renderer().update(dt, direction);
   refresh_nearby_object();
   return true;
@@ -523,7 +525,7 @@ bool LevelGame::step_record_fall() {
 // ---------------------------------------------------------------- drawing
 
 void LevelGame::draw() {
-  if (!death_shown()) renderer().draw(screen(), state().scanner, false);
+  if (!death_shown()) renderer().draw(screen(), state().scanner.view(), false);
   std::vector<Overlay*> layers;
   for (const auto& overlay : overlays_) layers.push_back(overlay.get());
   std::stable_sort(layers.begin(), layers.end(), [](Overlay* a, Overlay* b) { return a->layer() < b->layer(); });

@@ -20,7 +20,8 @@
 #include "game/dialogue_scripts.hpp"
 #include "game/overlays.hpp"
 #include "instruments/magnetometer.hpp"
-#include "instruments/scanner_view.hpp"
+#include "core/settings.hpp"
+#include "instruments/geological_scanner.hpp"
 #include "levels/level_format.hpp"
 #include "levels/level_world.hpp"
 #include "levels/prepared_level.hpp"
@@ -57,7 +58,9 @@ struct GameComponents {
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
   std::unique_ptr<ui::ArtScreen> death_art;
   dialogue::ObjectDialogues dialogues;
-  instruments::ScannerView scanner;
+  instruments::GeologicalScanner scanner{settings::GEO_SCAN_RADIUS};
+  // The world's geological sites; levels place none yet.
+  std::vector<instruments::GeologicalSite> geological_sites;
   // Dead reckoning: the sensor's constants are read when the bundle is built.
   navigation::MovementSensor sensor = navigation::MovementSensor::from_settings();
   navigation::InertialNavigation navigation;

@@ -14,6 +14,7 @@
 #include "core/settings.hpp"
 #include "platform/image_ops.hpp"
 #include "platform/json.hpp"
+#include "rendering/perspective_renderer.hpp"
 
 namespace rendering {
 
@@ -394,6 +395,14 @@ std::unique_ptr<SceneRenderer> make_scene_renderer(const std::string& kind, cons
       assets = angled;
     }
     return std::make_unique<AngledTopdownRenderer>(inputs, std::move(angled));
+  }
+  if (kind == settings::PERSPECTIVE) {
+    auto perspective = std::dynamic_pointer_cast<const PerspectiveSceneAssets>(assets);
+    if (!perspective) {
+      perspective = std::make_shared<const PerspectiveSceneAssets>(*inputs.world);
+      assets = perspective;
+    }
+    return std::make_unique<LevelRenderer>(inputs, std::move(perspective));
   }
   throw std::runtime_error("Scene renderer not available in this build: " + kind);
 }

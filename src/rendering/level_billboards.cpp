@@ -30,16 +30,27 @@ std::pair<int, int> billboard_size(double width_m, double pixels_per_metre, cons
   return {w, std::max(2, round_px(static_cast<double>(w) * image.height() / image.width()))};
 }
 
+std::optional<platform::Rect> billboard_rect(const PerspectiveCamera& camera, Vec2 ground, double radius, Vec2 anchor,
+                                             int image_width, int image_height, double width_factor) {
+  const auto point = camera.project_point(ground.x, ground.y, 0.0);
+  const auto scale = camera.scale_at(ground.x, ground.y, 0.0);
+  if (!point || !scale || image_width <= 0 || image_height <= 0) return std::nullopt;
+  const int w = std::max(2, round_px(2 * radius * width_factor * *scale));
+  const int h = std::max(2, round_px(static_cast<double>(w) * image_height / image_width));
+  return platform::Rect{round_px(point->x - w * anchor.x), round_px(point->y - h * anchor.y), w, h};
+}
+
 std::optional<platform::Rect> CraterModeRenderer::draw_billboard(platform::Surface& target,
                                                                  const PerspectiveCamera& camera,
                                                                  BillboardVisual& visual, double x, double y,
                                                                  bool smooth) {
-  const auto point = camera.project_point(x, y, 0.0);
-  const auto scale = camera.scale_at(x, y, 0.0);
-  if (!point || !scale || !visual.image || visual.image->empty()) return std::nullopt;
+  if (!visual.image || visual.image->empty()) return std::nullopt;
   const platform::Image& image = *visual.image;
-  const auto [w, h] = billboard_size(2 * visual.radius * visual.artwork_width_factor, *scale, image);
-  const platform::Rect rect{round_px(point->x - w * visual.anchor.x), round_px(point->y - h * visual.anchor.y), w, h};
+  const auto placed = billboard_rect(camera, {x, y}, visual.radius, visual.anchor, image.width(), image.height(),
+                                     visual.artwork_width_factor);
+  if (!placed) return std::nullopt;
+  const platform::Rect rect = *placed;
+  const int w = rect.w, h = rect.h;
   const platform::Rect visible = intersect(rect, target.clip_rect());
   if (visible.w <= 0 || visible.h <= 0) return std::nullopt;
 

@@ -56,6 +56,12 @@ class CraterModeRenderer {
 // its aspect kept and never below 2×2.
 std::pair<int, int> billboard_size(double width_m, double pixels_per_metre, const platform::Image& image);
 
+// A billboard's on-screen rectangle: its anchor on the ground point, its
+// width the object's diameter (times `width_factor`) at that distance, at
+// least 2×2; nothing when nearer than the near plane.
+std::optional<platform::Rect> billboard_rect(const PerspectiveCamera& camera, Vec2 ground, double radius, Vec2 anchor,
+                                             int image_width, int image_height, double width_factor = 1.0);
+
 // Whether an object of this kind stands as a billboard.
 bool is_billboard_kind(levels::ObjectKind kind);
 // Kinds whose artwork is cropped to its visible pixels before use.

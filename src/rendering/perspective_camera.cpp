@@ -27,4 +27,30 @@ std::optional<double> PerspectiveCamera::scale_at(double, double y, double) cons
   return focal_length / depth;
 }
 
+std::vector<Vec2> PerspectiveCamera::project_polygon(const std::vector<WorldPoint>& points) const {
+  // Camera space: (x across, depth ahead, height).
+  std::vector<WorldPoint> kept;
+  kept.reserve(points.size() + 2);
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const WorldPoint& a = points[i];
+    const WorldPoint& b = points[(i + 1) % n];
+    const WorldPoint ca{a.x - position.x, depth_of(a.y), a.z};
+    const WorldPoint cb{b.x - position.x, depth_of(b.y), b.z};
+    const bool a_in = ca.y >= near_distance, b_in = cb.y >= near_distance;
+    if (a_in) kept.push_back(ca);
+    if (a_in != b_in) {
+      const double t = (near_distance - ca.y) / (cb.y - ca.y);
+      kept.push_back({ca.x + (cb.x - ca.x) * t, near_distance, ca.z + (cb.z - ca.z) * t});
+    }
+  }
+  std::vector<Vec2> out;
+  if (kept.size() < 3) return out;
+  out.reserve(kept.size());
+  for (const WorldPoint& p : kept)
+    out.push_back({std::nearbyint(screen_width / 2.0 + focal_length * p.x / p.y),
+                   std::nearbyint(horizon_y + focal_length * (height - p.z) / p.y)});
+  return out;
+}
+
 }  // namespace rendering

@@ -3,11 +3,17 @@
 // south of the player, looking due north toward the horizon.
 
 #include <optional>
+#include <vector>
 
 #include "core/geometry.hpp"
 #include "rendering/scene_camera.hpp"
 
 namespace rendering {
+
+// A world point with its height above the ground, metres.
+struct WorldPoint {
+  double x = 0, y = 0, z = 0;
+};
 
 class PerspectiveCamera final : public SceneCamera {
  public:
@@ -20,6 +26,11 @@ class PerspectiveCamera final : public SceneCamera {
   std::optional<Vec2> project_point(double x, double y, double z) const;
   // Pixels per metre at the point's distance; nothing nearer than the near plane.
   std::optional<double> scale_at(double x, double y, double z) const;
+
+  // A world polygon cut at the near plane (crossing edges cut where they
+  // cross, all three coordinates interpolated) and projected, each point
+  // rounded; empty when fewer than 3 points remain.
+  std::vector<Vec2> project_polygon(const std::vector<WorldPoint>& points) const;
 
   void follow(Vec2 player) { position = {player.x, player.y + follow_distance}; }
 

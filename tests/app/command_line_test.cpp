@@ -314,6 +314,23 @@ TEST_F(StartUp, RendererOptionShowsInTheLog) {
   EXPECT_THAT(result.log, Not(HasSubstr("[LEVEL V3] Renderer: angled-topdown")));
 }
 
+TEST_F(StartUp, EveryShippedLevelChecksAndPlaysInThePerspectiveView) {
+  // The perspective view loads all it draws when built, so a check proves
+  // the level can be drawn and the frames show no first frame fails.
+  int levels = 0;
+  for (const auto& entry : fs::directory_iterator(campaign_path().parent_path())) {
+    if (entry.path().string().find(".level.json") == std::string::npos) continue;
+    ++levels;
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{"--check"}, {"--frames", "20"}}) {
+      std::vector<std::string> args{"--headless", "--renderer", "perspective", "--level", entry.path().string()};
+      args.insert(args.end(), mode.begin(), mode.end());
+      const auto result = run(args);
+      EXPECT_EQ(result.process.exit_status, 0) << entry.path() << " " << mode[0] << "\n" << result.log;
+    }
+  }
+  EXPECT_GE(levels, 3);
+}
+
 TEST_F(StartUp, SecondRunReplacesTheLog) {
   // The first log is made much longer than the second, so an old log that is
   // only overwritten from the start, not replaced, still shows the marker.

@@ -130,3 +130,28 @@ TEST_F(TabletGameTest, DeathScreenClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabletGameTest, GSwitchesTheScannerWhoseRangeTheViewDraws) {
+  auto& screen = game->screen();
+  // Open ground 3 m east of the player, inside the 8 m range.
+  const auto spot = game->renderer().camera().screen_point(game->player().position + Vec2{3.0, 0.0});
+  ASSERT_TRUE(spot);
+  const int x = static_cast<int>(spot->x), y = static_cast<int>(spot->y);
+  game->draw();
+  const platform::Color before = screen.pixel(x, y);
+  EXPECT_FALSE(game->state().scanner.is_enabled());
+  press(Key::G);
+  release(Key::G);
+  EXPECT_TRUE(game->state().scanner.is_enabled());
+  game->update(0.016);
+  game->draw();
+  const platform::Color scanned = screen.pixel(x, y);
+  EXPECT_NE(scanned.b, before.b);  // the range is tinted blue-green around the player
+  press(Key::G);
+  release(Key::G);
+  EXPECT_FALSE(game->state().scanner.is_enabled());
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+#include "rendering/perspective_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "core/asset_paths.hpp"
+#include "core/numbers.hpp"
+#include "core/settings.hpp"
+#include "platform/row_blend.hpp"
+#include "platform/scaled_draw.hpp"
+#include "rendering/polygon_spans.hpp"
+
+namespace rendering {
+
+using numbers::round_px;
+using platform::Rect;
+
+namespace {
+
+// Points of the scanner's range and of the station's collision circle.
+constexpr int SCAN_POINTS = 96;
+constexpr int STATION_POINTS = 64;
+// The scanner range's outline, pixels.
+constexpr int SCAN_BORDER_WIDTH = 2;
+// Keeps a hill just in front of or just behind the player at equal depth.
+constexpr double HILL_NUDGE = 1e-6;
+
+std::vector<WorldPoint> ground_circle(Vec2 centre, double radius, int count) {
+  std::vector<WorldPoint> points;
+  points.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double angle = i * 2 * std::numbers::pi / count;
+    points.push_back({centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), 0.0});
+  }
+  return points;
+}
+
+double occlusion_bias() { return std::max(0.0, settings::CRATER_MESH_OCCLUSION_DEPTH_BIAS); }
+
+platform::Surface billboard_surface(const std::filesystem::path& path, bool cropped) {
+  const platform::Image image = load_billboard_image(path, cropped);
+  if (image.empty()) throw std::runtime_error("Billboard picture is empty: " + path.string());
+  return image.to_surface();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- assets
+
+PerspectiveSceneAssets::PerspectiveSceneAssets(const levels::LevelWorld& world)
+    : paths_(LevelBillboards::default_paths()) {
+  const auto& c = asset_paths::catalogue();
+  sky = std::make_shared<const platform::Image>(load_sky(c.HORIZON_ARTWORK_PATH));
+  if (auto picture = load_mountains(c.HORIZON_MOUNTAINS_PATH))
+    mountains = std::make_shared<const platform::Image>(std::move(*picture));
+  if (settings::HORIZON_LINE_ENABLED)
+    if (auto picture = load_horizon_line(c.HORIZON_LINE_PATH))
+      horizon_line = std::make_shared<const platform::Image>(std::move(*picture));
+  ground = std::make_shared<const GroundArtwork>(
+      std::make_shared<const platform::Image>(platform::load_required_image(c.SURFACE_ARTWORK_PATH)));
+  // Every object's picture now, beacons in both states (the player may
+  // place beacons and switch them), so no frame loads or fails on one.
+  levels::RuntimeObject beacon;
+  beacon.kind = levels::ObjectKind::Beacon;
+  beacon.kind_name = "beacon";
+  add_billboard(beacon, "on");
+  add_billboard(beacon, "off");
+  for (const auto& object : world.objects) {
+    if (!is_billboard_kind(object->kind) || object->kind == levels::ObjectKind::Beacon) continue;
+    add_billboard(*object, object->beacon_state);
+  }
+}
+
+void PerspectiveSceneAssets::add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state) {
+  const std::string key = LevelBillboards::artwork_key(object, beacon_state);
+  const auto path = paths_.find(key);
+  if (path == paths_.end()) throw std::runtime_error("No billboard artwork for " + key);
+  const auto id = std::make_pair(path->second.string(), is_cropped_kind(object.kind));
+  if (!pictures_.count(id)) pictures_.emplace(id, billboard_surface(path->second, id.second));
+}
+
+const platform::Surface* PerspectiveSceneAssets::billboard(const levels::RuntimeObject& object,
+                                                           const std::string& beacon_state) const {
+  const auto path = paths_.find(LevelBillboards::artwork_key(object, beacon_state));
+  if (path == paths_.end()) return nullptr;
+  const auto it = pictures_.find({path->second.string(), is_cropped_kind(object.kind)});
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------- geometry
+
+std::optional<double> station_split(const PerspectiveCamera& camera, const levels::RuntimeObject& station) {
+  const auto points =
+      camera.project_polygon(ground_circle(station.position + station.collision_offset, station.collision_radius, STATION_POINTS));
+  if (points.empty()) return std::nullopt;
+  double split = points.front().x;
+  for (const Vec2& p : points) split = std::max(split, p.x);
+  return split;
+}
+
+// ---------------------------------------------------------------- renderer
+
+LevelRenderer::LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const PerspectiveSceneAssets> assets)
+    : world_(inputs.world),
+      player_(inputs.player),
+      prepared_(inputs.prepared),
+      assets_(assets ? std::move(assets) : std::make_shared<const PerspectiveSceneAssets>(*inputs.world)),
+      camera_(inputs.screen.width(), inputs.screen.height(), world_->level.camera.horizon_y.num(),
+              world_->level.camera.focal_length.num(), world_->level.camera.height.num(),
+              world_->level.camera.follow_distance.num(), world_->level.camera.near_distance.num()),
+      horizon_(assets_->sky, assets_->mountains, world_->width / 2),
+      billboards_(world_),
+      object_layer_(inputs.screen.width(), inputs.screen.height()) {
+  if (assets_->horizon_line) line_.emplace(assets_->horizon_line, world_->width / 2);
+  for (const auto& record : world_->crater_records) {
+    const std::string label = record->label.json().is_string() ? record->label.str() : record->object_id();
+    craters_.push_back({label, record->position.pair(), levels::Terrain::from_crater(*record)});
+  }
+  sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
+  reset();
+}
+
+void LevelRenderer::reset() {
+  camera_.follow(player_->position);
+  sprite_->reset(player_->position);
+}
+
+void LevelRenderer::update(double dt, Vec2 direction) {
+  sprite_->update(dt, direction, player_->position);
+  camera_.follow(player_->position);
+}
+
+double LevelRenderer::ground_height_at(Vec2 position) const {
+  const Crater* best = nullptr;
+  double best_norm = 0;
+  for (const Crater& crater : craters_) {
+    if (!crater.terrain.contains(crater.origin, position)) continue;
+    const double norm = crater.terrain.outer().norm(position.x - crater.origin.x, position.y - crater.origin.y);
+    if (!best || norm < best_norm || (norm == best_norm && crater.label < best->label)) {
+      best = &crater;
+      best_norm = norm;
+    }
+  }
+  return best ? best->terrain.world_height(best->origin, position) : 0.0;
+}
+
+const std::vector<LevelRenderer::DrawItem>& LevelRenderer::draw_order() {
+  // The north-to-south entries change only with the world's objects.
+  if (entries_revision_ != world_->objects.revision()) {
+    entries_ = billboards_.entries();
+    entries_revision_ = world_->objects.revision();
+  }
+  const Vec2 p = player_->position;
+  order_.clear();
+  // The player walks on rocks: they go beneath everything, in entry order.
+  for (const auto& entry : entries_)
+    if (entry.kind == levels::ObjectKind::Rock) order_.push_back({-1e300, Part::Whole, entry.object, std::nullopt});
+  const std::size_t rocks = order_.size();
+  for (const auto& entry : entries_) {
+    const levels::RuntimeObject& object = *entry.object;
+    switch (entry.kind) {
+      case levels::ObjectKind::Rock: continue;
+      case levels::ObjectKind::Station: {
+        // Right of its collision circle the station lies behind the player.
+        const auto split = station_split(camera_, object);
+        order_.push_back({std::min(object.position.y, p.y), Part::StationTail, entry.object, split});
+        order_.push_back({object.position.y, Part::StationBody, entry.object, split});
+        continue;
+      }
+      case levels::ObjectKind::Hill:
+      case levels::ObjectKind::BlockedCrater:
+        if (object.hill_shape)
+          if (const auto front = object.hill_shape->front_y_at(p.x)) {
+            const double key = p.y >= *front ? std::min(object.position.y, p.y - HILL_NUDGE)
+                                             : std::max(object.position.y, p.y + HILL_NUDGE);
+            order_.push_back({key, Part::Whole, entry.object, std::nullopt});
+            continue;
+          }
+        break;
+      default: break;
+    }
+    order_.push_back({entry.depth_y, Part::Whole, entry.object, std::nullopt});
+  }
+  order_.push_back({p.y, Part::Shadow, nullptr, std::nullopt});
+  order_.push_back({p.y, Part::Player, nullptr, std::nullopt});
+  std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(rocks), order_.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.key < b.key; });
+  return order_;
+}
+
+void LevelRenderer::draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool) {
+  if (object_layer_.width() != screen.width() || object_layer_.height() != screen.height())
+    object_layer_ = platform::Surface(screen.width(), screen.height());
+  camera_.screen_width = screen.width();
+  camera_.screen_height = screen.height();
+
+  // The ground boundary first: rows below its lowest point are ground in
+  // every column, so the sky and mountains stop there.
+  const std::vector<int>* boundary = nullptr;
+  int covered_from = static_cast<int>(std::floor(camera_.horizon_y)) + 1;
+  if (line_) {
+    line_->get_boundary(screen.width(), camera_.horizon_y, camera_.position, boundary_);
+    boundary = &boundary_;
+    covered_from = 0;
+    for (int b : boundary_) covered_from = std::max(covered_from, b);
+  }
+  const GroundArtwork& ground = *assets_->ground;
+  horizon_.draw(screen, camera_.horizon_y, ground.far_ground(), camera_.position, covered_from);
+  ground.draw(screen, camera_, world_->size() * 0.5, world_->size(), boundary);
+  if (line_) line_->draw(screen, camera_.horizon_y, camera_.position);
+
+  // Fissures and crater terrain join the ground here with their own passes;
+  // the mask then reads the crater terrain's depth.
+  depth_mask_.update(terrain_depth_, screen.width(), screen.height());
+
+  draw_scanner(screen, scanner);
+  for (const DrawItem& item : draw_order()) draw_item(screen, item);
+}
+
+void LevelRenderer::draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner) {
+  if (!scanner.enabled || scanner.radius <= 0) return;
+  const auto points = camera_.project_polygon(ground_circle(player_->position, scanner.radius, SCAN_POINTS));
+  if (points.size() < 3) return;
+  double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (const Vec2& p : points) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  // Only the range's box is touched, with a pixel's margin for the outline.
+  const double big = 1e7;
+  const Rect box = platform::intersect(
+      screen.clip_rect(), {static_cast<int>(std::max(-big, x0)) - 2, static_cast<int>(std::max(-big, y0)) - 2,
+                           static_cast<int>(std::min(big, x1 - x0)) + 5, static_cast<int>(std::min(big, y1 - y0)) + 5});
+  if (box.w <= 0 || box.h <= 0) return;
+  outline_.assign(static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h), 0);
+  polygon_spans(points, box, [&](int y, int a, int b) {
+    std::fill_n(outline_.begin() + (y - box.y) * box.w + (a - box.x), b - a, 1);
+  });
+  mark_outline(points, SCAN_BORDER_WIDTH, box, outline_, 2);
+  // Fill and outline are composed first and blended once: each pixel takes
+  // one of the two colours over the opaque ground.
+  const auto fill = settings::SCAN_AREA_COLOR, edge = settings::SCAN_BORDER_COLOR;
+  for (int y = 0; y < box.h; ++y) {
+    const unsigned char* marks = outline_.data() + static_cast<std::size_t>(y) * box.w;
+    std::uint32_t* row = screen.row(box.y + y) + box.x;
+    for (int x = 0; x < box.w;) {
+      const unsigned char m = marks[x];
+      int end = x + 1;
+      while (end < box.w && marks[end] == m) ++end;
+      if (m == 1) platform::veil_opaque_row(row + x, std::size_t(end - x), fill[0], fill[1], fill[2], fill[3]);
+      if (m == 2) platform::veil_opaque_row(row + x, std::size_t(end - x), edge[0], edge[1], edge[2], edge[3]);
+      x = end;
+    }
+  }
+}
+
+void LevelRenderer::draw_item(platform::Surface& screen, const DrawItem& item) {
+  const Rect clip = screen.clip_rect();
+  switch (item.part) {
+    case Part::Whole: draw_billboard(screen, *item.object, clip); break;
+    case Part::StationBody:
+    case Part::StationTail: {
+      // The split column belongs to the body.
+      Rect body = clip, tail{clip.x + clip.w, clip.y, 0, clip.h};
+      if (item.split) {
+        const double end = std::clamp(std::floor(*item.split) + 1, double(clip.x), double(clip.x + clip.w));
+        body.w = static_cast<int>(end) - clip.x;
+        tail = {static_cast<int>(end), clip.y, clip.x + clip.w - static_cast<int>(end), clip.h};
+      }
+      draw_billboard(screen, *item.object, item.part == Part::StationBody ? body : tail);
+      break;
+    }
+    case Part::Shadow: break;  // the player's shadow comes with the player layer
+    case Part::Player: draw_player(screen); break;
+  }
+}
+
+const platform::Surface& LevelRenderer::picture_for(const levels::RuntimeObject& object) {
+  if (const platform::Surface* shared = assets_->billboard(object, object.beacon_state)) return *shared;
+  const std::string key = LevelBillboards::artwork_key(object);
+  const auto path = billboards_.paths.find(key);
+  if (path == billboards_.paths.end()) throw std::runtime_error("No billboard artwork for " + key);
+  const auto id = std::make_pair(path->second.string(), is_cropped_kind(object.kind));
+  auto it = late_pictures_.find(id);
+  if (it == late_pictures_.end()) it = late_pictures_.emplace(id, billboard_surface(path->second, id.second)).first;
+  return it->second;
+}
+
+void LevelRenderer::draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object, const Rect& region) {
+  if (region.w <= 0 || region.h <= 0) return;
+  // Culled before the picture is looked up: an object's width on screen,
+  // unlike its height, does not depend on its picture, and a level may hold
+  // thousands of beacons mostly behind the camera or off to the sides.
+  const auto scale = camera_.scale_at(object.position.x, object.position.y, 0.0);
+  if (!scale) return;
+  const double across = camera_.screen_width / 2.0 + (object.position.x - camera_.position.x) * *scale;
+  const double half = std::max(2.0, 2 * object.radius * *scale) + 1;
+  if (across + half < region.x || across - half > region.x + region.w) return;
+  const platform::Surface& picture = picture_for(object);
+  const auto rect = billboard_rect(camera_, object.position, object.radius, object.anchor, picture.width(), picture.height());
+  if (!rect) return;
+  draw_masked(screen, picture, *rect, region, camera_.depth_of(object.position.y));
+}
+
+void LevelRenderer::draw_player(platform::Surface& screen) {
+  const Vec2 p = player_->position;
+  const auto feet = camera_.project_point(p.x, p.y, 0.0);
+  const auto scale = camera_.scale_at(p.x, p.y, 0.0);
+  if (!feet || !scale) return;
+  const platform::Surface& frame = sprite_->scaled_frame(*scale);
+  const Rect rect = sprite_->frame_rect(*feet, *scale);
+  draw_masked(screen, frame, rect, screen.clip_rect(), camera_.depth_of(p.y));
+}
+
+void LevelRenderer::draw_masked(platform::Surface& screen, const platform::Surface& picture, const Rect& rect,
+                                const Rect& region, double depth) {
+  const Rect visible = platform::intersect(platform::intersect(screen.clip_rect(), region), rect);
+  if (visible.w <= 0 || visible.h <= 0) return;
+  const double bias = occlusion_bias();
+  if (depth < camera_.near_distance || !depth_mask_.may_hide(visible, depth, bias)) {
+    // Nothing in front can hide it: straight onto the screen.
+    platform::draw_scaled_nearest(screen, picture, rect, platform::ScaledDraw::BlendOverOpaque, visible);
+    return;
+  }
+  // Through the one reused layer, cleared, masked and blended only in the visible box.
+  platform::clear_rect(object_layer_, visible);
+  platform::draw_scaled_nearest(object_layer_, picture, rect, platform::ScaledDraw::Replace, visible);
+  depth_mask_.apply(object_layer_, depth, bias, visible);
+  platform::blend_layer_over(screen, object_layer_, visible);
+}
+
+}  // namespace rendering

@@ -1,0 +1,129 @@
+#pragma once
+// The perspective scene renderer: a walker's view from a camera a few
+// metres above the ground, a fixed distance south of the player, looking
+// north to a horizon with sky and mountains. It meets the same contract as
+// the angled view. Objects and the player stand as upright billboards drawn
+// far to near; crater terrain, when drawn, leaves an inverse-depth buffer
+// against which every billboard is masked.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "levels/crater_terrain.hpp"
+#include "platform/grid.hpp"
+#include "platform/image.hpp"
+#include "platform/surface.hpp"
+#include "rendering/animated_sprite.hpp"
+#include "rendering/level_billboards.hpp"
+#include "rendering/perspective_camera.hpp"
+#include "rendering/perspective_ground.hpp"
+#include "rendering/scene_renderer.hpp"
+#include "rendering/terrain_depth_mask.hpp"
+
+namespace rendering {
+
+// Everything the perspective view draws from a level's content alone,
+// loaded when the first renderer of the level is built so that a missing
+// or empty picture fails the build (and `--check`), never a frame.
+class PerspectiveSceneAssets final : public SceneAssets {
+ public:
+  explicit PerspectiveSceneAssets(const levels::LevelWorld& world);
+
+  std::shared_ptr<const platform::Image> sky, mountains, horizon_line;  // mountains and line may be null
+  std::shared_ptr<const GroundArtwork> ground;
+
+  // An object's billboard picture in screen format; null when it was not
+  // prepared (an object of a kind that joined the world later).
+  const platform::Surface* billboard(const levels::RuntimeObject& object, const std::string& beacon_state) const;
+
+ private:
+  void add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
+
+  std::map<std::string, std::filesystem::path> paths_;
+  std::map<std::pair<std::string, bool>, platform::Surface> pictures_;
+};
+
+// The station's split column: the largest screen x of its projected
+// collision circle, or nothing when the circle lies behind the near plane.
+std::optional<double> station_split(const PerspectiveCamera& camera, const levels::RuntimeObject& station);
+
+class LevelRenderer final : public SceneRenderer {
+ public:
+  LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const PerspectiveSceneAssets> assets = nullptr);
+
+  const SceneCamera& camera() const override { return camera_; }
+  std::shared_ptr<const levels::HazardField> fissures() const override { return prepared_->fissures; }
+  LevelBillboards& billboards() override { return billboards_; }
+  AnimatedDirectionalSprite& get_player_visual() override { return *sprite_; }
+  void update(double dt, Vec2 direction) override;
+  void draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool debug) override;
+  void reset() override;
+  bool toggle_logging() override { return false; }
+  void drop_billboard(const std::string& object_id) override { billboards_.visuals.erase(object_id); }
+
+  const PerspectiveCamera& perspective_camera() const { return camera_; }
+  const TerrainDepthMask& depth_mask() const { return depth_mask_; }
+
+  // Crater terrain height under a world position: the crater whose outer
+  // ellipse holds it most deeply (ties to the smaller label); 0 off craters.
+  double ground_height_at(Vec2 position) const;
+
+  // One entry of the far-to-near order of depth objects.
+  enum class Part { Whole, StationBody, StationTail, Shadow, Player };
+  struct DrawItem {
+    double key;
+    Part part;
+    levels::ObjectRef object;  // null for the shadow and the player
+    std::optional<double> split;
+  };
+  // Rocks first in entry order, then everything else by key (stable).
+  const std::vector<DrawItem>& draw_order();
+
+  // Until crater meshes are drawn here, a test or a later pass may hand the
+  // mask an inverse-depth buffer of its own (screen-sized; null for none).
+  void set_terrain_depth(const platform::Grid<float>* inverse_depth) { terrain_depth_ = inverse_depth; }
+
+ private:
+  void draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner);
+  void draw_item(platform::Surface& screen, const DrawItem& item);
+  void draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object, const platform::Rect& region);
+  void draw_player(platform::Surface& screen);
+  // Draws `picture` scaled to `rect`, masked by crater terrain in front of
+  // an actor `depth` metres away, inside `region`.
+  void draw_masked(platform::Surface& screen, const platform::Surface& picture, const platform::Rect& rect,
+                   const platform::Rect& region, double depth);
+  const platform::Surface& picture_for(const levels::RuntimeObject& object);
+
+  std::shared_ptr<const levels::LevelWorld> world_;
+  std::shared_ptr<const entities::Player> player_;
+  std::shared_ptr<const levels::PreparedLevel> prepared_;
+  std::shared_ptr<const PerspectiveSceneAssets> assets_;
+  PerspectiveCamera camera_;
+  StaticHorizon horizon_;
+  std::optional<HorizonLine> line_;
+  LevelBillboards billboards_;
+  TerrainDepthMask depth_mask_;
+  const platform::Grid<float>* terrain_depth_ = nullptr;
+  platform::Surface object_layer_;
+  std::unique_ptr<AnimatedDirectionalSprite> sprite_;
+  struct Crater {
+    std::string label;
+    Vec2 origin;
+    levels::Terrain terrain;
+  };
+  std::vector<Crater> craters_;
+  // Pictures of objects whose artwork joined the world after the assets.
+  std::map<std::pair<std::string, bool>, platform::Surface> late_pictures_;
+  // Per-frame scratch, kept to spare allocations.
+  std::vector<int> boundary_;
+  std::vector<BillboardEntry> entries_;
+  std::optional<std::uint64_t> entries_revision_;
+  std::vector<DrawItem> order_;
+  std::vector<unsigned char> outline_;
+};
+
+}  // namespace rendering
