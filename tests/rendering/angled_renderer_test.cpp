@@ -18,20 +18,7 @@ using rendering::AngledTopdownRenderer;
 
 namespace {
 
-// A front line at a fixed y across x 0..100, for draw-order cases.
-class FlatFront : public levels::FootprintShape {
- public:
-  explicit FlatFront(double y) : y_(y) {}
-  bool hits_disk(Vec2, double) const override { return false; }
-  std::optional<Vec2> resolve(Vec2, double) const override { return std::nullopt; }
-  double distance_to_solid(Vec2) const override { return 1.0; }
-  std::optional<double> front_y_at(double x) const override {
-    return x >= 0 && x <= 100 ? std::optional<double>(y_) : std::nullopt;
-  }
-
- private:
-  double y_;
-};
+using fixtures::FlatFront;
 
 class AngledRendererTest : public ::testing::Test {
  protected:

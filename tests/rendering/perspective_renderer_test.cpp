@@ -11,6 +11,7 @@
 #include "rendering/perspective_renderer.hpp"
 #include "rendering/terrain_depth_mask.hpp"
 #include "support/level_fixtures.hpp"
+#include "support/scene_fixtures.hpp"
 
 using platform::Color;
 using platform::Grid;
@@ -229,20 +230,7 @@ class PerspectiveRendererTest : public ::testing::Test {
   std::unique_ptr<LevelRenderer> renderer;
 };
 
-// A front line at a fixed y across x 0..100.
-class FlatFront : public levels::FootprintShape {
- public:
-  explicit FlatFront(double y) : y_(y) {}
-  bool hits_disk(Vec2, double) const override { return false; }
-  std::optional<Vec2> resolve(Vec2, double) const override { return std::nullopt; }
-  double distance_to_solid(Vec2) const override { return 1.0; }
-  std::optional<double> front_y_at(double x) const override {
-    return x >= 0 && x <= 100 ? std::optional<double>(y_) : std::nullopt;
-  }
-
- private:
-  double y_;
-};
+using fixtures::FlatFront;
 
 TEST_F(PerspectiveRendererTest, DrawsSkyGroundAndObjectsSmallerWithDistance) {
   build(fixtures::Json::array({fixtures::object("beacon", "near", 50.0, 36.0), fixtures::object("beacon", "far", 50.0, 16.0)}));
