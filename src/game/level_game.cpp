@@ -344,11 +344,10 @@ void LevelGame::finish_object_dialogue(const std::string& object_id) {
   if (!object) return;
   object->dialogue_completed = true;
   if (const auto& reward = object->dialogue_journal) {
-    std::string id = reward->id.value_or(object->object_id);
-    if (id.rfind("dialogue:", 0) != 0) id = "dialogue:" + id;
-    if (!s.research_journal.contains(id))
-      s.research_journal.add({id, reward->category.value_or("Диалог"), reward->title_text().value_or(object->label),
-                              reward->status.value_or("Завершён"), reward->text.value_or("")});
+    // The level was checked at load: the entry fits a saved journal.
+    auto entry = levels::reward_entry(*reward, object->object_id, object->label);
+    s.research_journal.add({std::move(entry.id), std::move(entry.category), std::move(entry.title),
+                            std::move(entry.status), std::move(entry.text)});
   }
   const auto& new_state = object->dialogue_effect.beacon_state;
   if (object->kind == levels::ObjectKind::Beacon && new_state) object->beacon_state = *new_state;
