@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "core/process_exit.hpp"
+#include "campaign/briefing.hpp"
+#include "campaign/story_scenes.hpp"
 #include "core/settings.hpp"
 #include "dialogue/yarn_dialogue.hpp"
 #include "levels/object_presets.hpp"
@@ -30,6 +32,11 @@ LevelGame::LevelGame(const Level& level)
       level_(level) {
   display_ = &platform::Display::open(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT, settings::FULLSCREEN);
   display_->set_caption("Hollowmere - " + level_.name.str());
+  save_outing = [] {
+    std::cout << "[SESSION SAVE] not saved: the outing cannot be captured yet" << std::endl;
+    return std::optional<std::string>();
+  };
+  load_outing = [] { return std::optional<std::string>("Загрузка сохранений пока недоступна."); };
   components_ = build_components();
   overlays_ = make_play_overlays();
   dialogue_programs_ = load_level_dialogues(world(), level_.id.str());
@@ -87,7 +94,28 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
         return id.first ? input_.held_button(id.second) : input_.held(platform::Key(id.second));
       },
       [this] { return clock(); });
+  next->briefing = std::make_unique<LevelBriefing>(ui::make_font(settings::UI_FONT_SIZE),
+                                                   ui::make_font(settings::UI_TITLE_SIZE),
+                                                   campaign::level_missions(world.level));
   return next;
+}
+
+bool LevelGame::campaign_level() const { return level_.id.str() == campaign::CAMPAIGN_LEVEL_ID; }
+
+bool LevelGame::save_progress() {
+  if (auto error = save_outing()) {
+    show_message("Сохранение не выполнено", *error);
+    return false;
+  }
+  return true;
+}
+
+bool LevelGame::load_progress() {
+  if (auto error = load_outing()) {
+    show_message("Загрузка не выполнена", *error);
+    return false;
+  }
+  return true;
 }
 
 void LevelGame::bind_manual_map(GameComponents& bundle) {
@@ -438,7 +466,9 @@ void LevelGame::update(double dt) {
     return;
   }
   if (!step_open_dialogue(dt)) return;
-  // The campaign's automatic actions and its panels join here.
+  // The campaign's automatic actions join here. A panel waiting for the
+  // player (the briefing, the campaign's) holds the rest.
+  if (held_by_overlays(PlayHold::Panel)) return;
   if (!step_auto_dialogue()) return;
   if (!input_.held(Key::E)) frame_.debris_key_held = false;
   if (danger && !frame_.danger_held) renderer().toggle_danger();
