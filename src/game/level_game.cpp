@@ -4,9 +4,9 @@
 #include <cmath>
 #include <iostream>
 
-#include "core/process_exit.hpp"
 #include "campaign/briefing.hpp"
 #include "campaign/story_scenes.hpp"
+#include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "dialogue/yarn_dialogue.hpp"
 #include "levels/object_presets.hpp"
