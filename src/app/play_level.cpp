@@ -125,6 +125,9 @@ void main(const std::vector<std::string>& args) {
     std::cout << "[LEVEL V3] Limited-frame smoke run completed." << std::endl;
     return;
   }
+  // A new game on a free level starts with its briefing; the session's
+  // title menu does this once it exists ("Новая игра").
+  if (!game.campaign_level()) game.briefing().open_new();
   game.run();
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "campaign/briefing.hpp"
+#include "campaign/story_scenes.hpp"
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "dialogue/yarn_dialogue.hpp"
@@ -30,6 +32,11 @@ LevelGame::LevelGame(const Level& level)
       level_(level) {
   display_ = &platform::Display::open(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT, settings::FULLSCREEN);
   display_->set_caption("Hollowmere - " + level_.name.str());
+  save_outing = [] {
+    std::cout << "[SESSION SAVE] not saved: the outing cannot be captured yet" << std::endl;
+    return std::optional<std::string>();
+  };
+  load_outing = [] { return std::optional<std::string>("Загрузка сохранений пока недоступна."); };
   components_ = build_components();
   overlays_ = make_play_overlays();
   dialogue_programs_ = load_level_dialogues(world(), level_.id.str());
@@ -87,7 +94,28 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
         return id.first ? input_.held_button(id.second) : input_.held(platform::Key(id.second));
       },
       [this] { return clock(); });
+  next->briefing = std::make_unique<LevelBriefing>(ui::make_font(settings::UI_FONT_SIZE),
+                                                   ui::make_font(settings::UI_TITLE_SIZE),
+                                                   campaign::level_missions(world.level));
   return next;
+}
+
+bool LevelGame::campaign_level() const { return level_.id.str() == campaign::CAMPAIGN_LEVEL_ID; }
+
+bool LevelGame::save_progress() {
+  if (auto error = save_outing()) {
+    show_message("Сохранение не выполнено", *error);
+    return false;
+  }
+  return true;
+}
+
+bool LevelGame::load_progress() {
+  if (auto error = load_outing()) {
+    show_message("Загрузка не выполнена", *error);
+    return false;
+  }
+  return true;
 }
 
 void LevelGame::bind_manual_map(GameComponents& bundle) {
@@ -345,11 +373,10 @@ void LevelGame::finish_object_dialogue(const std::string& object_id) {
   if (!object) return;
   object->dialogue_completed = true;
   if (const auto& reward = object->dialogue_journal) {
-    std::string id = reward->id.value_or(object->object_id);
-    if (id.rfind("dialogue:", 0) != 0) id = "dialogue:" + id;
-    if (!s.research_journal.contains(id))
-      s.research_journal.add({id, reward->category.value_or("Диалог"), reward->title_text().value_or(object->label),
-                              reward->status.value_or("Завершён"), reward->text.value_or("")});
+    // The level was checked at load: the entry fits a saved journal.
+    auto entry = levels::reward_entry(*reward, object->object_id, object->label);
+    s.research_journal.add({std::move(entry.id), std::move(entry.category), std::move(entry.title),
+                            std::move(entry.status), std::move(entry.text)});
   }
   const auto& new_state = object->dialogue_effect.beacon_state;
   if (object->kind == levels::ObjectKind::Beacon && new_state) object->beacon_state = *new_state;
@@ -440,7 +467,9 @@ void LevelGame::update(double dt) {
     return;
   }
   if (!step_open_dialogue(dt)) return;
-  // The campaign's automatic actions and its panels join here.
+  // The campaign's automatic actions join here. A panel waiting for the
+  // player (the briefing, the campaign's) holds the rest.
+  if (held_by_overlays(PlayHold::Panel)) return;
   if (!step_auto_dialogue()) return;
   if (!input_.held(Key::E)) frame_.debris_key_held = false;
   if (danger && !frame_.danger_held) renderer().toggle_danger();

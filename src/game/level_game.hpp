@@ -18,6 +18,7 @@
 #include "dialogue/object_dialogues.hpp"
 #include "entities/player.hpp"
 #include "game/dialogue_scripts.hpp"
+#include "game/level_briefing.hpp"
 #include "game/overlays.hpp"
 #include "instruments/magnetometer.hpp"
 #include "core/settings.hpp"
@@ -53,6 +54,7 @@ struct GameComponents {
   std::unique_ptr<ui::NavigationTablet> navigation_tablet;
   std::unique_ptr<ui::MagneticPanel> magnetic_panel;
   std::unique_ptr<ui::DialogPanel> dialog_panel;
+  std::unique_ptr<LevelBriefing> briefing;  // drawn and asked on free levels only
   campaign::ResearchJournal research_journal;
   campaign::OutingVitals vitals;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
@@ -95,6 +97,18 @@ class LevelGame {
   explicit LevelGame(const Level& level);
 
   void run();
+
+  // Saving and loading the outing: the briefing's start, the campaign's
+  // steps and F5/F9 all go through these two, which the session replaces
+  // with its own. Each returns nothing on success or the text the player is
+  // shown. Until the whole game can be captured, a save only says so in the
+  // log and a load is refused.
+  using ProgressAction = std::function<std::optional<std::string>()>;
+  ProgressAction save_outing, load_outing;
+  // F5 and F9: on failure the message "Сохранение не выполнено" or
+  // "Загрузка не выполнена" with the text. True on success.
+  bool save_progress();
+  bool load_progress();
   void handle_events();
   void update(double dt);
   void draw();
@@ -161,6 +175,10 @@ class LevelGame {
   bool message_shown() const { return components_->message_panel->is_visible(); }
   bool tablet_open() const { return components_->navigation_tablet->is_open(); }
   bool dialogue_shown() const { return components_->dialog_panel->is_visible(); }
+  LevelBriefing& briefing() { return *components_->briefing; }
+  // The briefing belongs to free levels; the campaign has its own panels.
+  bool briefing_open() const { return !campaign_level() && components_->briefing->is_open(); }
+  bool campaign_level() const;
   // After the dialogue panel closed: the object's dialogue counts as
   // finished, and the E press that closed it does not interact too.
   void dialogue_closed();

@@ -94,6 +94,23 @@ class SessionOverlay final : public Overlay {
   }
 };
 
+// The briefing of a free level takes every event while open; the
+// conversation it starts comes before it, and the session's close request too.
+class BriefingOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    if (!game.briefing_open()) return false;
+    return game.briefing().handle_event(game, event);
+  }
+  PlayHold holds_play(const LevelGame& game) const override {
+    return game.briefing_open() ? PlayHold::Panel : PlayHold::None;
+  }
+  DrawLayer layer() const override { return DrawLayer::Briefing; }
+  void draw(LevelGame& game, platform::Surface&) override {
+    if (!game.death_shown() && game.briefing_open()) game.briefing().draw(game);
+  }
+};
+
 // The open tablet takes every key and mouse event, so nothing acts on play
 // behind it; the close request goes on to whoever handles it.
 class NavigationTabletOverlay final : public Overlay {
@@ -175,6 +192,7 @@ std::vector<std::unique_ptr<Overlay>> make_play_overlays() {
   out.push_back(std::make_unique<MessageOverlay>());
   out.push_back(std::make_unique<DialogueOverlay>());
   out.push_back(std::make_unique<SessionOverlay>());
+  out.push_back(std::make_unique<BriefingOverlay>());
   out.push_back(std::make_unique<NavigationTabletOverlay>());
   out.push_back(std::make_unique<MagneticPanelOverlay>());
   out.push_back(std::make_unique<PlayKeysOverlay>());

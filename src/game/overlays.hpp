@@ -15,14 +15,16 @@ namespace game {
 class LevelGame;
 
 // How far an overlay holds play: not at all, the whole simulation (menus,
-// the death screen) or only the player's movement and oxygen (a message,
-// the navigation tablet), after falls and defeats have had their turn.
-enum class PlayHold { None, Simulation, Movement };
+// the death screen), everything but the conversations it opens (a panel
+// waiting for the player: the briefing) or only the player's movement and
+// oxygen (a message, the navigation tablet), after falls and defeats have
+// had their turn.
+enum class PlayHold { None, Simulation, Panel, Movement };
 
 // Where an overlay is drawn among the fixed layers over the scene.
 // The death screen replaces the scene, so it is drawn first.
 enum class DrawLayer {
-  Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Tablet = 4, Message = 5, Fade = 6, Dialogue = 7
+  Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Tablet = 4, Briefing = 5, Message = 6, Fade = 7, Dialogue = 8
 };
 
 class Overlay {
@@ -36,7 +38,7 @@ class Overlay {
 };
 
 // The overlays of level play in event order: the message, the open
-// dialogue, the session's death screen and close request, the navigation tablet, the magnetic panel,
+// dialogue, the session's death screen and close request, the briefing, the navigation tablet, the magnetic panel,
 // the play keys, and the layers that only draw (prompt, fall fade).
 std::vector<std::unique_ptr<Overlay>> make_play_overlays();
 

@@ -401,6 +401,24 @@ void validate_navigation_point(const NavigationPoint& point, const BoundsSetting
   if (!bounds.contains(p.x, p.y)) fail("Navigation point is outside playable bounds");
 }
 
+// The entry the object's reward grants must fit a saved journal, defaults
+// included: a long label becomes the title when the reward gives none.
+void check_reward_entry(const LevelObject& o) {
+  const std::string& id = o.id.str();
+  const auto reward = read_journal_reward(o.dialogue_journal.json(), id);
+  if (!reward) return;
+  const JournalRewardEntry entry = reward_entry(*reward, id, o.label.str());
+  const std::pair<const char*, const std::string*> fields[] = {{"id", &entry.id},
+                                                               {"category", &entry.category},
+                                                               {"title", &entry.title},
+                                                               {"status", &entry.status},
+                                                               {"text", &entry.text}};
+  for (const auto& [key, value] : fields)
+    if (platform::utf8_length(*value) > JOURNAL_TEXT_LIMIT)
+      fail(id + ".dialogue_journal gives a journal " + key + " longer than " + std::to_string(JOURNAL_TEXT_LIMIT) +
+           " characters");
+}
+
 void validate_common(const LevelObject& o, const WorldSettings& world) {
   if (!non_blank_string(o.id.json())) fail("Object id must be a non-empty string");
   if (!non_blank_string(o.label.json())) fail("Object label must be a non-empty string");
@@ -409,7 +427,7 @@ void validate_common(const LevelObject& o, const WorldSettings& world) {
   if (!o.dialogue_once.json().is_boolean()) fail(id + ".dialogue_once must be a boolean");
   if (!o.dialogue_auto.json().is_boolean()) fail(id + ".dialogue_auto must be a boolean");
 
-  read_journal_reward(o.dialogue_journal.json(), id);
+  check_reward_entry(o);
   read_dialogue_effect(o.dialogue_effect.json(), id);
   if (!(o.type.json().is_string() && object_kind_of_type(o.type.str())))
     fail("Unsupported object type: " + value_text(o.type.json()));
@@ -577,9 +595,11 @@ void Level::validate() {
   check_byte(fall.alpha_min, "fall.alpha_min must be an integer from 0 to 255");
   check_not_negative(fall.mask_dilation_m, "fall.mask_dilation_m");
 
-  std::set<std::string> ids, labels;
+  std::set<std::string> ids, labels, reward_ids;
   for (const auto& object : objects) {
     validate_common(*object, world);
+    if (auto reward = read_journal_reward(object->dialogue_journal.json(), object->id.str()))
+      reward_ids.insert(reward_entry(*reward, object->id.str(), object->label.str()).id);
     // Each record class is made for its kind alone, so the casts hold.
     switch (object->kind()) {
       case ObjectKind::Crater: validate_crater(static_cast<const CraterObject&>(*object)); break;
@@ -595,6 +615,8 @@ void Level::validate() {
     if (!ids.insert(object->id.str()).second) fail("Duplicate object id: " + object->id.str());
     if (!labels.insert(object->label.str()).second) fail("Duplicate object label: " + object->label.str());
   }
+  if (reward_ids.size() > JOURNAL_ENTRY_LIMIT)
+    fail("Dialogue rewards give more than " + std::to_string(JOURNAL_ENTRY_LIMIT) + " journal entries");
 }
 
 // ---------------------------------------------------------------- dialogue rewards
@@ -602,6 +624,13 @@ void Level::validate() {
 std::optional<std::string> JournalReward::title_text() const {
   if (title.is_string() && !title.get_ref<const std::string&>().empty()) return title.get<std::string>();
   return std::nullopt;
+}
+
+JournalRewardEntry reward_entry(const JournalReward& reward, const std::string& object_id, const std::string& label) {
+  std::string id = reward.id.value_or(object_id);
+  if (!id.starts_with(DIALOGUE_JOURNAL_PREFIX)) id = std::string(DIALOGUE_JOURNAL_PREFIX) + id;
+  return {std::move(id), reward.category.value_or("Диалог"), reward.title_text().value_or(label),
+          reward.status.value_or("Завершён"), reward.text.value_or("")};
 }
 
 std::optional<JournalReward> read_journal_reward(const Json& journal, const std::string& id) {

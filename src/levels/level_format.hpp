@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/geometry.hpp"
@@ -245,6 +246,22 @@ struct JournalReward {
 
   std::optional<std::string> title_text() const;
 };
+
+// What a saved game keeps of the journal: so many entries, each text at most
+// so many characters (code points). A level whose rewards could break them
+// would make every save after that dialogue fail, so it is refused at load.
+inline constexpr std::size_t JOURNAL_ENTRY_LIMIT = 10000;
+inline constexpr std::size_t JOURNAL_TEXT_LIMIT = 20000;
+// Entry ids of dialogue rewards begin with this, apart from object ids.
+inline constexpr std::string_view DIALOGUE_JOURNAL_PREFIX = "dialogue:";
+
+// The journal entry a completed dialogue grants, with every default filled:
+// the id gets the prefix, the category "Диалог", the title the object's
+// label (also for a blank or non-text title), the status "Завершён".
+struct JournalRewardEntry {
+  std::string id, category, title, status, text;
+};
+JournalRewardEntry reward_entry(const JournalReward& reward, const std::string& object_id, const std::string& label);
 
 // What an object's completed dialogue does to the object itself.
 struct DialogueEffect {

@@ -82,6 +82,11 @@ void Input::track(const Event& event) {
   if (event.type == Event::Type::KeyUp) held_.erase(event.key);
   if (event.type == Event::Type::MouseDown) held_buttons_.insert(event.button);
   if (event.type == Event::Type::MouseUp) held_buttons_.erase(event.button);
+  if (event.type == Event::Type::MouseDown || event.type == Event::Type::MouseUp ||
+      event.type == Event::Type::MouseMotion) {
+    mouse_x_ = event.x;
+    mouse_y_ = event.y;
+  }
 }
 
 }  // namespace platform

@@ -46,6 +46,10 @@ class Input {
   // frame still counts for keys that are polled each update.
   bool held_or_tapped(Key key) const { return held(key) || tapped_.count(key) != 0; }
   void clear_taps() { tapped_.clear(); }
+  // Where the mouse was at its last event, in logical screen pixels; panels
+  // light the button under it.
+  int mouse_x() const { return mouse_x_; }
+  int mouse_y() const { return mouse_y_; }
   // Feeds an event as if it came from the window (tests and scripted runs).
   void inject(const Event& event);
   void release_all() {
@@ -57,6 +61,7 @@ class Input {
   void track(const Event& event);
   std::set<Key> held_;
   std::set<int> held_buttons_;
+  int mouse_x_ = -1, mouse_y_ = -1;  // off the screen until the mouse moves
   std::set<Key> tapped_;  // went down since the last clear_taps()
   std::vector<Event> injected_;  // handed out by the next poll, before the window's
 };

@@ -68,10 +68,10 @@ void check_route(const Json& document, Vec2 estimate) {
           "Конец маршрута не совпадает с положением на планшете");
 }
 
-// The research journal's entries.
-void check_journal(const Json& document, const ObjectsById& objects) {
+}  // namespace
+
+void check_journal(const Json& journal, const std::function<bool(const std::string&)>& is_level_object) {
   static const std::set<std::string> KEYS = {"object_id", "category", "title", "status", "text"};
-  const Json& journal = member(document, "journal");
   require(journal.is_array() && journal.size() <= MAX_JOURNAL_ENTRIES, "Некорректный журнал");
   std::set<std::string> seen;
   for (const Json& entry : journal) {
@@ -83,12 +83,10 @@ void check_journal(const Json& document, const ObjectsById& objects) {
       require(value.is_string() && platform::utf8_length(value.get_ref<const std::string&>()) <= MAX_JOURNAL_TEXT,
               "Некорректный текст журнала");
     const std::string& id = entry.at("object_id").get_ref<const std::string&>();
-    const bool known = objects.count(id) > 0 || id.starts_with(DIALOGUE_JOURNAL_PREFIX);
+    const bool known = id.starts_with(DIALOGUE_JOURNAL_PREFIX) || is_level_object(id);
     require(known && seen.insert(id).second, "Неизвестный или повторный объект журнала");
   }
 }
-
-}  // namespace
 
 void check_player_beacons(const Json& player_beacons, const std::set<std::string>& level_ids) {
   try {
@@ -134,7 +132,7 @@ const Json& validate_payload(const Json& document, const levels::Level& level, M
     require(objects.at(id)->kind() == levels::ObjectKind::Debris, "В собранных обломках указан другой тип объекта");
 
   check_route(document, estimate);
-  check_journal(document, objects);
+  check_journal(member(document, "journal"), [&](const std::string& id) { return objects.count(id) > 0; });
 
   const Json& magnetometer = member(document, "magnetometer");
   require(magnetometer.is_object(), "Нет библиотеки магнитометра");

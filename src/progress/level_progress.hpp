@@ -24,9 +24,9 @@ inline constexpr int PROGRESS_VERSION = 1;
 // Bounds on what a document may hold; a hostile file must not make a load
 // build millions of route points or journal entries.
 inline constexpr std::size_t MAX_ROUTE_POINTS = 200000;
-inline constexpr std::size_t MAX_JOURNAL_ENTRIES = 10000;
-inline constexpr std::size_t MAX_JOURNAL_TEXT = 20000;  // code points per field
-inline constexpr const char* DIALOGUE_JOURNAL_PREFIX = "dialogue:";
+inline constexpr std::size_t MAX_JOURNAL_ENTRIES = levels::JOURNAL_ENTRY_LIMIT;
+inline constexpr std::size_t MAX_JOURNAL_TEXT = levels::JOURNAL_TEXT_LIMIT;  // code points per field
+inline constexpr std::string_view DIALOGUE_JOURNAL_PREFIX = levels::DIALOGUE_JOURNAL_PREFIX;
 
 // How far the saved route may end from the saved estimate: both were written
 // from the same numbers, so only text round-off separates them.
@@ -49,6 +49,12 @@ struct SectionChecks {
 
 // The beacons' own check of the `player_beacons` section, for SectionChecks.
 void check_player_beacons(const platform::Json& player_beacons, const std::set<std::string>& level_ids);
+
+// The `journal` section: at most MAX_JOURNAL_ENTRIES entries, each an
+// object of exactly the five text fields, none longer than MAX_JOURNAL_TEXT,
+// its id a level object's (`is_level_object`) or a dialogue reward's, and
+// each id once. Raises ProgressError.
+void check_journal(const platform::Json& journal, const std::function<bool(const std::string&)>& is_level_object);
 
 // Checks the document against the level and the field sources, section by
 // section in a fixed order; the first fault raises ProgressError. The

@@ -95,17 +95,31 @@ const platform::Surface& rendered_text(const platform::Font& font, std::string_v
   return cache.put(key, font.render(text, color));
 }
 
+namespace {
+
+platform::Image& skin_artwork(const std::string& key) {
+  static LruCache<std::string, platform::Image> artwork(SKIN_ART_CACHE_LIMIT);
+  platform::Image* art = artwork.find(key);
+  if (!art) art = &artwork.put(key, platform::load_image(key));
+  return *art;
+}
+
+}  // namespace
+
+platform::TextSize artwork_size(const fs::path& path) {
+  const platform::Image& art = skin_artwork(path.string());
+  return {art.width(), art.height()};
+}
+
 void draw_frame(platform::Surface& screen, const platform::Rect& rect, const fs::path& path) {
   if (rect.w <= 0 || rect.h <= 0) return;
-  static LruCache<std::string, platform::Image> artwork(SKIN_ART_CACHE_LIMIT);
   // Stretched once per size and prepared for drawing every frame.
   static LruCache<std::tuple<std::string, int, int>, platform::Picture> stretched(STRETCHED_ART_CACHE_LIMIT);
   const std::string key = path.string();
   platform::Picture* scaled = stretched.find({key, rect.w, rect.h});
   if (!scaled) {
-    platform::Image* art = artwork.find(key);
-    if (!art) art = &artwork.put(key, platform::load_image(path));
-    scaled = &stretched.put({key, rect.w, rect.h}, platform::Picture(platform::smooth_scale(*art, rect.w, rect.h).to_surface(),
+    const platform::Image& art = skin_artwork(key);
+    scaled = &stretched.put({key, rect.w, rect.h}, platform::Picture(platform::smooth_scale(art, rect.w, rect.h).to_surface(),
                                                                      platform::PictureBlend::Plain));
   }
   scaled->draw(screen, rect.x, rect.y);

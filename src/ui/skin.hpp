@@ -33,6 +33,8 @@ FontHandle find_font(const std::filesystem::path& fonts_dir, int size, FontRole 
 // Draws the artwork at `path` stretched smoothly to `rect`. Raises
 // platform::ImageError when the file cannot be loaded.
 void draw_frame(platform::Surface& screen, const platform::Rect& rect, const std::filesystem::path& path);
+// The size of the artwork at `path`, from the same cache; raises like draw_frame.
+platform::TextSize artwork_size(const std::filesystem::path& path);
 
 // Veils the whole screen in `veil` except the band of `panel` between its
 // rounded corners, which the opaque panel drawn next covers anyway.

@@ -13,10 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr int SLANT = 4;        // the outline leans this far across the height
-constexpr int INNER_SLANT = 7;  // the inner outline's top-left corner, from the left edge
-constexpr int INNER_INSET = 3;
-constexpr int LABEL_MARGIN_X = 16, LABEL_MARGIN_Y = 8;
+constexpr int INNER_INSET = 3;  // the inner outline runs this far inside the outer one
 
 void outline(platform::Surface& s, int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3, platform::Color c) {
   platform::draw_line(s, x0, y0, x1, y1, 1, c);
@@ -45,26 +42,28 @@ ButtonLook button_look(bool enabled, bool primary, bool hovered) {
 }
 
 void draw_slanted_button(platform::Surface& surface, const platform::Rect& rect, const std::string& label,
-                         const platform::Font& font, ButtonLook look) {
+                         const platform::Font& font, ButtonLook look, const SlantShape& shape) {
   const ButtonColors colors = button_colors(look);
   const int left = rect.x, top = rect.y, right = rect.x + rect.w, bottom = rect.y + rect.h;
-  // Filled row by row: the left edge runs from left + 4 at the top to left at
-  // the bottom, the right edge from right to right - 4.
+  // Filled row by row: the left edge runs from left + cut at the top to left
+  // at the bottom, the right edge from right to right - cut.
+  const int cut = shape.cut;
   const int height = std::max(1, bottom - top);
   for (int y = top; y <= bottom; ++y) {
     const double t = double(y - top) / height;
-    const int x0 = numbers::round_px(left + SLANT * (1 - t)), x1 = numbers::round_px(right - SLANT * t);
+    const int x0 = numbers::round_px(left + cut * (1 - t)), x1 = numbers::round_px(right - cut * t);
     surface.fill_rect({x0, y, x1 - x0 + 1, 1}, colors.background);
   }
-  outline(surface, left + SLANT, top, right, top, right - SLANT, bottom, left, bottom, colors.border);
+  outline(surface, left + cut, top, right, top, right - cut, bottom, left, bottom, colors.border);
   const platform::Color inner{std::uint8_t(colors.border.r / 2), std::uint8_t(colors.border.g / 2),
                               std::uint8_t(colors.border.b / 2), 255};
-  outline(surface, left + INNER_SLANT, top + INNER_INSET, right - INNER_INSET, top + INNER_INSET, right - INNER_SLANT,
-          bottom - INNER_INSET, left + INNER_INSET, bottom - INNER_INSET, inner);
+  if (shape.inner_always || (rect.h > 10 && rect.w > 20))
+    outline(surface, left + cut + INNER_INSET, top + INNER_INSET, right - INNER_INSET, top + INNER_INSET,
+            right - cut - INNER_INSET, bottom - INNER_INSET, left + INNER_INSET, bottom - INNER_INSET, inner);
 
   const platform::Surface& text = rendered_text(font, label, colors.text);
   if (!text.valid()) return;
-  const int max_w = std::max(1, rect.w - LABEL_MARGIN_X), max_h = std::max(1, rect.h - LABEL_MARGIN_Y);
+  const int max_w = std::max(1, rect.w - shape.label_margin_x), max_h = std::max(1, rect.h - shape.label_margin_y);
   const double scale = std::min({1.0, double(max_w) / text.width(), double(max_h) / text.height()});
   const int cx = left + rect.w / 2, cy = top + rect.h / 2;
   if (scale >= 1.0) {

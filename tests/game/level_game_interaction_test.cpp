@@ -232,6 +232,24 @@ TEST_F(InteractionTest, JournalEntryTakesWhatTheLevelGivesAndFallsBackForTheRest
   EXPECT_EQ(object("d").beacon_state, "on");
 }
 
+TEST_F(InteractionTest, JShowsTheJournalNumberedInTheOrderOfFindings) {
+  make(fixtures::Json::array({fixtures::object("beacon", "b", 30.0, 40.0, {{"dialogue_journal", {{"title", "Маяк"}}}}),
+                              fixtures::object("debris", "d", 70.0, 40.0, {{"dialogue_journal", {{"text", "Обломок."}}}})}));
+  game->finish_object_dialogue("d");
+  game->finish_object_dialogue("b");
+  key(Key::J, true);
+  game->handle_events();
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().message_panel->title(), "Журнал исследований");
+  EXPECT_EQ(game->state().message_panel->text(),
+            "Материалы текущей вылазки.\nКоординатная привязка в этой версии не выполняется."
+            "\n\n--------------------\n\n"
+            "1. Label d\nРаздел: Диалог\nСтатус: Завершён\n\nОбломок."
+            "\n\n--------------------\n\n"
+            "2. Маяк\nРаздел: Диалог\nСтатус: Завершён\n\n"
+            "Подробное описание отсутствует. Подойдите к участку и осмотрите его.");
+}
+
 TEST_F(InteractionTest, PromptAtBaseAndNearAnObject) {
   make(fixtures::Json::array({fixtures::object("beacon", "b", 56.0, 40.0)}));
   EXPECT_EQ(game->interaction_prompt(), "E — вернуться к команде");

@@ -719,3 +719,40 @@ TEST_F(LevelFile, TopLevelMustBeAnObject) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ journal rewards
+
+// A reward is checked as the entry it grants, defaults filled in: a level
+// whose entry a saved journal could not hold would make every later save fail.
+TEST(LevelValidation, JournalRewardsMustFitASavedJournal) {
+  const auto text = [](std::size_t letters) {
+    std::string out;
+    for (std::size_t i = 0; i < letters; ++i) out += "ж";  // two bytes, one character
+    return out;
+  };
+  const auto reward = [](Json journal) { return add("debris", "/dialogue_journal", std::move(journal)); };
+  const auto labelled = [&](std::size_t letters, Json journal) {
+    return both(reward(std::move(journal)), [=](Json& d) { d["objects"][0]["label"] = text(letters); });
+  };
+  const std::string limit = std::to_string(levels::JOURNAL_TEXT_LIMIT);
+  const auto longer = [&](const char* key) {
+    return "o1.dialogue_journal gives a journal " + std::string(key) + " longer than " + limit + " characters";
+  };
+  expect_messages({
+      {"text at the limit", reward({{"text", text(20000)}}), "<loaded>"},
+      {"text over it", reward({{"text", text(20001)}}), longer("text")},
+      {"status over it", reward({{"status", text(20001)}}), longer("status")},
+      {"category over it", reward({{"category", text(20001)}}), longer("category")},
+      {"title over it", reward({{"title", text(20001)}}), longer("title")},
+      {"id filling the limit with its prefix", reward({{"id", text(19991)}}), "<loaded>"},
+      {"id over the limit once prefixed", reward({{"id", text(19992)}}), longer("id")},
+      {"prefixed id at the limit", reward({{"id", "dialogue:" + text(19991)}}), "<loaded>"},
+      {"object id over the limit once prefixed", both(reward({{"status", "x"}}), set("/objects/0/id", text(19992))),
+       text(19992) + ".dialogue_journal gives a journal id longer than " + limit + " characters"},
+      {"long label under a title of its own", labelled(20001, {{"title", "Маяк"}}), "<loaded>"},
+      {"long label as the title", labelled(20001, {{"text", "x"}}), longer("title")},
+      {"long label behind a blank title", labelled(20001, {{"title", ""}}), longer("title")},
+      {"long label behind a title that is no text", labelled(20001, {{"title", 7}}), longer("title")},
+      {"long label without a reward", labelled(20001, Json::object()), "<loaded>"},
+  });
+}

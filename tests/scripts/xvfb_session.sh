@@ -33,6 +33,9 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
 # start_game LEVEL [MORE OPTIONS...]: a shipped map's file name, or a path.
+# A free level opens on its briefing, which start_game passes through to play
+# (pass_briefing) unless keep_briefing is set or a dialogue node is asked for
+# (the node's conversation comes first, over the briefing).
 start_game() {
   local level=$1
   shift
@@ -50,6 +53,46 @@ start_game() {
     echo "the game window did not appear"; cat "$work/Hollowmere/game.log" || true; exit 1
   fi
   sleep 1
+  case " $* " in *" --dialog-node "*) return ;; esac
+  [ -n "${keep_briefing:-}" ] || pass_briefing
+}
+
+# The briefing's buttons on the 1280 x 720 screen: the first centred at
+# (640, 277), one every 64 px below.
+click_briefing() {
+  xdotool mousemove 640 $((277 + 64 * $1)) click 1
+  sleep 0.3
+}
+
+# Goes through the crew's talk (E on, 1 for each choice) until its end is
+# logged. How many presses that takes depends on how fast the machine types.
+finish_the_talk() {
+  for _ in $(seq 80); do
+    log_has "[DIALOG] finished None" && break
+    xdotool key e
+    sleep 0.2
+    xdotool key 1
+    sleep 0.1
+  done
+  log_has "[DIALOG] finished None" || { echo "the crew's talk did not end"; cat "$work/Hollowmere/game.log"; exit 1; }
+  sleep 0.3
+}
+
+hear_the_crew() {
+  click_briefing 0
+  finish_the_talk
+}
+
+# Talk, the first mission, start: play goes on from there.
+pass_briefing() {
+  # The first input after the window appears may only focus it.
+  xdotool key shift
+  hear_the_crew
+  click_briefing 1
+  click_briefing 0
+  click_briefing 2
+  for _ in $(seq 40); do log_has "[BRIEFING] outing started" && break; sleep 0.05; done
+  log_has "[BRIEFING] outing started" || { echo "the briefing did not start the outing"; cat "$work/Hollowmere/game.log"; exit 1; }
 }
 
 # Ends the game with the window manager's quit signal and checks a clean exit.

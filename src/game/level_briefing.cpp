@@ -1,0 +1,88 @@
+#include "game/level_briefing.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "game/level_game.hpp"
+#include "ui/briefing_panel.hpp"
+
+namespace game {
+
+using platform::Event;
+
+LevelBriefing::LevelBriefing(ui::FontHandle font, ui::FontHandle title_font, std::vector<campaign::Mission> missions)
+    : font_(std::move(font)), title_font_(std::move(title_font)), missions_(std::move(missions)) {}
+
+void LevelBriefing::open_new() {
+  state_ = campaign::BriefingState{};
+  state_.active = true;
+  scroll_ = 0;
+}
+
+void LevelBriefing::restore(const campaign::BriefingState& state) {
+  state_ = state;
+  state_.active = false;
+  scroll_ = 0;
+}
+
+void LevelBriefing::act(LevelGame& game, const std::string& action) {
+  std::cout << "[BRIEFING] " << action << std::endl;
+  if (action == "talk") {
+    // Opened by the next update, like every conversation: a script that
+    // fails to start shows its message there and the briefing stays.
+    game.frame().dialog_node_pending = INTRO_NODE;
+    game.frame().dialog_object_id.reset();
+    state_.intro_done = true;
+  } else if (action == "missions") {
+    state_.tab = campaign::BriefingTab::Missions;
+    scroll_ = 0;
+  } else if (action == "back") {
+    state_.tab = campaign::BriefingTab::Base;
+    scroll_ = 0;
+  } else if (action.starts_with("mission:")) {
+    const std::string key = action.substr(8);
+    if (campaign::mission_text(missions_, key).empty()) return;
+    state_.mission = key;
+    state_.tab = campaign::BriefingTab::Base;
+    scroll_ = 0;
+  } else if (action == "start" && campaign::can_start(state_)) {
+    // Closed first, so the save keeps the outing as started.
+    state_.active = false;
+    if (auto error = game.save_outing()) {
+      std::cout << "[BRIEFING] not started: " << *error << std::endl;
+      state_.active = true;
+      game.show_message("Сохранение не выполнено", *error);
+      return;
+    }
+    std::cout << "[BRIEFING] outing started: " << objective() << std::endl;
+  }
+}
+
+bool LevelBriefing::handle_event(LevelGame& game, const Event& event) {
+  if (!is_open()) return false;
+  const campaign::BriefingScreen screen = shown();
+  const auto layout = ui::briefing_layout(game.screen().width(), game.screen().height(), screen.buttons.size(), scroll_);
+  switch (event.type) {
+    case Event::Type::MouseWheel:
+      // Kept within what overflows, so scrolling back up answers at once.
+      scroll_ = std::clamp(scroll_ - event.wheel_y * ui::BRIEFING_WHEEL_STEP, 0, layout.max_scroll);
+      break;
+    case Event::Type::MouseDown:
+      if (event.button != 1) break;
+      if (auto action = ui::briefing_action_at(layout, screen, event.x, event.y)) act(game, *action);
+      break;
+    case Event::Type::KeyDown:
+      if (event.key == platform::Key::F5) game.save_progress();
+      if (event.key == platform::Key::F9) game.load_progress();
+      break;
+    default: break;
+  }
+  return true;
+}
+
+void LevelBriefing::draw(LevelGame& game) {
+  if (!is_open() || game.dialogue_shown()) return;
+  ui::draw_briefing(game.screen(), *font_, *title_font_, shown(), scroll_);
+}
+
+}  // namespace game

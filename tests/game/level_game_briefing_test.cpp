@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "campaign/story_scenes.hpp"
+#include "game/level_game.hpp"
+#include "support/game_events.hpp"
+#include "support/level_fixtures.hpp"
+
+using game::LevelGame;
+using platform::Key;
+
+namespace {
+
+// Where the briefing's buttons are on the 1280 x 720 screen: the first
+// centred at (640, 277), one every 64 px below.
+int button_y(int index) { return 277 + 64 * index; }
+
+class BriefingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  // Spawn (50, 40); a beacon within reach, so a stray E would switch it.
+  void make(fixtures::Json more = fixtures::Json::array(), bool campaign = false) {
+    fixtures::Json objects = fixtures::Json::array({fixtures::object("beacon", "near", 52.0, 40.0, {{"state", "off"}}),
+                                                    fixtures::object("debris", "wreck", 20.0, 20.0)});
+    for (auto& o : more) objects.push_back(o);
+    fixtures::Json document = fixtures::level_document(std::move(objects));
+    if (campaign) document["id"] = campaign::CAMPAIGN_LEVEL_ID;
+    game = std::make_unique<LevelGame>(levels::level_from_dict(document));
+    game->save_outing = [this] {
+      ++saves;
+      if (!briefing().is_open()) closed_when_saved = true;
+      return save_error;
+    };
+    game->load_outing = [this] {
+      ++loads;
+      return std::optional<std::string>("Для этого уровня ещё нет сохранения. Используйте F5.");
+    };
+  }
+  game::LevelBriefing& briefing() { return game->briefing(); }
+  void send(const platform::Event& event) {
+    game->input().inject(event);
+    game->handle_events();
+  }
+  void click(int index) { send(fixtures::click_at(640, button_y(index))); }
+  // The talk opens the crew's conversation at the next update; it is then
+  // closed as the player would when it ends.
+  void hear_the_crew() {
+    click(0);
+    game->update(0.0);
+    ASSERT_TRUE(game->dialogue_shown());
+    game->state().dialog_panel->close();
+    game->dialogue_closed();
+  }
+
+  std::unique_ptr<LevelGame> game;
+  int saves = 0, loads = 0;
+  bool closed_when_saved = false;
+  std::optional<std::string> save_error;
+};
+
+}  // namespace
+
+TEST_F(BriefingTest, TalkMissionsAndStart) {
+  make();
+  EXPECT_FALSE(briefing().is_open()) << "a game is built with the briefing closed";
+  briefing().open_new();
+  EXPECT_EQ(briefing().missions().size(), 1u);
+
+  // Start is disabled at first: the click does nothing.
+  click(2);
+  EXPECT_TRUE(briefing().is_open());
+  EXPECT_EQ(saves, 0);
+
+  // The talk opens "Intro" tied to no object and counts as heard at once.
+  click(0);
+  EXPECT_TRUE(briefing().state().intro_done);
+  game->update(0.0);
+  ASSERT_TRUE(game->dialogue_shown());
+  EXPECT_FALSE(game->frame().dialog_object_id);
+  EXPECT_EQ(game->state().dialog_panel->turns().front().speaker, "Инженер");
+  game->state().dialog_panel->close();
+  game->dialogue_closed();
+
+  // Heard but no mission yet: start still does nothing.
+  click(2);
+  EXPECT_EQ(saves, 0);
+
+  // The mission list, and back without choosing.
+  click(1);
+  EXPECT_EQ(briefing().state().tab, campaign::BriefingTab::Missions);
+  click(1);  // "Назад" follows the one mission
+  EXPECT_EQ(briefing().state().tab, campaign::BriefingTab::Base);
+  EXPECT_FALSE(briefing().state().mission);
+
+  click(1);
+  click(0);
+  EXPECT_EQ(briefing().state().mission, "wreck");
+  EXPECT_EQ(briefing().state().tab, campaign::BriefingTab::Base);
+  EXPECT_EQ(briefing().objective(), "Разобрать обломки — Label wreck");
+
+  click(2);
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(closed_when_saved) << "the outing is saved as started";
+  EXPECT_FALSE(briefing().is_open());
+  EXPECT_FALSE(game->message_shown());
+}
+
+TEST_F(BriefingTest, FailedSaveReopensTheBriefingWithTheMessage) {
+  make();
+  briefing().open_new();
+  hear_the_crew();
+  click(1);
+  click(0);
+  save_error = "Сохранение не выполнено: Не удалось сохранить прогресс: диск полон";
+  click(2);
+  EXPECT_EQ(saves, 1);
+  EXPECT_TRUE(briefing().is_open());
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().message_panel->title(), "Сохранение не выполнено");
+  EXPECT_EQ(game->state().message_panel->text(), *save_error);
+  // The state stays: once the save works, start goes.
+  game->state().message_panel->close();
+  save_error.reset();
+  click(2);
+  EXPECT_EQ(saves, 2);
+  EXPECT_FALSE(briefing().is_open());
+}
+
+TEST_F(BriefingTest, OpenBriefingTakesEveryEventAndHoldsPlay) {
+  make();
+  briefing().open_new();
+  // E, J and Tab would act on play; the briefing keeps them.
+  for (Key k : {Key::E, Key::J, Key::Tab}) send(fixtures::key_down(k));
+  EXPECT_EQ(game->world().objects.find("near")->beacon_state, "off");
+  EXPECT_FALSE(game->message_shown());
+  EXPECT_FALSE(game->tablet_open());
+  // Held movement keys move nobody while it is open.
+  send(fixtures::key_event(platform::Event::Type::KeyDown, Key::D));
+  game->update(0.5);
+  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  // F5 saves and F9 loads through the game's one way of doing either.
+  send(fixtures::key_down(Key::F5));
+  EXPECT_EQ(saves, 1);
+  EXPECT_FALSE(game->message_shown());
+  send(fixtures::key_down(Key::F9));
+  EXPECT_EQ(loads, 1);
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().message_panel->title(), "Загрузка не выполнена");
+  game->state().message_panel->close();
+  save_error = "диск полон";
+  send(fixtures::key_down(Key::F5));
+  EXPECT_EQ(game->state().message_panel->title(), "Сохранение не выполнено");
+  EXPECT_TRUE(briefing().is_open());
+}
+
+TEST_F(BriefingTest, WheelScrollsALongMissionListWithinItsLength) {
+  fixtures::Json more = fixtures::Json::array();
+  for (int i = 0; i < 5; ++i) more.push_back(fixtures::object("debris", "d" + std::to_string(i), 20.0 + 5 * i, 60.0));
+  make(more);  // six missions and "Назад": 6 x 64 + 52 = 436 px in a 312 px list
+  briefing().open_new();
+  click(1);
+  const auto wheel = [&](int notches) { send(fixtures::wheel_at(640, 400, notches)); };
+  wheel(-1);
+  EXPECT_EQ(briefing().scroll(), 48);
+  wheel(-5);
+  EXPECT_EQ(briefing().scroll(), 124);
+  wheel(1);
+  EXPECT_EQ(briefing().scroll(), 76);
+  wheel(3);
+  EXPECT_EQ(briefing().scroll(), 0);
+  // Scrolled down, the same place holds a later mission.
+  wheel(-1);
+  click(1);
+  EXPECT_EQ(briefing().state().mission, "d1") << "the third button moved up under the mouse";
+  EXPECT_EQ(briefing().scroll(), 0) << "choosing returns to the first screen, at the top";
+}
+
+TEST_F(BriefingTest, TheCampaignLevelHasNoBriefing) {
+  make(fixtures::Json::array(), true);
+  briefing().open_new();
+  EXPECT_FALSE(game->briefing_open());
+  send(fixtures::key_down(Key::J));
+  EXPECT_TRUE(game->message_shown()) << "keys reach play";
+}
