@@ -18,7 +18,7 @@ using platform::Surface;
 namespace {
 
 bool same_rect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-bool same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+using ui_fixtures::same_rgb;
 int bottom(const Rect& r) { return r.y + r.h; }
 
 std::shared_ptr<platform::Font> font(int size) { return platform::Font::open(ui_fixtures::dejavu("DejaVu Sans"), size); }
@@ -84,8 +84,8 @@ TEST(CampaignPanel, DrawnButtonsAreTheClickableOnes) {
     EXPECT_EQ(drawn[i].action, actions[i].action);
   }
   // The button under the mouse is lit; the other is not.
-  EXPECT_TRUE(same(screen.pixel(layout.buttons[0].x + 14, layout.buttons[0].y + 6), {82, 58, 23, 255}));
-  EXPECT_TRUE(same(screen.pixel(layout.buttons[1].x + 14, layout.buttons[1].y + 6), {112, 79, 29, 255}));
+  EXPECT_TRUE(same_rgb(screen.pixel(layout.buttons[0].x + 14, layout.buttons[0].y + 6), {82, 58, 23, 255}));
+  EXPECT_TRUE(same_rgb(screen.pixel(layout.buttons[1].x + 14, layout.buttons[1].y + 6), {112, 79, 29, 255}));
   // The veil darkens the scene around the window.
   const Color veiled = screen.pixel(5, 5);
   EXPECT_TRUE(veiled.r >= 9 && veiled.r <= 12 && veiled.b >= 16 && veiled.b <= 19) << int(veiled.r) << " " << int(veiled.b);
@@ -116,11 +116,11 @@ TEST(CampaignPanel, ActionButtonLeansWithItsHeight) {
     const Rect r{20, 10, 150, c.h};
     ui::draw_action(s, r, "x", *text, false);
     // The top edge starts `cut` pixels in; the bottom edge at the left.
-    EXPECT_TRUE(same(s.pixel(r.x + c.cut, r.y), {190, 132, 38, 255})) << c.h;
-    EXPECT_TRUE(same(s.pixel(r.x + c.cut - 1, r.y), {0, 0, 0, 255})) << c.h;
-    EXPECT_TRUE(same(s.pixel(r.x, r.y + r.h), {190, 132, 38, 255})) << c.h;
+    EXPECT_TRUE(same_rgb(s.pixel(r.x + c.cut, r.y), {190, 132, 38, 255})) << c.h;
+    EXPECT_TRUE(same_rgb(s.pixel(r.x + c.cut - 1, r.y), {0, 0, 0, 255})) << c.h;
+    EXPECT_TRUE(same_rgb(s.pixel(r.x, r.y + r.h), {190, 132, 38, 255})) << c.h;
     // The inner outline, at half the border's brightness, only on roomy buttons.
     const Color inner = s.pixel(r.x + 30, r.y + 3);
-    EXPECT_EQ(same(inner, {95, 66, 19, 255}), c.inner) << c.h;
+    EXPECT_EQ(same_rgb(inner, {95, 66, 19, 255}), c.inner) << c.h;
   }
 }
