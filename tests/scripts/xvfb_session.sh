@@ -64,15 +64,22 @@ click_briefing() {
   sleep 0.3
 }
 
-# Goes through the crew's talk (E on, 1 for each choice) until its end is
+# Goes through the crew's talk (E on, 1 for its choice) until its end is
 # logged. How many presses that takes depends on how fast the machine types.
+# Every press the panel takes, a number without a choice on screen too, makes
+# the next one wait 150 ms, so presses come 200 ms apart and 1 only every
+# fourth press until a choice is logged.
 finish_the_talk() {
-  for _ in $(seq 80); do
+  local presses=0
+  for _ in $(seq 160); do
     log_has "[DIALOG] finished None" && break
-    xdotool key e
+    presses=$((presses + 1))
+    if [ $((presses % 4)) -eq 0 ] && ! log_has "[DIALOG CHOICE]"; then
+      xdotool key 1
+    else
+      xdotool key e
+    fi
     sleep 0.2
-    xdotool key 1
-    sleep 0.1
   done
   log_has "[DIALOG] finished None" || { echo "the crew's talk did not end"; cat "$work/Hollowmere/game.log"; exit 1; }
   sleep 0.3
