@@ -22,13 +22,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display itself and writes its number when it is
+# ready, so checks running side by side never race for one.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+read -r -t 30 -u "$display_fd" display_number || { echo "Xvfb did not start"; exit 1; }
+exec {display_fd}<&-
+export DISPLAY=":$display_number"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
