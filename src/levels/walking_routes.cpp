@@ -107,6 +107,8 @@ WalkedRoute WalkingGrid::route(Vec2 start, const std::vector<ReachTest>& stops, 
       const auto [du, u] = open.top();
       open.pop();
       if (du > d[static_cast<std::size_t>(u)]) continue;
+      // The last leg only needs the finish; earlier legs need every cell of their stop.
+      if (leg == stops.size() && u == to) break;
       const int ux = u % columns_, uy = u / columns_;
       for (const Move& m : kMoves) {
         const int vx = ux + m.dx, vy = uy + m.dy;
