@@ -28,16 +28,25 @@ constexpr double DORE_SALVAGE_COST = 35.0;
 constexpr double DORE_LEAST_AFTER_SALVAGE = 1.0;
 constexpr const char* ANSWER_PLACED = "Маяк установлен.";
 
-bool plays(const RuntimeObject& o, Place place) {
+// Read from the level itself, so collected debris never moves a role elsewhere.
+bool plays(const levels::LevelObject& o, Place place) {
   switch (place) {
-    case Place::Ice: return o.kind == ObjectKind::Crater && o.artwork == ICE_ARTWORK;
-    case Place::Debris: return o.kind == ObjectKind::Debris;
-    case Place::Station: return o.kind == ObjectKind::Station;
-    case Place::Final: return o.kind == ObjectKind::Base && o.artwork == FAR_BUILDING_ARTWORK;
+    case Place::Ice: {
+      const auto* crater = o.as<levels::CraterObject>();
+      return crater && crater->artwork.str() == ICE_ARTWORK;
+    }
+    case Place::Debris: return o.kind() == ObjectKind::Debris;
+    case Place::Station: return o.kind() == ObjectKind::Station;
+    case Place::Final: {
+      const auto* base = o.as<levels::BaseObject>();
+      return base && base->artwork.str() == FAR_BUILDING_ARTWORK;
+    }
     case Place::Base: return false;
   }
   return false;
 }
+
+constexpr Place STORY_PLACES[] = {Place::Ice, Place::Debris, Place::Station, Place::Final};
 
 Vec2 centre(const RuntimeObject& o) { return o.position + o.collision_offset; }
 
@@ -88,15 +97,18 @@ const std::string& CampaignRoles::id(Place place) const {
 
 CampaignRoles choose_roles(const levels::LevelWorld& world) {
   CampaignRoles roles;
-  for (const Place place : {Place::Ice, Place::Debris, Place::Station, Place::Final}) {
-    const RuntimeObject* best = nullptr;
-    for (const auto& o : world.objects) {
+  std::string* const slots[] = {&roles.ice, &roles.debris, &roles.station, &roles.final_building};
+  for (std::size_t i = 0; i < std::size(STORY_PLACES); ++i) {
+    const Place place = STORY_PLACES[i];
+    const levels::LevelObject* best = nullptr;
+    for (const auto& o : world.level.objects) {
       if (!plays(*o, place)) continue;
-      if (place == Place::Ice) roles.ice_sites.push_back(o->object_id);
-      if (!best || distance(o->position, world.spawn) < distance(best->position, world.spawn)) best = o.get();
+      if (place == Place::Ice) roles.ice_sites.push_back(o->object_id());
+      if (!best || distance(o->position.pair(), world.spawn) < distance(best->position.pair(), world.spawn))
+        best = o.get();
     }
     if (!best) throw std::runtime_error("На сюжетной карте нет объекта: " + std::string(place_name(place)));
-    const_cast<std::string&>(roles.id(place)) = best->object_id;
+    *slots[i] = best->object_id();
   }
   return roles;
 }
@@ -148,10 +160,15 @@ Campaign::Campaign(const levels::LevelWorld& world, const platform::Json* data)
   state_ = CampaignState::from_data(data, &ice_beacons_saved);
   if (!enabled_) return;
   roles_ = choose_roles(world);
-  for (const Place place : {Place::Ice, Place::Debris, Place::Station, Place::Final})
-    if (const auto o = world.objects.find(roles_.id(place))) places_.push_back({o->object_id, {centre(*o), o->collision_radius}});
-  for (const auto& id : roles_.ice_sites)
-    if (const auto o = world.objects.find(id)) places_.push_back({id, {centre(*o), o->collision_radius}});
+  // Authored places, for nearness once an object is gone from the world.
+  for (const auto& o : world.level.objects) {
+    const std::string& id = o->object_id();
+    const bool role = std::any_of(std::begin(STORY_PLACES), std::end(STORY_PLACES),
+                                  [&](Place place) { return roles_.id(place) == id; });
+    if (!role && std::find(roles_.ice_sites.begin(), roles_.ice_sites.end(), id) == roles_.ice_sites.end()) continue;
+    const auto runtime = world.objects.find(id);
+    places_.push_back({id, {o->position.pair(), runtime ? runtime->collision_radius : 0.0}});
+  }
   // Saves from before ice beacons were recorded: the first one stands at the ice.
   if (!ice_beacons_saved && state_.has_flag("ice1")) state_.ice_beacons = {roles_.ice};
 }

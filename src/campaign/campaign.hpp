@@ -27,8 +27,9 @@ double oxygen_for_distance(double meters);
 enum class Place { Base, Ice, Debris, Station, Final };
 std::string_view place_name(Place place);
 
-// The level objects that play the story's places: each the candidate nearest
-// the spawn, so a map may hold several.
+// The level's objects that play the story's places: each the candidate
+// nearest the spawn, so a map may hold several. Chosen from the level as
+// authored, so they stay the same after debris is collected.
 struct CampaignRoles {
   std::string ice, debris, station, final_building;
   std::vector<std::string> ice_sites;  // every ice crater, in level order
@@ -131,7 +132,7 @@ class Campaign {
   bool enabled_ = false;
   CampaignState state_;
   CampaignRoles roles_;
-  // Where each role's object stood, for nearness after debris is collected.
+  // Where each place stood in the level, for nearness after debris is collected.
   struct PlaceRecord {
     Vec2 position;
     double collision_radius = 0.0;

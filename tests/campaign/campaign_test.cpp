@@ -187,10 +187,15 @@ TEST(Campaign, NearnessFollowsThePlaces) {
   EXPECT_FALSE(c.surroundings(world, {50, 26}, R, false).near_debris);
   EXPECT_TRUE(c.surroundings(world, {73, 40}, R, false).near_station);
   EXPECT_TRUE(c.surroundings(world, {50, 64}, R, false).near_final);
-  // Collected debris still counts where it stood.
+  // Collected debris still plays its part where it stood, also for a
+  // campaign built after the collection (a restored game).
   auto emptied = campaign_world();
   ASSERT_TRUE(emptied.objects.erase("wreck"));
   EXPECT_TRUE(c.surroundings(emptied, {50, 22.5}, R, false).near_debris);
+  const Campaign restored(emptied);
+  EXPECT_EQ(restored.roles().debris, "wreck");
+  EXPECT_TRUE(restored.surroundings(emptied, {50, 22.5}, R, false).near_debris);
+  EXPECT_FALSE(restored.surroundings(emptied, {50, 26}, R, false).near_debris);
 }
 
 TEST(Campaign, FirstDayFromMorningToEvening) {
