@@ -148,6 +148,10 @@ std::string objective(const CampaignState& state) {
   return "";
 }
 
+std::string ending_picture(const CampaignState& state) {
+  return state.ending == Ending::Stay ? "ending_stay.png" : "ending_departure.png";
+}
+
 std::string soundtrack(const CampaignState& state) {
   if (state.day == 4 && (state.phase == Phase::Evening || state.phase == Phase::Ended)) return "ending_theme.mp3";
   if (state.day == 4 && state.has_flag("record2")) return "suit_rustle.mp3";
@@ -433,6 +437,10 @@ int Campaign::sleep_veil_alpha() const {
 
 PanelContent Campaign::panel() const {
   PanelContent out;
+  if (state_.phase == Phase::Ended) {
+    out.actions.push_back({"quit", "Выйти из игры"});
+    return out;
+  }
   const bool morning = state_.phase == Phase::Base;
   out.rows.push_back("День " + std::to_string(state_.day) + " — " + (morning ? "утро на базе" : "вечер на базе"));
   out.rows.push_back(objective(state_));

@@ -51,6 +51,8 @@ struct Surroundings {
 bool task_done(const CampaignState& state);
 Place target(const CampaignState& state);
 std::string objective(const CampaignState& state);
+// The picture of the end: staying on the Moon, or the departure home.
+std::string ending_picture(const CampaignState& state);
 // The music track for the state; disabled campaigns play the main theme.
 std::string soundtrack(const CampaignState& state);
 
@@ -74,7 +76,7 @@ class CampaignHost {
 
 // A campaign panel button.
 struct PanelAction {
-  std::string action;  // "talk", "start", "sleep", "earth" or "stay"
+  std::string action;  // "talk", "start", "sleep", "earth", "stay" or "quit"
   std::string label;
   bool operator==(const PanelAction&) const = default;
 };
@@ -119,6 +121,7 @@ class Campaign {
   // Black over the screen during the fade, 0 to 255.
   int sleep_veil_alpha() const;
 
+  // What the base's panel shows; at the end, only the quit button, over the ending picture.
   PanelContent panel() const;
   std::string soundtrack() const;
 

@@ -383,19 +383,73 @@ TEST(Campaign, LastEveningEndsByTheStoryOrByTheButtons) {
     EXPECT_EQ(campaign.state().phase, Phase::Ended);
     EXPECT_EQ(campaign.state().ending, c.ending);
     EXPECT_EQ(campaign::objective(campaign.state()), "Экспедиция завершена");
+    EXPECT_EQ(campaign::ending_picture(campaign.state()),
+              c.ending == campaign::Ending::Stay ? "ending_stay.png" : "ending_departure.png");
+    EXPECT_EQ(campaign.panel().actions, (std::vector<campaign::PanelAction>{{"quit", "Выйти из игры"}}));
+    campaign.action(host, "quit");
+    EXPECT_TRUE(host.quitted);
     EXPECT_EQ(host.saves, 2) << "the return and the ending";
   }
 }
 
+// The saves that cannot be undone keep what happened and tell the player.
 TEST(Campaign, FailedSavesAreReported) {
   const auto world = campaign_world();
-  CampaignTestHost host;
-  host.save_works = false;
-  const Json record = campaign_record(4, "evening", {{"flags", {"record2"}}, {"evening_index", 1}});
-  Campaign c(world, &record);
-  c.action(host, "stay");
-  EXPECT_EQ(c.state().phase, Phase::Ended) << "the ending stands; only the player must know it was not saved";
-  EXPECT_EQ(last_message(host), (std::pair<std::string, std::string>{"Сохранение не выполнено", "Диск переполнен"}));
+  const struct {
+    const char* name;
+    Json record;
+    void (*step)(Campaign&, CampaignTestHost&);
+    Phase phase;
+  } cases[] = {
+      {"return", campaign_record(1, "active", {{"flags", {"ice1"}}}),
+       [](Campaign& c, CampaignTestHost& host) { c.interact(host, standing(campaign::Place::Base)); }, Phase::Evening},
+      {"last record", campaign_record(4, "active", {{"pending", "record2"}}),
+       [](Campaign& c, CampaignTestHost& host) { c.finish_dialog(host, std::nullopt); }, Phase::Active},
+      {"ending by the story", campaign_record(4, "evening", {{"pending", "evening"}, {"story_variables", {{"Ending", 1}}}}),
+       [](Campaign& c, CampaignTestHost& host) { c.finish_dialog(host, std::nullopt); }, Phase::Ended},
+      {"ending by a button", campaign_record(4, "evening", {{"evening_index", 1}}),
+       [](Campaign& c, CampaignTestHost& host) { c.action(host, "stay"); }, Phase::Ended},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CampaignTestHost host;
+    host.save_works = false;
+    Campaign campaign(world, &c.record);
+    c.step(campaign, host);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(campaign.state().phase, c.phase);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.front(),
+              (std::pair<std::string, std::string>{"Сохранение не выполнено", "Диск переполнен"}));
+  }
+}
+
+TEST(Campaign, ReturnsRestockTheBase) {
+  const auto world = campaign_world();
+  const struct {
+    int day;
+    const char* flag;
+    double dore_before;
+    double stock, dore_after;
+    int batteries;
+  } cases[] = {
+      {1, "ice1", 80.0, 70.0, 80.0, 1},
+      {2, "metal", 80.0, 210.0, 45.0, 4},
+      {2, "metal", 20.0, 210.0, 1.0, 4},  // the salvage never breaks the rover outright
+      {3, "record1", 80.0, 10.0, 80.0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    CampaignTestHost host;
+    host.suit.dore_durability = c.dore_before;
+    const Json record = campaign_record(c.day, "active", {{"flags", {c.flag}}, {"oxygen_stock", 10.0}, {"batteries", 1}});
+    Campaign campaign(world, &record);
+    campaign.interact(host, standing(campaign::Place::Base));
+    EXPECT_EQ(campaign.state().phase, Phase::Evening);
+    EXPECT_DOUBLE_EQ(campaign.state().oxygen_stock, c.stock);
+    EXPECT_EQ(campaign.state().batteries, c.batteries);
+    EXPECT_DOUBLE_EQ(host.suit.dore_durability, c.dore_after);
+  }
 }
 
 TEST(Campaign, SleepAdvancesTheDayOrUndoesItsFailedSave) {
