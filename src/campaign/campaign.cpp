@@ -26,6 +26,12 @@ constexpr double SLEEP_SECONDS = 2.0;
 // before day 3 mends it.
 constexpr double DORE_SALVAGE_COST = 35.0;
 constexpr double DORE_LEAST_AFTER_SALVAGE = 1.0;
+constexpr double DORE_MENDED = 100.0;
+// What each return brings to the base: the ice of day 1 becomes oxygen, the
+// salvage of day 2 oxygen tanks and batteries.
+constexpr double ICE_OXYGEN = 60.0;
+constexpr double SALVAGE_OXYGEN = 200.0;
+constexpr int SALVAGE_BATTERIES = 3;
 constexpr const char* ANSWER_PLACED = "Маяк установлен.";
 
 // Read from the level itself, so collected debris never moves a role elsewhere.
@@ -241,10 +247,10 @@ void Campaign::return_to_base(CampaignHost& host) {
   state_.phase = Phase::Evening;
   state_.evening_index = 0;
   // The stock is bounded by what a save may hold; the days' rations never reach it.
-  if (state_.day == 1) state_.oxygen_stock = std::min(MAX_OXYGEN_STOCK, state_.oxygen_stock + 60.0);
+  if (state_.day == 1) state_.oxygen_stock = std::min(MAX_OXYGEN_STOCK, state_.oxygen_stock + ICE_OXYGEN);
   if (state_.day == 2) {
-    state_.oxygen_stock = std::min(MAX_OXYGEN_STOCK, state_.oxygen_stock + 200.0);
-    state_.batteries = std::min(MAX_BATTERIES, state_.batteries + 3);
+    state_.oxygen_stock = std::min(MAX_OXYGEN_STOCK, state_.oxygen_stock + SALVAGE_OXYGEN);
+    state_.batteries = std::min(MAX_BATTERIES, state_.batteries + SALVAGE_BATTERIES);
     auto& vitals = host.vitals();
     vitals.dore_durability = std::max(DORE_LEAST_AFTER_SALVAGE, vitals.dore_durability - DORE_SALVAGE_COST);
   }
@@ -411,7 +417,7 @@ bool Campaign::update_sleep(CampaignHost& host, double dt) {
     state_.phase = Phase::Base;
     state_.morning_done = false;
     state_.evening_index = 0;
-    if (state_.day == 3) vitals.dore_durability = 100.0;
+    if (state_.day == 3) vitals.dore_durability = DORE_MENDED;
     if (!host.save()) {
       state_ = before;
       vitals.dore_durability = dore_before;
@@ -432,7 +438,8 @@ bool Campaign::update_sleep(CampaignHost& host, double dt) {
 int Campaign::sleep_veil_alpha() const {
   if (!sleep_time_) return 0;
   const double t = *sleep_time_;
-  return static_cast<int>(std::lround(255.0 * std::max(0.0, std::min({1.0, t, SLEEP_SECONDS - t}))));
+  // Halves to even, as every rounding in the game.
+  return static_cast<int>(std::nearbyint(255.0 * std::max(0.0, std::min({1.0, t, SLEEP_SECONDS - t}))));
 }
 
 PanelContent Campaign::panel() const {

@@ -258,6 +258,8 @@ TEST(Campaign, SecondMorningFillsTheSuitFromTheStock) {
   CampaignTestHost host;
   const Json record = campaign_record(2, "base", {{"morning_done", true}, {"oxygen_stock", 60.0}, {"flags", {"ice1"}}});
   Campaign c(world, &record);
+  EXPECT_EQ(c.panel().rows, (std::vector<std::string>{"День 2 — утро на базе", "Разобрать обломки",
+                                                      "Батареи: 2 | Кислород на базе: 0.60 балл.", "Спутник: Инженер"}));
   host.suit.oxygen = 4.2;
   c.action(host, "start");
   EXPECT_NEAR(host.suit.oxygen, campaign::oxygen_limit(2), 1e-9);
