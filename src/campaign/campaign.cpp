@@ -143,7 +143,8 @@ Place target(const CampaignState& state) {
 
 std::string objective(const CampaignState& state) {
   if (state.phase == Phase::Ended) return "Экспедиция завершена";
-  if (state.phase == Phase::Evening) return state.day == 4 ? "Последний разговор и решение" : "Разговор с командой и сон";
+  if (state.phase == Phase::Evening)
+    return state.day == 4 ? "Последний разговор и решение" : "Разговор с командой и сон";
   switch (target(state)) {
     case Place::Base: return "Вернуться на базу";
     case Place::Ice: return "Добыть лёд";
@@ -197,7 +198,8 @@ Surroundings Campaign::surroundings(const levels::LevelWorld& world, Vec2 player
     constexpr double FAR = std::numeric_limits<double>::infinity();
     if (const auto o = world.objects.find(id)) {
       if (o->debris_shape)
-        return o->debris_shape->distance_to_solid(player) <= player_radius + PLACE_REACH ? distance(player, centre(*o)) : FAR;
+        return o->debris_shape->distance_to_solid(player) <= player_radius + PLACE_REACH ? distance(player, centre(*o))
+                                                                                         : FAR;
       return circle_near(centre(*o), o->collision_radius, player, player_radius) ? distance(player, centre(*o)) : FAR;
     }
     // Gone (collected debris): its authored place still counts.
@@ -454,8 +456,8 @@ PanelContent Campaign::panel() const {
   out.rows.push_back("Батареи: " + std::to_string(state_.batteries) +
                      " | Кислород на базе: " + format_stock(state_.oxygen_stock) + " балл.");
   if (morning) {
-    static constexpr const char* COMPANIONS[] = {"Исследовательница и Мак-о", "Инженер",
-                                                 "Исследовательница и Мак-о", "Инженер и Мак-о"};
+    static constexpr const char* COMPANIONS[] = {"Исследовательница и Мак-о", "Инженер", "Исследовательница и Мак-о",
+                                                 "Инженер и Мак-о"};
     out.rows.push_back(std::string("Спутник: ") + COMPANIONS[state_.day - 1]);
     if (!state_.morning_done)
       out.actions.push_back({"talk", "Разговор с командой"});

@@ -14,14 +14,14 @@ using platform::Json;
 using progress::SectionError;
 
 constexpr std::array<std::string_view, 4> PHASE_NAMES = {"base", "active", "evening", "ended"};
-constexpr std::array<std::string_view, 8> SCENE_NAMES = {"",        "morning", "evening", "ice1",
-                                                         "metal",   "beacon2", "record1", "record2"};
+constexpr std::array<std::string_view, 8> SCENE_NAMES = {"",      "morning", "evening", "ice1",
+                                                         "metal", "beacon2", "record1", "record2"};
 constexpr std::array<std::string_view, 3> ENDING_NAMES = {"", "earth", "stay"};
 
 // The twelve fields; the last three may be missing from older saves.
-constexpr std::array<std::string_view, 12> FIELDS = {
-    "day",     "phase",     "flags",        "morning_done", "evening_index",  "pending",
-    "batteries", "oxygen_stock", "ending",  "story_variables", "ice_beacons", "pending_ice"};
+constexpr std::array<std::string_view, 12> FIELDS = {"day",           "phase",           "flags",       "morning_done",
+                                                     "evening_index", "pending",         "batteries",   "oxygen_stock",
+                                                     "ending",        "story_variables", "ice_beacons", "pending_ice"};
 constexpr std::array<std::string_view, 3> OPTIONAL_FIELDS = {"story_variables", "ice_beacons", "pending_ice"};
 
 template <std::size_t N>

@@ -142,9 +142,19 @@ TEST(CampaignState, LimitsThemselvesAreTaken) {
     const char* field;
     Json value;
   } cases[] = {
-      {"day", 1}, {"day", 4}, {"batteries", 0}, {"batteries", 10}, {"oxygen_stock", 0}, {"oxygen_stock", 300},
-      {"evening_index", 0}, {"flags", Json::array()}, {"ice_beacons", Json::array()}, {"pending_ice", ""},
-      {"ending", ""}, {"pending", ""}, {"phase", "ended"},
+      {"day", 1},
+      {"day", 4},
+      {"batteries", 0},
+      {"batteries", 10},
+      {"oxygen_stock", 0},
+      {"oxygen_stock", 300},
+      {"evening_index", 0},
+      {"flags", Json::array()},
+      {"ice_beacons", Json::array()},
+      {"pending_ice", ""},
+      {"ending", ""},
+      {"pending", ""},
+      {"phase", "ended"},
       {"flags", Json::array({"ice1", "ice2", "metal", "beacon2", "record1", "record2", "return_ice", "return_debris"})},
   };
   for (const auto& c : cases) {

@@ -23,10 +23,8 @@ namespace {
 Json campaign_objects() {
   return Json::array({fixtures::crater("ice_near", 30, 40, "crater_ice", 3.0),
                       fixtures::crater("ice_far", 80, 62, "crater_ice", 3.0),
-                      fixtures::object("debris", "wreck", 50, 20),
-                      fixtures::object("debris", "wreck_far", 15, 15),
-                      fixtures::object("station", "lab", 75, 40),
-                      fixtures::object("base", "far_house", 50, 66)});
+                      fixtures::object("debris", "wreck", 50, 20), fixtures::object("debris", "wreck_far", 15, 15),
+                      fixtures::object("station", "lab", 75, 40), fixtures::object("base", "far_house", 50, 66)});
 }
 
 levels::LevelWorld campaign_world(Json objects = campaign_objects(), const char* id = campaign::CAMPAIGN_LEVEL_ID) {
@@ -258,8 +256,9 @@ TEST(Campaign, SecondMorningFillsTheSuitFromTheStock) {
   CampaignTestHost host;
   const Json record = campaign_record(2, "base", {{"morning_done", true}, {"oxygen_stock", 60.0}, {"flags", {"ice1"}}});
   Campaign c(world, &record);
-  EXPECT_EQ(c.panel().rows, (std::vector<std::string>{"День 2 — утро на базе", "Разобрать обломки",
-                                                      "Батареи: 2 | Кислород на базе: 0.60 балл.", "Спутник: Инженер"}));
+  EXPECT_EQ(c.panel().rows,
+            (std::vector<std::string>{"День 2 — утро на базе", "Разобрать обломки",
+                                      "Батареи: 2 | Кислород на базе: 0.60 балл.", "Спутник: Инженер"}));
   host.suit.oxygen = 4.2;
   c.action(host, "start");
   EXPECT_NEAR(host.suit.oxygen, campaign::oxygen_limit(2), 1e-9);
@@ -378,8 +377,8 @@ TEST(Campaign, LastEveningEndsByTheStoryOrByTheButtons) {
     campaign.finish_dialog(host, variables);
     if (c.button) {
       EXPECT_EQ(campaign.state().phase, Phase::Evening);
-      EXPECT_EQ(campaign.panel().actions, (std::vector<campaign::PanelAction>{{"earth", "Вернуться на Землю"},
-                                                                              {"stay", "Остаться на Луне"}}));
+      EXPECT_EQ(campaign.panel().actions,
+                (std::vector<campaign::PanelAction>{{"earth", "Вернуться на Землю"}, {"stay", "Остаться на Луне"}}));
       campaign.action(host, c.button);
     }
     EXPECT_EQ(campaign.state().phase, Phase::Ended);
@@ -407,7 +406,8 @@ TEST(Campaign, FailedSavesAreReported) {
        [](Campaign& c, CampaignTestHost& host) { c.interact(host, standing(campaign::Place::Base)); }, Phase::Evening},
       {"last record", campaign_record(4, "active", {{"pending", "record2"}}),
        [](Campaign& c, CampaignTestHost& host) { c.finish_dialog(host, std::nullopt); }, Phase::Active},
-      {"ending by the story", campaign_record(4, "evening", {{"pending", "evening"}, {"story_variables", {{"Ending", 1}}}}),
+      {"ending by the story",
+       campaign_record(4, "evening", {{"pending", "evening"}, {"story_variables", {{"Ending", 1}}}}),
        [](Campaign& c, CampaignTestHost& host) { c.finish_dialog(host, std::nullopt); }, Phase::Ended},
       {"ending by a button", campaign_record(4, "evening", {{"evening_index", 1}}),
        [](Campaign& c, CampaignTestHost& host) { c.action(host, "stay"); }, Phase::Ended},
@@ -444,7 +444,8 @@ TEST(Campaign, ReturnsRestockTheBase) {
     SCOPED_TRACE(c.day);
     CampaignTestHost host;
     host.suit.dore_durability = c.dore_before;
-    const Json record = campaign_record(c.day, "active", {{"flags", {c.flag}}, {"oxygen_stock", 10.0}, {"batteries", 1}});
+    const Json record =
+        campaign_record(c.day, "active", {{"flags", {c.flag}}, {"oxygen_stock", 10.0}, {"batteries", 1}});
     Campaign campaign(world, &record);
     campaign.interact(host, standing(campaign::Place::Base));
     EXPECT_EQ(campaign.state().phase, Phase::Evening);
@@ -494,10 +495,8 @@ TEST(Campaign, MusicFollowsTheLastDay) {
     Json flags;
     const char* track;
   } cases[] = {
-      {3, "evening", Json::array(), "main theme.mp3"},
-      {4, "active", Json::array(), "main theme.mp3"},
-      {4, "active", {"record2"}, "suit_rustle.mp3"},
-      {4, "evening", Json::array(), "ending_theme.mp3"},
+      {3, "evening", Json::array(), "main theme.mp3"}, {4, "active", Json::array(), "main theme.mp3"},
+      {4, "active", {"record2"}, "suit_rustle.mp3"},   {4, "evening", Json::array(), "ending_theme.mp3"},
       {4, "ended", {"record2"}, "ending_theme.mp3"},
   };
   for (const auto& c : cases) {

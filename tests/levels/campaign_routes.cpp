@@ -22,7 +22,8 @@ Map load_map(const std::string& path) {
 const RuntimeObject& role(const levels::LevelWorld& world, const std::string& name) {
   // The campaign's own choice, so the map is measured between the places the game uses.
   const auto roles = campaign::choose_roles(world);
-  for (const auto place : {campaign::Place::Ice, campaign::Place::Debris, campaign::Place::Station, campaign::Place::Final})
+  for (const auto place :
+       {campaign::Place::Ice, campaign::Place::Debris, campaign::Place::Station, campaign::Place::Final})
     if (campaign::place_name(place) == name) return *world.objects.find(roles.id(place));
   throw std::invalid_argument("unknown role " + name);
 }
