@@ -4,11 +4,11 @@
 #include <limits>
 #include <stdexcept>
 
+#include "campaign/campaign.hpp"
 #include "core/settings.hpp"
 
 namespace campaign_map {
 
-using levels::ObjectKind;
 using levels::RuntimeObject;
 
 Map load_map(const std::string& path) {
@@ -19,25 +19,13 @@ Map load_map(const std::string& path) {
   return map;
 }
 
-namespace {
-
-bool plays(const RuntimeObject& o, const std::string& role) {
-  if (role == "ice") return o.kind == ObjectKind::Crater && o.artwork == "crater_ice";
-  if (role == "debris") return o.kind == ObjectKind::Debris;
-  if (role == "station") return o.kind == ObjectKind::Station;
-  if (role == "final") return o.kind == ObjectKind::Base && o.artwork == "base";
-  throw std::invalid_argument("unknown role " + role);
-}
-
-}  // namespace
-
 const RuntimeObject& role(const levels::LevelWorld& world, const std::string& name) {
-  const RuntimeObject* best = nullptr;
-  for (const auto& o : world.objects)
-    if (plays(*o, name) && (!best || distance(o->position, world.spawn) < distance(best->position, world.spawn)))
-      best = o.get();
-  if (!best) throw std::runtime_error("no candidate for " + name);
-  return *best;
+  // The campaign's own choice, so the map is measured between the places the game uses.
+  const auto roles = campaign::choose_roles(world);
+  for (const auto place :
+       {campaign::Place::Ice, campaign::Place::Debris, campaign::Place::Station, campaign::Place::Final})
+    if (campaign::place_name(place) == name) return *world.objects.find(roles.id(place));
+  throw std::invalid_argument("unknown role " + name);
 }
 
 levels::ReachTest near_object(const RuntimeObject& o) {
@@ -52,8 +40,7 @@ levels::ReachTest near_role(const levels::LevelWorld& world, const std::string& 
   if (name != "ice") return near_object(role(world, name));
   // Any ice crater will do.
   std::vector<levels::ReachTest> sites;
-  for (const auto& o : world.objects)
-    if (plays(*o, "ice")) sites.push_back(near_object(*o));
+  for (const auto& id : campaign::choose_roles(world).ice_sites) sites.push_back(near_object(*world.objects.find(id)));
   return [sites](Vec2 p) { return std::any_of(sites.begin(), sites.end(), [p](const auto& near) { return near(p); }); };
 }
 
@@ -63,8 +50,8 @@ std::vector<DayRoute> measure(const Map& map) {
   auto walk = [&](std::vector<levels::ReachTest> stops) { return map.grid->route(base, stops, base); };
   std::vector<DayRoute> out;
   out.push_back({1, "ice crater", true, walk({near_role(w, "ice")})});
-  for (const auto& o : w.objects)
-    if (plays(*o, "ice")) out.push_back({1, o->object_id, false, walk({near_object(*o)})});
+  for (const auto& id : campaign::choose_roles(w).ice_sites)
+    out.push_back({1, id, false, walk({near_object(*w.objects.find(id))})});
   // The crew's suggested way to the ice passes the western beacon.
   if (auto west = w.objects.find("beacon_west"))
     out.push_back({1, "ice crater via beacon_west", false, walk({near_object(*west), near_role(w, "ice")})});

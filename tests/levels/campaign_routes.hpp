@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaign_state.hpp"
 #include "levels/prepared_level.hpp"
 #include "levels/walking_routes.hpp"
 
 namespace campaign_map {
 
 // The campaign's rationing: each day's route, the reserve on it, and the
-// walk one full tank lasts. The oxygen limit of a day is
-// route * margin * 100 / 750 per cent of a tank.
-inline constexpr double ROUTE_METERS[4] = {158.51, 286.14, 237.22, 480.32};
-inline constexpr double OXYGEN_MARGIN[4] = {1.2, 1.4, 1.4, 1.4};
-inline constexpr double OXYGEN_METERS_PER_TANK = 750.0;
+// walk one full tank lasts, as the campaign itself keeps them.
+using campaign::OXYGEN_MARGIN;
+using campaign::OXYGEN_METERS_PER_TANK;
+using campaign::ROUTE_METERS;
 
 // Metres a day's suit lasts outside the return circle.
 inline double walking_allowance(int day) { return ROUTE_METERS[day - 1] * OXYGEN_MARGIN[day - 1]; }

@@ -1,0 +1,148 @@
+#pragma once
+// The four-day campaign's rules: the day's oxygen, the story's places on the
+// campaign map, what the player is asked to do, what E does where, and the
+// steps from morning to evening to the next day. The campaign decides; the
+// level game carries out what it asks through `CampaignHost`, so nothing here
+// knows the game.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "campaign/campaign_state.hpp"
+#include "campaign/outing_vitals.hpp"
+#include "campaign/story_scenes.hpp"
+#include "core/geometry.hpp"
+#include "levels/level_world.hpp"
+
+namespace campaign {
+
+// The day's oxygen limit in percent of a tank: its route with the reserve.
+double oxygen_limit(int day);
+// Oxygen walking `meters` uses, in percent of a tank. A distance that is not
+// finite or is negative raises std::invalid_argument("Некорректный пройденный путь.").
+double oxygen_for_distance(double meters);
+
+// The story's places. Base is where the day ends, not a level object's role.
+enum class Place { Base, Ice, Debris, Station, Final };
+std::string_view place_name(Place place);
+
+// The level's objects that play the story's places: each the candidate
+// nearest the spawn, so a map may hold several. Chosen from the level as
+// authored, so they stay the same after debris is collected.
+struct CampaignRoles {
+  std::string ice, debris, station, final_building;
+  std::vector<std::string> ice_sites;  // every ice crater, in level order
+  const std::string& id(Place place) const;
+};
+// Raises std::runtime_error("На сюжетной карте нет объекта: " + role) for a
+// role without candidates.
+CampaignRoles choose_roles(const levels::LevelWorld& world);
+
+// Where the player stands, as far as the campaign cares.
+struct Surroundings {
+  bool at_base = false;
+  std::optional<std::string> nearby_ice;  // the nearest ice crater in reach
+  bool near_debris = false, near_station = false, near_final = false;
+  bool near(Place place) const;
+};
+
+// The day's task is done once its flag is held.
+bool task_done(const CampaignState& state);
+Place target(const CampaignState& state);
+std::string objective(const CampaignState& state);
+// The picture of the end: staying on the Moon, or the departure home.
+std::string ending_picture(const CampaignState& state);
+// The music track for the state; disabled campaigns play the main theme.
+std::string soundtrack(const CampaignState& state);
+
+// What the level game does for the campaign.
+class CampaignHost {
+ public:
+  virtual ~CampaignHost() = default;
+  // Writes the progress; false when that failed, the reason in save_error().
+  virtual bool save() = 0;
+  virtual std::string save_error() const = 0;
+  virtual void show_message(const std::string& title, const std::string& text) = 0;
+  // Starts the story at the scene, with a copy of these variables, tied to no object.
+  virtual void open_scene(const StoryScene& scene, const dialogue::StoryVariables& variables) = 0;
+  // Places a player beacon where the player stands; returns the placement's answer.
+  virtual std::string place_beacon() = 0;
+  // Removes the debris object and its picture from the world.
+  virtual void collect_debris(const std::string& object_id) = 0;
+  virtual OutingVitals& vitals() = 0;
+  virtual void quit() = 0;
+};
+
+// A campaign panel button.
+struct PanelAction {
+  std::string action;  // "talk", "start", "sleep", "earth", "stay" or "quit"
+  std::string label;
+  bool operator==(const PanelAction&) const = default;
+};
+struct PanelContent {
+  std::vector<std::string> rows;
+  std::vector<PanelAction> actions;
+};
+
+class Campaign {
+ public:
+  // Restores the state from a saved section (null: a new game) and, on the
+  // campaign level, picks the roles. Raises progress::SectionError for a
+  // refused record and std::runtime_error for a map missing a role.
+  Campaign(const levels::LevelWorld& world, const platform::Json* data = nullptr);
+
+  bool enabled() const { return enabled_; }
+  const CampaignState& state() const { return state_; }
+  const CampaignRoles& roles() const { return roles_; }
+  double oxygen_limit() const { return campaign::oxygen_limit(state_.day); }
+
+  // The base's panels take the screen: the level game neither moves the
+  // player nor runs its own interactions.
+  bool panel_open() const;
+  bool sleeping() const { return sleep_time_.has_value(); }
+
+  // Where the player stands relative to the story's places.
+  Surroundings surroundings(const levels::LevelWorld& world, Vec2 player, double player_radius, bool at_base) const;
+
+  // Walking `meters` in the outing.
+  void consume_oxygen(CampaignHost& host, double meters) const;
+  // The E key; true when the campaign took it.
+  bool interact(CampaignHost& host, const Surroundings& around);
+  // Each update while neither a dialogue nor a message is shown.
+  void auto_base(CampaignHost& host, const Surroundings& around);
+  // The dialogue panel has just closed; `variables` are the story's when the
+  // closed dialogue ran the story program.
+  void finish_dialog(CampaignHost& host, const std::optional<dialogue::StoryVariables>& variables);
+  // A panel button, or the campaign's own step.
+  void action(CampaignHost& host, const std::string& name);
+  // Advances the sleep fade; true while it runs.
+  bool update_sleep(CampaignHost& host, double dt);
+  // Black over the screen during the fade, 0 to 255.
+  int sleep_veil_alpha() const;
+
+  // What the base's panel shows; at the end, only the quit button, over the ending picture.
+  PanelContent panel() const;
+  std::string soundtrack() const;
+
+ private:
+  void open_scene(CampaignHost& host, Scene scene);
+  void return_to_base(CampaignHost& host);
+  std::string place_ice_beacon(CampaignHost& host, const std::string& crater);
+  // The saves that cannot be undone tell the player when they fail.
+  void save_or_report(CampaignHost& host);
+
+  bool enabled_ = false;
+  CampaignState state_;
+  CampaignRoles roles_;
+  // Where each place stood in the level, for nearness after debris is collected.
+  struct PlaceRecord {
+    Vec2 position;
+    double collision_radius = 0.0;
+  };
+  std::vector<std::pair<std::string, PlaceRecord>> places_;
+  std::optional<double> sleep_time_;
+  bool sleep_committed_ = false;
+};
+
+}  // namespace campaign
