@@ -86,8 +86,14 @@ finish_the_talk() {
   sleep 0.3
 }
 
+# The first clicks may come before a slow start shows the briefing: click
+# the talk button until the talk is asked for.
 hear_the_crew() {
-  click_briefing 0
+  for _ in $(seq 60); do
+    click_briefing 0
+    log_has "[DIALOG PENDING] Intro" && break
+  done
+  log_has "[DIALOG PENDING] Intro" || { echo "the talk did not open"; cat "$work/Hollowmere/game.log"; exit 1; }
   finish_the_talk
 }
 
