@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -31,6 +32,15 @@ Display& Display::open(int width, int height, bool fullscreen) {
   current.reset();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("Cannot start the video system: ") + SDL_GetError());
+  // Without a reachable display SDL quietly falls back to drawing into
+  // memory, and the game would run on with no window anyone can see. Only a
+  // run that asked for such a driver (tests, --headless) may have one.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && std::string(asked).find(driver) != std::string::npos)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("No display to open the window on (the video system fell back to \"" + driver + "\")");
+  }
 
   std::unique_ptr<Display> display(new Display());
   display->impl_ = new Impl();

@@ -5,6 +5,10 @@
 # Usage: real_window_dialog_node.sh GAME_EXECUTABLE ARTIFACT_DIR
 source "$(dirname "$0")/xvfb_session.sh" "$@"
 start_game sandbox.level.json --dialog-node Nowhere
+# The refusal's message must be up before E can close it: a slow start may
+# still be preparing the level.
+wait_log "[DIALOG] ERROR: Yarn: неизвестный узел Nowhere"
+sleep 0.3
 import -window root "$artifacts/dialog_node_refused.png"
 # The message takes the quit request while it is open: E closes it first.
 xdotool key e

@@ -23,13 +23,31 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display itself and writes its number when it is
-# ready, so checks running side by side never race for one.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 -u "$display_fd" display_number || { echo "Xvfb did not start"; exit 1; }
-exec {display_fd}<&-
-export DISPLAY=":$display_number"
+# ready, so checks running side by side never race for one. A server that
+# then cannot be reached (seen on a loaded machine) is replaced.
+start_xvfb() {
+  local display_fd display_number
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  if ! read -r -t 30 -u "$display_fd" display_number; then
+    exec {display_fd}<&-
+    return 1
+  fi
+  exec {display_fd}<&-
+  export DISPLAY=":$display_number"
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+for attempt in 1 2 3; do
+  start_xvfb && break
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+  [ "$attempt" -lt 3 ] || { echo "Xvfb did not start"; exit 1; }
+done
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
@@ -45,7 +63,8 @@ start_game() {
   game_pid=$!
   # Waits for the window, but not for a game that has already given up.
   local shown=""
-  for _ in $(seq 600); do
+  local deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if xdotool search --name "Hollowmere - " >/dev/null 2>&1; then shown=1; break; fi
     kill -0 "$game_pid" 2>/dev/null || break
     sleep 0.1
@@ -120,3 +139,13 @@ stop_game() {
 }
 
 log_has() { grep -qF -- "$1" "$work/Hollowmere/game.log"; }
+
+# wait_log TEXT [SECONDS]: waits until the log has TEXT (fails the check if
+# it never comes), for steps that must follow something the game does.
+wait_log() {
+  local deadline=$((SECONDS + ${2:-60}))
+  until log_has "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "never logged: $1"; cat "$work/Hollowmere/game.log"; exit 1; }
+    sleep 0.1
+  done
+}
