@@ -89,6 +89,12 @@ std::string_view place_name(Place place) {
   return "";
 }
 
+bool CampaignRoles::includes(const std::string& object_id) const {
+  if (object_id.empty()) return false;
+  return object_id == ice || object_id == debris || object_id == station || object_id == final_building ||
+         std::find(ice_sites.begin(), ice_sites.end(), object_id) != ice_sites.end();
+}
+
 const std::string& CampaignRoles::id(Place place) const {
   static const std::string none;
   switch (place) {

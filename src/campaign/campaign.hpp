@@ -17,6 +17,10 @@
 
 namespace campaign {
 
+// On day 4, once the last record is read, the estimate drifts east by this
+// much for every metre walked.
+inline constexpr double FINAL_DRIFT_PER_METRE = 0.12;
+
 // The day's oxygen limit in percent of a tank: its route with the reserve.
 double oxygen_limit(int day);
 // Oxygen walking `meters` uses, in percent of a tank. A distance that is not
@@ -34,6 +38,8 @@ struct CampaignRoles {
   std::string ice, debris, station, final_building;
   std::vector<std::string> ice_sites;  // every ice crater, in level order
   const std::string& id(Place place) const;
+  // The object plays a place of the story (an ice crater counts, any of them).
+  bool includes(const std::string& object_id) const;
 };
 // Raises std::runtime_error("На сюжетной карте нет объекта: " + role) for a
 // role without candidates.

@@ -37,6 +37,7 @@ LevelGame::LevelGame(const Level& level)
     return std::optional<std::string>();
   };
   load_outing = [] { return std::optional<std::string>("Загрузка сохранений пока недоступна."); };
+  campaign_host_ = std::make_unique<GameCampaignHost>(*this);
   components_ = build_components();
   overlays_ = make_play_overlays();
   dialogue_programs_ = load_level_dialogues(world(), level_.id.str());
@@ -63,6 +64,9 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   auto next = std::make_unique<GameComponents>();
   next->world = std::make_shared<LevelWorld>(levels::build_level_world(level_));
   auto& world = *next->world;
+  // A campaign map missing one of the story's places stops here, before the
+  // long preparation.
+  next->campaign = std::make_unique<campaign::Campaign>(world);
   // Gameplay's own preparation comes first and is kept for the level.
   if (caches_.prepared)
     caches_.prepared->attach(world);
@@ -97,6 +101,8 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   next->briefing = std::make_unique<LevelBriefing>(ui::make_font(settings::UI_FONT_SIZE),
                                                    ui::make_font(settings::UI_TITLE_SIZE),
                                                    campaign::level_missions(world.level));
+  // The suit leaves the base with the day's ration.
+  if (next->campaign->enabled()) next->vitals.oxygen = next->campaign->oxygen_limit();
   return next;
 }
 
@@ -223,6 +229,11 @@ void LevelGame::refresh_nearby_object() {
 
 bool LevelGame::try_interact() {
   if (frame_.fall_started || frame_.wait_release || frame_.debris_key_held) return false;
+  if (campaign().enabled() && campaign().interact(campaign_host(), campaign_surroundings())) {
+    frame_.debris_key_held = true;
+    settle_campaign_scene();
+    return true;
+  }
   const ObjectRef object = find_nearby_object();
   std::cout << "[TRY INTERACT] " << (object ? object->object_id : "None")
             << " node=" << (object && !object->dialogue_node.empty() ? object->dialogue_node : "None") << std::endl;
@@ -238,13 +249,20 @@ bool LevelGame::try_interact() {
     object->beacon_state = object->beacon_state == "on" ? "off" : "on";
     std::cout << "[BEACON] " << object->object_id << " " << object->beacon_state << std::endl;
   } else if (object->kind == levels::ObjectKind::Debris) {
-    if (levels::collect_debris(world(), *object)) {
-      renderer().drop_billboard(object->object_id);
-      std::cout << "[DEBRIS] collected " << object->object_id << std::endl;
-    }
-    refresh_nearby_object();
+    collect_debris(object->object_id);
   }
   return true;
+}
+
+bool LevelGame::collect_debris(const std::string& object_id) {
+  const ObjectRef object = world().objects.find(object_id);
+  const bool removed = object && levels::collect_debris(world(), *object);
+  if (removed) {
+    renderer().drop_billboard(object_id);
+    std::cout << "[DEBRIS] collected " << object_id << std::endl;
+  }
+  refresh_nearby_object();
+  return removed;
 }
 
 bool LevelGame::try_navigation_fix() {
@@ -360,7 +378,34 @@ bool LevelGame::at_base() const {
   return distance(components_->player->position, components_->world->base_position()) <= settings::BASE_RETURN_DISTANCE;
 }
 
+bool LevelGame::campaign_at_base() const {
+  const auto& w = *components_->world;
+  return distance(components_->player->position, w.return_position) <= w.return_radius;
+}
+
+campaign::Surroundings LevelGame::campaign_surroundings() const {
+  const auto& p = *components_->player;
+  return campaign().surroundings(*components_->world, p.position, p.radius, campaign_at_base());
+}
+
 std::string LevelGame::interaction_prompt() const {
+  if (campaign().enabled()) {
+    const campaign::Campaign& c = campaign();
+    if (c.panel_open() || dialogue_shown()) return {};
+    const campaign::CampaignState& st = c.state();
+    const campaign::Surroundings around = campaign_surroundings();
+    const bool done = campaign::task_done(st);
+    if (around.at_base) return done ? "E — вернуться к команде" : "Задание ещё не выполнено: " + campaign::objective(st);
+    if (st.day == 1 && around.nearby_ice) {
+      const auto& beacons = st.ice_beacons;
+      if (std::find(beacons.begin(), beacons.end(), *around.nearby_ice) != beacons.end())
+        return "Маяк уже установлен — вернитесь на базу";
+      return done ? "E — поставить маяк у кратера" : "E — добыть лёд и поставить маяк";
+    }
+    const campaign::Place goal = campaign::target(st);
+    if (goal != campaign::Place::Base && around.near(goal)) return "E — " + campaign::objective(st);
+    return {};
+  }
   if (at_base()) return "E — вернуться к команде";
   if (auto object = nearby_object()) return "E — действие: " + object->label;
   return {};
@@ -409,8 +454,29 @@ void LevelGame::dialogue_closed() {
     finish_object_dialogue(*frame_.dialog_object_id);
     frame_.dialog_object_id.reset();
   }
-  // The campaign finishes its pending scene here once it exists.
+  // The story's scenes end here: the campaign takes the story's variables
+  // when the closed conversation ran the story.
+  const auto& yarn = state().dialog_panel->yarn();
+  std::optional<dialogue::StoryVariables> story;
+  if (yarn && yarn->is_story()) story = yarn->variables;
+  campaign().finish_dialog(campaign_host(), story);
   frame_.debris_key_held = true;
+  settle_campaign_scene();
+}
+
+void LevelGame::open_story_scene(const campaign::StoryScene& scene, const dialogue::StoryVariables& variables) {
+  std::cout << "[CAMPAIGN SCENE] " << scene.pending << " day " << scene.day << " at " << scene.start << std::endl;
+  frame_.dialog_object_id.reset();
+  std::vector<std::string> boundary;
+  if (scene.boundary) boundary.push_back(*scene.boundary);
+  // Every scene was started once when the level loaded, so a failure here is
+  // a fault of the game, not of the script: it ends the run.
+  state().dialog_panel->open_yarn(scene.start, std::move(boundary), dialogue_programs_.story_program, variables);
+}
+
+void LevelGame::settle_campaign_scene() {
+  if (campaign().enabled() && campaign().state().pending != campaign::Scene::None && !dialogue_shown())
+    dialogue_closed();
 }
 
 void LevelGame::dialogue_failed(const std::exception& error) {
@@ -424,6 +490,8 @@ void LevelGame::dialogue_failed(const std::exception& error) {
 ObjectRef LevelGame::find_auto_dialogue() {
   auto& memory = state().dialogues.auto_last_id;
   const ObjectRef object = find_nearby_object();
+  // The story's places speak through the campaign's scenes only.
+  if (object && campaign().enabled() && campaign().roles().includes(object->object_id)) return nullptr;
   if (!object || (memory && *memory != object->object_id)) memory.reset();
   if (!object) return nullptr;
   const bool qualifies = object->dialogue_auto && !object->dialogue_node.empty() &&
@@ -460,15 +528,16 @@ void LevelGame::update(double dt) {
   const bool danger = input_.held_or_tapped(Key::F6);
   input_.clear_taps();
 
-  // Music, the session's transitions and the campaign's sleep join here.
+  // Music and the session's transitions join here.
   if (held_by_overlays(PlayHold::Simulation)) return;
+  if (campaign().enabled() && campaign().update_sleep(campaign_host(), dt)) return;
   if (frame_.dialog_node_pending) {
     step_pending_dialogue();
     return;
   }
   if (!step_open_dialogue(dt)) return;
-  // The campaign's automatic actions join here. A panel waiting for the
-  // player (the briefing, the campaign's) holds the rest.
+  if (!step_campaign_base()) return;
+  // A panel waiting for the player (the briefing, the campaign's) holds the rest.
   if (held_by_overlays(PlayHold::Panel)) return;
   if (!step_auto_dialogue()) return;
   if (!input_.held(Key::E)) frame_.debris_key_held = false;
@@ -478,8 +547,9 @@ void LevelGame::update(double dt) {
   if (!step_wait_release()) return;
   if (held_by_overlays(PlayHold::Movement)) return;
   if (!step_defeat()) return;
-  step_move(dt);
-  if (!step_oxygen(dt)) return;
+  const double walked = step_move(dt);
+  if (!step_campaign_walk(walked)) return;
+  if (!step_oxygen(dt, walked)) return;
   step_record_fall();
 }
 
@@ -500,6 +570,13 @@ bool LevelGame::step_auto_dialogue() {
   frame_.dialog_node_pending = object->dialogue_node;
   frame_.dialog_object_id = object->object_id;
   return false;
+}
+
+bool LevelGame::step_campaign_base() {
+  if (!campaign().enabled() || dialogue_shown() || message_shown()) return true;
+  campaign().auto_base(campaign_host(), campaign_surroundings());
+  settle_campaign_scene();
+  return !dialogue_shown();
 }
 
 bool LevelGame::step_fall() {
@@ -525,20 +602,34 @@ bool LevelGame::step_defeat() {
   return true;
 }
 
-bool LevelGame::step_move(double dt) {
+double LevelGame::step_move(double dt) {
   const Vec2 direction = movement_direction();
   auto& world = this->world();
   const Vec2 before = player().position;
   player().update(direction, dt, world.size(), &world.obstacles, speed_factor());
-  advance_instruments(player().position - before);
+  const Vec2 moved = player().position - before;
+  advance_instruments(moved);
   state().scanner.update(dt, player().position, state().geological_sites);
   renderer().update(dt, direction);
   refresh_nearby_object();
+  return std::hypot(moved.x, moved.y);
+}
+
+bool LevelGame::step_campaign_walk(double walked) {
+  if (!campaign().enabled()) return true;
+  // The base's own air: no oxygen used and no drift there.
+  if (campaign_at_base()) return false;
+  const auto& st = campaign().state();
+  // The last walk home is navigated with a growing error.
+  if (st.day == 4 && st.has_flag("record2")) drift_estimate_east(campaign::FINAL_DRIFT_PER_METRE * walked);
   return true;
 }
 
-bool LevelGame::step_oxygen(double dt) {
-  state().vitals.consume(std::max(0.0, dt), settings::LEVEL_OXYGEN_SECONDS);
+bool LevelGame::step_oxygen(double dt, double walked) {
+  if (campaign().enabled())
+    campaign().consume_oxygen(campaign_host(), walked);
+  else
+    state().vitals.consume(std::max(0.0, dt), settings::LEVEL_OXYGEN_SECONDS);
   return step_defeat();
 }
 

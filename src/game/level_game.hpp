@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaign.hpp"
 #include "campaign/outing_vitals.hpp"
 #include "campaign/research_journal.hpp"
 #include "core/loading_progress.hpp"
 #include "dialogue/object_dialogues.hpp"
 #include "entities/player.hpp"
+#include "game/campaign_steps.hpp"
 #include "game/dialogue_scripts.hpp"
 #include "game/level_briefing.hpp"
 #include "game/overlays.hpp"
@@ -55,6 +57,8 @@ struct GameComponents {
   std::unique_ptr<ui::MagneticPanel> magnetic_panel;
   std::unique_ptr<ui::DialogPanel> dialog_panel;
   std::unique_ptr<LevelBriefing> briefing;  // drawn and asked on free levels only
+  // Present on every level, enabled only on the campaign's.
+  std::unique_ptr<campaign::Campaign> campaign;
   campaign::ResearchJournal research_journal;
   campaign::OutingVitals vitals;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
@@ -168,6 +172,7 @@ class LevelGame {
   // look-alike.
   void use_magnetometer(platform::Key key);
   bool open_research_journal();
+  // The free levels' base point: the navigation fix's place.
   bool at_base() const;
   // The prompt line for the current situation; empty when there is none.
   std::string interaction_prompt() const;
@@ -179,6 +184,16 @@ class LevelGame {
   // The briefing belongs to free levels; the campaign has its own panels.
   bool briefing_open() const { return !campaign_level() && components_->briefing->is_open(); }
   bool campaign_level() const;
+  campaign::Campaign& campaign() { return *components_->campaign; }
+  const campaign::Campaign& campaign() const { return *components_->campaign; }
+  campaign::CampaignHost& campaign_host() { return *campaign_host_; }
+  // The campaign's return point: where a day's walk ends.
+  bool campaign_at_base() const;
+  campaign::Surroundings campaign_surroundings() const;
+  // Starts a story scene in the dialogue panel, tied to no object.
+  void open_story_scene(const campaign::StoryScene& scene, const dialogue::StoryVariables& variables);
+  // Takes a debris object out of the world and the scene; false when it was gone.
+  bool collect_debris(const std::string& object_id);
   // After the dialogue panel closed: the object's dialogue counts as
   // finished, and the E press that closed it does not interact too.
   void dialogue_closed();
@@ -217,14 +232,20 @@ class LevelGame {
   bool step_fall();
   bool step_wait_release();
   bool step_defeat();
-  bool step_move(double dt);
-  bool step_oxygen(double dt);
+  bool step_campaign_base();
+  // Moves the player; the distance walked.
+  double step_move(double dt);
+  bool step_campaign_walk(double walked);
+  bool step_oxygen(double dt, double walked);
   bool step_record_fall();
 
   bool held_by_overlays(PlayHold hold) const;
   bool open_pending_dialogue();
   ObjectRef find_auto_dialogue();
   void refresh_nearby_object();
+  // A story scene the campaign holds open without a dialogue on screen (a
+  // scene with nothing to say) is finished at once, or the day would stall.
+  void settle_campaign_scene();
 
   Level level_;
   platform::Display* display_;  // process-wide; lives until shutdown
@@ -235,6 +256,7 @@ class LevelGame {
   FrameState frame_;
   std::vector<std::unique_ptr<Overlay>> overlays_;
   DialoguePrograms dialogue_programs_;
+  std::unique_ptr<GameCampaignHost> campaign_host_;
 };
 
 }  // namespace game

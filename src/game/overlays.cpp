@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "game/campaign_steps.hpp"
 #include "game/level_game.hpp"
 
 namespace game {
@@ -192,6 +193,7 @@ std::vector<std::unique_ptr<Overlay>> make_play_overlays() {
   out.push_back(std::make_unique<MessageOverlay>());
   out.push_back(std::make_unique<DialogueOverlay>());
   out.push_back(std::make_unique<SessionOverlay>());
+  out.push_back(make_campaign_overlay());
   out.push_back(std::make_unique<BriefingOverlay>());
   out.push_back(std::make_unique<NavigationTabletOverlay>());
   out.push_back(std::make_unique<MagneticPanelOverlay>());

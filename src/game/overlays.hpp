@@ -23,8 +23,11 @@ enum class PlayHold { None, Simulation, Panel, Movement };
 
 // Where an overlay is drawn among the fixed layers over the scene.
 // The death screen replaces the scene, so it is drawn first.
+// The campaign's panels and ending lie under a message, so a message they
+// cause (a failed save, no battery) is read, not hidden under them.
 enum class DrawLayer {
-  Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Tablet = 4, Briefing = 5, Message = 6, Fade = 7, Dialogue = 8
+  Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Tablet = 4, Briefing = 5, Campaign = 6, Message = 7, Fade = 8,
+  Dialogue = 9
 };
 
 class Overlay {
@@ -38,8 +41,9 @@ class Overlay {
 };
 
 // The overlays of level play in event order: the message, the open
-// dialogue, the session's death screen and close request, the briefing, the navigation tablet, the magnetic panel,
-// the play keys, and the layers that only draw (prompt, fall fade).
+// dialogue, the session's death screen and close request, the campaign's
+// panels, the briefing, the navigation tablet, the magnetic panel, the play
+// keys, and the layers that only draw (prompt, fall fade).
 std::vector<std::unique_ptr<Overlay>> make_play_overlays();
 
 }  // namespace game

@@ -113,6 +113,7 @@ LevelWorld build_level_world(const Level& level) {
   world.navigation_fix_position = source.player.navigation_fix.position.pair();
   world.navigation_fix_radius = source.player.navigation_fix.radius.num();
   world.return_position = source.player.return_to_base.position.pair();
+  world.return_radius = source.player.return_to_base.radius.num();
   world.playable_bounds = {source.bounds.left(), source.bounds.top(), source.bounds.right(), source.bounds.bottom()};
 
   for (const auto& record : source.objects) {

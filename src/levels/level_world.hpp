@@ -93,6 +93,7 @@ struct LevelWorld {
   Vec2 navigation_fix_position;
   double navigation_fix_radius = 0;
   Vec2 return_position;
+  double return_radius = 0;  // where the campaign counts the player back at the base
   PlayableBounds playable_bounds;
   ObjectMap objects;
   std::vector<ObjectRef> obstacles;

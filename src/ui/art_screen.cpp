@@ -8,9 +8,9 @@
 
 namespace ui {
 
-ArtScreen::ArtScreen(const std::filesystem::path& path)
+ArtScreen::ArtScreen(const std::filesystem::path& path, platform::Color backdrop)
     // Shown opaque: a stray transparent pixel must not let the game show through.
-    : source_(platform::flatten_over(platform::load_image(path), {5, 8, 12, 255})) {}
+    : backdrop_(backdrop), source_(platform::flatten_over(platform::load_image(path), backdrop)) {}
 
 void ArtScreen::draw(platform::Surface& screen) {
   const int w = screen.width(), h = screen.height();
@@ -25,7 +25,7 @@ void ArtScreen::draw(platform::Surface& screen) {
     screen_w_ = w;
     screen_h_ = h;
   }
-  screen.fill({5, 8, 12, 255});
+  screen.fill(backdrop_);
   screen.blit(scaled_, x_, y_);
 }
 

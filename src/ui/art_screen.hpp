@@ -11,10 +11,13 @@ namespace ui {
 
 class ArtScreen {
  public:
-  explicit ArtScreen(const std::filesystem::path& path);
+  // `backdrop` fills what the picture leaves free and shows through its
+  // transparent pixels.
+  explicit ArtScreen(const std::filesystem::path& path, platform::Color backdrop = {5, 8, 12, 255});
   void draw(platform::Surface& screen);
 
  private:
+  platform::Color backdrop_;
   platform::Image source_;
   int screen_w_ = -1, screen_h_ = -1;
   int x_ = 0, y_ = 0;

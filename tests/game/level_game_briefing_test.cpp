@@ -29,8 +29,8 @@ class BriefingTest : public ::testing::Test {
     fixtures::Json objects = fixtures::Json::array({fixtures::object("beacon", "near", 52.0, 40.0, {{"state", "off"}}),
                                                     fixtures::object("debris", "wreck", 20.0, 20.0)});
     for (auto& o : more) objects.push_back(o);
-    fixtures::Json document = fixtures::level_document(std::move(objects));
-    if (campaign) document["id"] = campaign::CAMPAIGN_LEVEL_ID;
+    fixtures::Json document =
+        campaign ? fixtures::campaign_document(std::move(objects)) : fixtures::level_document(std::move(objects));
     game = std::make_unique<LevelGame>(levels::level_from_dict(document));
     game->save_outing = [this] {
       ++saves;
@@ -185,6 +185,8 @@ TEST_F(BriefingTest, TheCampaignLevelHasNoBriefing) {
   make(fixtures::Json::array(), true);
   briefing().open_new();
   EXPECT_FALSE(game->briefing_open());
-  send(fixtures::key_down(Key::J));
-  EXPECT_TRUE(game->message_shown()) << "keys reach play";
+  EXPECT_TRUE(game->campaign().panel_open()) << "the campaign's morning panel stands in for it";
+  click(0);
+  game->update(0.0);
+  EXPECT_FALSE(briefing().state().intro_done) << "the click went to the campaign's panel, not the briefing";
 }

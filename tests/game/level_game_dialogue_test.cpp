@@ -23,9 +23,8 @@ class DialogueScriptsTest : public ::testing::Test {
   }
   // A fixture level; `campaign` gives it the campaign level's id.
   static levels::Level level(fixtures::Json objects, bool campaign = false) {
-    fixtures::Json document = fixtures::level_document(std::move(objects));
-    if (campaign) document["id"] = campaign::CAMPAIGN_LEVEL_ID;
-    return levels::level_from_dict(document);
+    return levels::level_from_dict(campaign ? fixtures::campaign_document(std::move(objects))
+                                            : fixtures::level_document(std::move(objects)));
   }
   static fixtures::Json talker(const std::string& type, const std::string& id, double x, const std::string& node) {
     return fixtures::object(type, id, x, 60.0, {{"dialogue_node", node}});

@@ -66,4 +66,20 @@ inline void set_kind(levels::RuntimeObject& object, const std::string& kind_name
   object.kind_name = kind_name;
 }
 
+// The story's four places in a row north of the reference points, for
+// fixture levels with the campaign's id (which refuse to start without them).
+inline Json campaign_places() {
+  return Json::array({crater("story_ice", 20, 25, "crater_ice", 3.0), object("debris", "story_debris", 40, 25),
+                      object("station", "story_station", 60, 25), object("base", "story_far_base", 80, 25)});
+}
+
+// A level document with the campaign's id and its places after `objects`.
+inline Json campaign_document(Json objects = Json::array()) {
+  if (objects.is_null()) objects = Json::array();
+  for (const auto& place : campaign_places()) objects.push_back(place);
+  Json document = level_document(std::move(objects));
+  document["id"] = "tessaril_campaign";
+  return document;
+}
+
 }  // namespace fixtures

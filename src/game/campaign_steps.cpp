@@ -1,0 +1,107 @@
+#include "game/campaign_steps.hpp"
+
+#include <iostream>
+#include <vector>
+
+#include "core/asset_paths.hpp"
+#include "core/settings.hpp"
+#include "game/level_game.hpp"
+#include "platform/draw.hpp"
+#include "ui/campaign_panel.hpp"
+#include "ui/ending_screen.hpp"
+#include "ui/skin.hpp"
+
+namespace game {
+
+using platform::Event;
+
+bool GameCampaignHost::save() {
+  const std::optional<std::string> error = game_.save_outing();
+  save_error_ = error.value_or("");
+  return !error;
+}
+
+void GameCampaignHost::show_message(const std::string& title, const std::string& text) {
+  game_.show_message(title, text);
+}
+
+void GameCampaignHost::open_scene(const campaign::StoryScene& scene, const dialogue::StoryVariables& variables) {
+  game_.open_story_scene(scene, variables);
+}
+
+std::string GameCampaignHost::place_beacon() { return game_.place_beacon(); }
+
+void GameCampaignHost::collect_debris(const std::string& object_id) { game_.collect_debris(object_id); }
+
+campaign::OutingVitals& GameCampaignHost::vitals() { return game_.state().vitals; }
+
+void GameCampaignHost::quit() {
+  std::cout << "[CAMPAIGN] quit from the ending" << std::endl;
+  game_.running = false;
+}
+
+namespace {
+
+class CampaignOverlay final : public Overlay {
+ public:
+  bool handle_event(LevelGame& game, const Event& event) override {
+    const campaign::Campaign& c = game.campaign();
+    if (!c.enabled() || game.death_shown()) return false;
+    if (c.sleeping()) return true;
+    if (!c.panel_open()) return false;
+    if (event.type == Event::Type::MouseDown && event.button == 1) {
+      // The buttons of the last drawing; the panel changes only between frames.
+      if (const ui::ActionRect* hit = ui::action_at(buttons_, event.x, event.y)) {
+        const std::string action = hit->action;
+        std::cout << "[CAMPAIGN] action " << action << std::endl;
+        game.campaign().action(game.campaign_host(), action);
+      }
+    }
+    return true;
+  }
+
+  PlayHold holds_play(const LevelGame& game) const override {
+    return game.campaign().panel_open() ? PlayHold::Panel : PlayHold::None;
+  }
+
+  DrawLayer layer() const override { return DrawLayer::Campaign; }
+
+  void draw(LevelGame& game, platform::Surface& screen) override {
+    buttons_.clear();
+    const campaign::Campaign& c = game.campaign();
+    if (!c.enabled() || game.death_shown()) return;
+    ensure_fonts();
+    const campaign::CampaignState& st = c.state();
+    const campaign::PanelContent content = c.panel();
+    if (st.phase == campaign::Phase::Ended) {
+      const auto picture = asset_paths::catalogue().IMAGES_DIR / campaign::ending_picture(st);
+      const platform::Rect quit = ending_.draw(screen, picture, *font_);
+      buttons_.push_back({quit, "quit"});
+    } else if (c.panel_open() && !game.dialogue_shown()) {
+      std::vector<ui::PanelAction> actions;
+      for (const auto& a : content.actions) actions.push_back({a.action, a.label});
+      buttons_ = ui::draw_campaign_panel(screen, *font_, *title_font_, content.rows, actions, game.input().mouse_x(),
+                                         game.input().mouse_y());
+    }
+    if (const int alpha = c.sleep_veil_alpha(); alpha > 0)
+      platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()},
+                             {0, 0, 0, static_cast<std::uint8_t>(alpha)});
+  }
+
+ private:
+  void ensure_fonts() {
+    if (font_) return;
+    font_ = ui::make_font(settings::UI_FONT_SIZE);
+    title_font_ = ui::make_font(settings::UI_TITLE_SIZE);
+  }
+
+  ui::FontHandle font_, title_font_;
+  std::vector<ui::ActionRect> buttons_;
+  ui::EndingScreen ending_;
+};
+
+}  // namespace
+
+std::unique_ptr<Overlay> make_campaign_overlay() { return std::make_unique<CampaignOverlay>(); }
+
+}  // namespace game
