@@ -112,6 +112,15 @@ int main(int argc, char** argv) {
     game.replace_components(game.build_components());
     const double restart_s = ms_since(restart_start) / 1000.0;
     if (without_panel) game.state().magnetic_panel->visible = false;
+    // On the campaign the day's outing is under way, so the route measures
+    // play rather than the morning's panel.
+    if (game.campaign().enabled()) {
+      campaign::CampaignState outing;
+      outing.phase = campaign::Phase::Active;
+      outing.morning_done = true;
+      const platform::Json data = outing.to_data();
+      game.state().campaign = std::make_unique<campaign::Campaign>(game.world(), &data);
+    }
 
     // One full-screen opaque copy, the yardstick of per-frame work.
     platform::Surface opaque(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT);
@@ -132,6 +141,9 @@ int main(int argc, char** argv) {
     int left_in_leg = 0;
     for (long long i = 0; i < frames; ++i) {
       if (left_in_leg == 0) {
+        // Each lap starts with a full suit, so a long run never ends in the
+        // death screen.
+        if (leg == 0) game.state().vitals.oxygen = 100.0;
         set_keys(game, legs[leg].keys);
         left_in_leg = legs[leg].frames;
         leg = (leg + 1) % legs.size();

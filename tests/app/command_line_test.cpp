@@ -176,6 +176,8 @@ TEST_F(StartUp, FaultyLevelEndsWithStatusOneAndTheMessageInTheLog) {
        "h1.hill_collision must define front_width, back_radius and back_height; front_depth_gain is optional"},
       {"fall.level.json", document([](Json& d) { d["fall"]["rgb_max"] = 48.5; }), "fall.rgb_max must be an integer from 0 to 255"},
       {"syntax.level.json", "{\n  \"schema\": \"hollowmere.level\",,\n}", "line 2, column"},
+      // The campaign's id on a map without the story's places.
+      {"story.level.json", document([](Json& d) { d["id"] = "tessaril_campaign"; }), "На сюжетной карте нет объекта: ice"},
   };
   for (const auto& c : cases) {
     const fs::path path = write_level(c.name, c.text);
