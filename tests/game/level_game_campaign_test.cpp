@@ -32,6 +32,7 @@ class CampaignGameTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
   void make() {
+    saves = 0;
     game = std::make_unique<LevelGame>(levels::level_from_dict(fixtures::campaign_document()));
     game->clock = [this] { return now; };
     game->save_outing = [this] {
@@ -299,29 +300,39 @@ TEST_F(CampaignGameTest, AFailedSleepSaveKeepsTheEvening) {
   EXPECT_EQ(game->state().message_panel->title(), "Сон не сохранён");
 }
 
-TEST_F(CampaignGameTest, TheEndingButtonsShowThePictureAndItsButtonQuits) {
-  make();
-  campaign::CampaignState state;
-  state.day = 4;
-  state.phase = Phase::Evening;
-  state.evening_index = 1;
-  state.flags = {"ice1", "ice2", "metal", "beacon2", "record1", "record2"};
-  restore(state);
-  click_action("stay");
-  EXPECT_EQ(st().phase, Phase::Ended);
-  EXPECT_EQ(st().ending, campaign::Ending::Stay);
-  EXPECT_EQ(saves, 1);
-  game->draw();
-  // The picture fills the screen; the button's veil darkens its strip.
-  const platform::Rect quit = ui::ending_button_rect(1280, 720);
-  EXPECT_EQ(quit.x, 500);
-  EXPECT_EQ(quit.y, 660);
-  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
-    fixtures::save_png(platform::Image::from_surface(game->screen()),
-                       std::filesystem::path(dir) / "campaign_ending_stay.png");
-  EXPECT_TRUE(game->running);
-  send(fixtures::click_at(quit.x + 10, quit.y + 10));
-  EXPECT_FALSE(game->running);
+TEST_F(CampaignGameTest, TheEndingButtonsShowTheirPictureAndItsButtonQuits) {
+  std::vector<platform::Color> middles;
+  for (const char* choice : {"stay", "earth"}) {
+    SCOPED_TRACE(choice);
+    make();
+    campaign::CampaignState state;
+    state.day = 4;
+    state.phase = Phase::Evening;
+    state.evening_index = 1;
+    state.flags = {"ice1", "ice2", "metal", "beacon2", "record1", "record2"};
+    restore(state);
+    click_action(choice);
+    EXPECT_EQ(st().phase, Phase::Ended);
+    EXPECT_EQ(st().ending, std::string(choice) == "stay" ? campaign::Ending::Stay : campaign::Ending::Earth);
+    EXPECT_EQ(saves, 1);
+    game->draw();
+    middles.push_back(game->screen().pixel(640, 300));
+    if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+      fixtures::save_png(platform::Image::from_surface(game->screen()),
+                         std::filesystem::path(dir) / (std::string("campaign_ending_") + choice + ".png"));
+    // The one button: its bottom centre 12 px above the screen's.
+    const platform::Rect quit = ui::ending_button_rect(1280, 720);
+    EXPECT_EQ(quit.x, 500);
+    EXPECT_EQ(quit.y, 660);
+    press(Key::Escape);
+    EXPECT_EQ(st().phase, Phase::Ended) << "only the button leaves the end";
+    EXPECT_TRUE(game->running);
+    send(fixtures::click_at(quit.x + 10, quit.y + 10));
+    EXPECT_FALSE(game->running);
+  }
+  const auto& a = middles[0];
+  const auto& b = middles[1];
+  EXPECT_TRUE(a.r != b.r || a.g != b.g || a.b != b.b) << "each ending has its own picture";
 }
 
 TEST_F(CampaignGameTest, ACampaignMapMissingAPlaceDoesNotStart) {
