@@ -9,18 +9,22 @@
 // stays open over the scene and is typed out again every few seconds.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <iostream>
 #include <vector>
 
 #include "core/asset_paths.hpp"
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
+#include "game/progress_runtime.hpp"
 #include "platform/surface.hpp"
 
 namespace {
@@ -162,6 +166,18 @@ int main(int argc, char** argv) {
       if (in_crater) crater_times.push_back(times.back());
     }
 
+    // F9 after F5 where the route ended: capture, write, read, rebuild and swap.
+    const std::filesystem::path saves = std::filesystem::temp_directory_path() /
+                                        ("hollowmere-bench-" + std::to_string(::getpid()));
+    game.progress_store = progress::ProgressStore(saves);
+    game.input().release_all();
+    game.update(0.0);  // a release wait would refuse the save
+    const auto restore_start = clock_type::now();
+    if (auto error = game::save_to_store(game)) throw std::runtime_error("save: " + *error);
+    if (auto error = game::load_from_store(game, false)) throw std::runtime_error("load: " + *error);
+    const double restore_s = ms_since(restore_start) / 1000.0;
+    std::filesystem::remove_all(saves);
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double median = percentile(times, 0.5), p95 = percentile(times, 0.95), p99 = percentile(times, 0.99);
@@ -176,9 +192,10 @@ int main(int argc, char** argv) {
     const double crater_median = crater_times.empty() ? 0.0 : percentile(crater_times, 0.5);
     const double crater_p99 = crater_times.empty() ? 0.0 : percentile(crater_times, 0.99);
     std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f crater_median_ms=%.3f "
-                "crater_p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f restart_s=%.3f peak_rss_mb=%.1f\n",
+                "crater_p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f restart_s=%.3f peak_rss_mb=%.1f "
+                "restore_s=%.3f\n",
                 name.c_str(), frames, median, p95, p99, crater_median, crater_p99, blit_ms, median / blit_ms,
-                construct_s, restart_s, usage.ru_maxrss / 1024.0);
+                construct_s, restart_s, usage.ru_maxrss / 1024.0, restore_s);
   } catch (const std::exception& e) {
     std::cerr << "frame_bench: " << e.what() << std::endl;
     return 1;

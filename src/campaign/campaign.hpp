@@ -122,6 +122,9 @@ class Campaign {
   void finish_dialog(CampaignHost& host, const std::optional<dialogue::StoryVariables>& variables);
   // A panel button, or the campaign's own step.
   void action(CampaignHost& host, const std::string& name);
+  // A scene saved while open whose conversation did not come back with the
+  // load: it is no longer open, so the player can start it again.
+  void forget_open_scene() { state_.pending = Scene::None; }
   // Advances the sleep fade; true while it runs.
   bool update_sleep(CampaignHost& host, double dt);
   // Black over the screen during the fade, 0 to 255.

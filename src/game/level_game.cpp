@@ -8,6 +8,7 @@
 #include "campaign/story_scenes.hpp"
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
+#include "game/progress_runtime.hpp"
 #include "dialogue/yarn_dialogue.hpp"
 #include "levels/object_presets.hpp"
 #include "levels/player_beacons.hpp"
@@ -32,11 +33,8 @@ LevelGame::LevelGame(const Level& level)
       level_(level) {
   display_ = &platform::Display::open(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT, settings::FULLSCREEN);
   display_->set_caption("Hollowmere - " + level_.name.str());
-  save_outing = [] {
-    std::cout << "[SESSION SAVE] not saved: the outing cannot be captured yet" << std::endl;
-    return std::optional<std::string>();
-  };
-  load_outing = [] { return std::optional<std::string>("Загрузка сохранений пока недоступна."); };
+  save_outing = [this] { return save_to_store(*this); };
+  load_outing = [this] { return load_from_store(*this, false); };
   campaign_host_ = std::make_unique<GameCampaignHost>(*this);
   components_ = build_components();
   overlays_ = make_play_overlays();
@@ -192,7 +190,8 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::B:
     case Key::V: use_magnetometer(event.key); break;
     case Key::G: state().scanner.toggle(); break;
-    // F5/F9 (save, load) join here with their component.
+    case Key::F5: save_progress(); break;
+    case Key::F9: load_progress(); break;
     default: break;
   }
 }

@@ -32,6 +32,7 @@
 #include "navigation/route_history.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
+#include "progress/progress_store.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "ui/art_screen.hpp"
 #include "ui/dialog_panel.hpp"
@@ -103,12 +104,12 @@ class LevelGame {
   void run();
 
   // Saving and loading the outing: the briefing's start, the campaign's
-  // steps and F5/F9 all go through these two, which the session replaces
-  // with its own. Each returns nothing on success or the text the player is
-  // shown. Until the whole game can be captured, a save only says so in the
-  // log and a load is refused.
+  // steps and F5/F9 all go through these two (tests put their own in).
+  // Each returns nothing on success or the text the player is shown.
   using ProgressAction = std::function<std::optional<std::string>()>;
   ProgressAction save_outing, load_outing;
+  // Where the outing is saved: the per-user folder's slot of the level.
+  progress::ProgressStore progress_store;
   // F5 and F9: on failure the message "Сохранение не выполнено" or
   // "Загрузка не выполнена" with the text. True on success.
   bool save_progress();

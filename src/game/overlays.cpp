@@ -1,9 +1,11 @@
 #include "game/overlays.hpp"
 
+#include <filesystem>
 #include <iostream>
 
 #include "game/campaign_steps.hpp"
 #include "game/level_game.hpp"
+#include "game/progress_runtime.hpp"
 
 namespace game {
 
@@ -85,7 +87,11 @@ class SessionOverlay final : public Overlay {
       return;
     }
     if (event.type != Event::Type::MouseDown) return;
-    // Without saved outings the way back is the level's start.
+    // The way back is the saved outing, after the fall; without one, the level's start.
+    if (std::filesystem::exists(game.progress_store.path(game.level().id.str()))) {
+      if (auto error = load_from_store(game, true)) game.show_message("Загрузка не выполнена", *error);
+      return;
+    }
     try {
       game.restart_from_level_start();
     } catch (const std::exception& e) {

@@ -1,0 +1,258 @@
+#include "game/progress_runtime.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
+#include "campaign/campaign.hpp"
+#include "core/settings.hpp"
+#include "game/level_game.hpp"
+#include "instruments/magnetic_field.hpp"
+#include "levels/player_beacons.hpp"
+#include "progress/level_progress.hpp"
+#include "progress/progress_error.hpp"
+
+namespace game {
+
+using platform::Json;
+
+const std::vector<progress::MagneticSourceRow>& field_sources() {
+  static const std::vector<progress::MagneticSourceRow> rows = [] {
+    std::vector<progress::MagneticSourceRow> out;
+    for (const auto& s : instruments::MagneticField::SOURCES) out.push_back({s.x, s.y, s.peak, s.width});
+    return out;
+  }();
+  return rows;
+}
+
+namespace {
+
+// The checks the document's owners make of their sections.
+progress::SectionChecks section_checks(const Json& document, const std::function<double()>& clock) {
+  return {[&document, clock](const Json& manual_map, const Json&) {
+            // The map's marks name samples of the library saved beside it.
+            const Json& saved = document.contains("magnetometer") ? document.at("magnetometer") : Json();
+            const auto instrument = instruments::Magnetometer::from_data(saved, clock);
+            instruments::ManualMap::from_data(manual_map, instrument.samples());
+          },
+          progress::check_player_beacons};
+}
+
+bool is_level_object(const levels::Level& level, const std::string& id) {
+  return std::any_of(level.objects.begin(), level.objects.end(),
+                     [&](const auto& object) { return object->object_id() == id; });
+}
+
+const Json* section(const Json& document, const char* key) {
+  return document.contains(key) ? &document.at(key) : nullptr;
+}
+
+// Runs a check whose refusal the player must read as the progress' own.
+template <typename F>
+auto as_progress(F&& f) {
+  try {
+    return f();
+  } catch (const progress::SectionError& e) {
+    throw progress::ProgressError(e.what());
+  } catch (const levels::BeaconError& e) {
+    throw progress::ProgressError(e.what());
+  }
+}
+
+}  // namespace
+
+void require_ready(const LevelGame& game) {
+  if (game.frame().fall_started || game.frame().wait_release)
+    throw progress::ProgressError("Дождитесь окончания падения и возвращения управления.");
+  const auto& magnetometer = game.state().magnetometer;
+  if (magnetometer.recording()) throw progress::ProgressError("Сначала завершите запись аномалии клавишей N.");
+  if (magnetometer.duplicate_pending())
+    throw progress::ProgressError("Сначала решите, сохранять ли похожий образец: N или V.");
+}
+
+Json snapshot(LevelGame& game) {
+  require_ready(game);
+  GameComponents& s = game.state();
+  const levels::LevelWorld& world = game.world();
+  const Vec2 position = game.player().position;
+
+  Json document = Json::object();
+  document["schema"] = progress::PROGRESS_SCHEMA;
+  document["version"] = progress::PROGRESS_VERSION;
+  document["level_id"] = world.level.id.json();
+  document["player_beacons"] = levels::serialize_beacons(world);
+  document["level_fingerprint"] = progress::fingerprint(world.level, field_sources());
+  document["player_position"] = Json::array({position.x, position.y});
+  document["navigation"] = navigation::NavigationRecord::capture(s.navigation, s.sensor).to_data();
+  document["route_history"] = s.route_history.to_data(s.navigation.estimated_position());
+  document["magnetometer"] = s.magnetometer.to_data();
+  document["manual_map"] = game.manual_map().to_data();
+  document["scanner_enabled"] = s.scanner.is_enabled();
+  std::vector<std::string> collected;
+  for (const auto& object : world.level.objects)
+    if (object->kind() == levels::ObjectKind::Debris && !world.objects.find(object->object_id()))
+      collected.push_back(object->object_id());
+  std::sort(collected.begin(), collected.end());
+  document["collected_debris"] = collected;
+  // Level play keeps no inspections.
+  document["inspected_objects"] = Json::array();
+  document["journal"] = s.research_journal.to_data();
+  if (game.campaign().enabled()) document["campaign"] = game.campaign().state().to_data();
+  document["vitals"] = s.vitals.to_data();
+  document["briefing"] = game.briefing().to_data();
+
+  // Checked as a load will check it, so a save that cannot be loaded is never written.
+  progress::validate_payload(document, world.level, field_sources(), section_checks(document, game.clock));
+  as_progress([&] {
+    instruments::Magnetometer::from_data(document["magnetometer"], game.clock);
+    if (document.contains("campaign")) campaign::CampaignState::from_data(&document["campaign"]);
+    campaign::OutingVitals::from_data(&document["vitals"]);
+    game.briefing().validate(document["briefing"]);
+    return 0;
+  });
+  progress::validate_position(world, position, game.player().radius, game.caches().prepared->hazard_query());
+  return document;
+}
+
+PreparedRestore prepare(LevelGame& game, const Json& document) {
+  PreparedRestore out;
+  const levels::Level& level = game.world().level;
+  campaign::OutingVitals vitals;
+  as_progress([&] {
+    vitals = campaign::OutingVitals::from_data(section(document, "vitals"));
+    out.briefing = game.briefing().validate(document.contains("briefing") ? document.at("briefing") : Json());
+    return 0;
+  });
+  progress::validate_payload(document, level, field_sources(), section_checks(document, game.clock));
+
+  auto next = game.build_components();
+  GameComponents& b = *next;
+  as_progress([&] {
+    b.magnetometer = instruments::Magnetometer::from_data(document.at("magnetometer"), game.clock);
+    const auto record = navigation::NavigationRecord::from_data(document.at("navigation"));
+    b.navigation = record.navigation();
+    out.sensor_distance = record.sensor_distance;
+    b.route_history = navigation::RouteHistory::from_data(document.at("route_history"), b.navigation.estimated_position(),
+                                                          settings::NAV_ROUTE_SAMPLE_DISTANCE);
+    b.magnetic_panel->manual_view.model = instruments::ManualMap::from_data(document.at("manual_map"), b.magnetometer.samples());
+    b.campaign = std::make_unique<campaign::Campaign>(*b.world, section(document, "campaign"));
+    return 0;
+  });
+  game.bind_manual_map(b);
+  if (b.campaign->enabled()) vitals.oxygen = std::min(vitals.oxygen, b.campaign->oxygen_limit());
+  b.vitals = vitals;
+
+  levels::LevelWorld& world = *b.world;
+  for (const auto& id : document.at("collected_debris")) {
+    const std::string& object_id = id.get_ref<const std::string&>();
+    if (const auto object = world.objects.find(object_id); object && levels::collect_debris(world, *object))
+      b.renderer->drop_billboard(object_id);
+  }
+  b.research_journal = campaign::ResearchJournal::from_data(
+      document.at("journal"), [&](const std::string& id) { return is_level_object(level, id); });
+
+  const auto& point = document.at("player_position");
+  b.player->position = {point[0].get<double>(), point[1].get<double>()};
+  const auto hazard = game.caches().prepared->hazard_query();
+  as_progress([&] {
+    levels::restore_beacons(world, document.at("player_beacons"), hazard);
+    return 0;
+  });
+  progress::validate_position(world, b.player->position, b.player->radius, hazard);
+  b.magnetometer.sync(b.player->position);
+  b.renderer->reset();
+  out.scanner_enabled = document.at("scanner_enabled").get<bool>();
+  out.bundle = std::move(next);
+  return out;
+}
+
+void commit(LevelGame& game, PreparedRestore restore, bool after_fall) {
+  GameComponents& old = game.state();
+  GameComponents& b = *restore.bundle;
+  // The panels stay the player's own: only what they show is reset.
+  b.message_panel = std::move(old.message_panel);
+  b.message_panel->close();
+  b.navigation_tablet = std::move(old.navigation_tablet);
+  b.navigation_tablet->close();
+  auto map = std::move(b.magnetic_panel->manual_view.model);
+  b.magnetic_panel = std::move(old.magnetic_panel);
+  auto& view = b.magnetic_panel->manual_view;
+  view.model = std::move(map);
+  view.cancel();
+  view.beacon_status.clear();
+  view.selected_id.reset();
+  game.bind_manual_map(b);
+  b.briefing = std::move(old.briefing);
+  campaign::BriefingState briefing = restore.briefing;
+  briefing.active = false;
+  b.briefing->restore(briefing);
+  b.sensor.set_distance_travelled(restore.sensor_distance);
+  b.scanner.restore(restore.scanner_enabled);
+  b.player->fall_hit.reset();
+
+  // The conversation on screen is not saved yet: a story scene saved open
+  // starts again when the player asks for it.
+  if (!b.dialog_panel->is_visible()) b.campaign->forget_open_scene();
+
+  game.replace_components(std::move(restore.bundle));
+  FrameState& frame = game.frame();
+  frame.fall_started.reset();
+  frame.wait_release = after_fall;
+  frame.debris_key_held = false;
+  frame.nearby_object_id.reset();
+  frame.dialog_object_id.reset();
+  frame.death_reason.reset();
+}
+
+std::optional<std::string> save_to_store(LevelGame& game) {
+  try {
+    const Json document = snapshot(game);
+    game.progress_store.save(game.world().level.id.str(), document);
+  } catch (const std::exception& e) {
+    std::cout << "[LEVEL PROGRESS] Save failed: " << e.what() << std::endl;
+    return std::string(e.what());
+  }
+  std::cout << "[LEVEL PROGRESS] Saved successfully" << std::endl;
+  return std::nullopt;
+}
+
+namespace {
+
+// A save accepted through the old respawn rule gets the current fingerprint;
+// the slot's old bytes are kept once beside it.
+void migrate_fingerprint(LevelGame& game, Json document) {
+  try {
+    const std::string current = progress::fingerprint(game.world().level, field_sources());
+    if (document.at("level_fingerprint") == current) return;
+    document["level_fingerprint"] = current;
+    const std::string id = game.world().level.id.str();
+    const std::filesystem::path slot = game.progress_store.path(id);
+    std::filesystem::path backup = slot;
+    backup.replace_extension(".before-no-respawn.json");
+    // copy_file refuses an existing file: the first old copy is the one kept.
+    if (!std::filesystem::exists(backup)) std::filesystem::copy_file(slot, backup);
+    game.progress_store.save(id, document);
+  } catch (const std::exception& e) {
+    std::cout << "[LEVEL PROGRESS] Fingerprint migration failed: " << e.what() << std::endl;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> load_from_store(LevelGame& game, bool after_fall) {
+  Json document;
+  try {
+    if (!after_fall) require_ready(game);
+    document = game.progress_store.load(game.world().level.id.str());
+    commit(game, prepare(game, document), after_fall);
+  } catch (const std::exception& e) {
+    std::cout << "[LEVEL PROGRESS] Load failed: " << e.what() << std::endl;
+    return std::string(e.what());
+  }
+  migrate_fingerprint(game, std::move(document));
+  std::cout << "[LEVEL PROGRESS] Loaded successfully" << std::endl;
+  return std::nullopt;
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+#pragma once
+// Saving and loading the outing: the whole game captured into one progress
+// document, checked as a load would check it before it is written, and a
+// restore that builds every new component aside and swaps them in at once,
+// so a refused load leaves the running game exactly as it was.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "campaign/briefing.hpp"
+#include "platform/json.hpp"
+#include "progress/fingerprint.hpp"
+
+namespace game {
+
+class LevelGame;
+struct GameComponents;
+
+// The magnetic field's sources as the fingerprint hashes them.
+const std::vector<progress::MagneticSourceRow>& field_sources();
+
+// Raises progress::ProgressError while a save or a voluntary load must wait:
+// a fall, an anomaly recording, a look-alike sample awaiting its answer.
+void require_ready(const LevelGame& game);
+
+// The checked progress document of the running game.
+platform::Json snapshot(LevelGame& game);
+
+// Everything a load installs, built aside; nothing of the game is changed.
+struct PreparedRestore {
+  std::unique_ptr<GameComponents> bundle;
+  campaign::BriefingState briefing;
+  double sensor_distance = 0.0;
+  bool scanner_enabled = false;
+};
+PreparedRestore prepare(LevelGame& game, const platform::Json& document);
+// Swaps the prepared components in; `after_fall` makes movement wait for the
+// keys to be released.
+void commit(LevelGame& game, PreparedRestore restore, bool after_fall);
+
+// Capture and write into the level's slot; the player's text on failure.
+std::optional<std::string> save_to_store(LevelGame& game);
+// Read, prepare and commit; the player's text on failure.
+std::optional<std::string> load_from_store(LevelGame& game, bool after_fall);
+
+}  // namespace game

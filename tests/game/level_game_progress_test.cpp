@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "campaign/campaign.hpp"
+#include "game/level_game.hpp"
+#include "game/progress_runtime.hpp"
+#include "support/game_events.hpp"
+#include "support/level_fixtures.hpp"
+#include "support/process_runner.hpp"
+
+using game::LevelGame;
+using platform::Event;
+using platform::Key;
+
+namespace {
+
+// Two pieces of debris beside the spawn (50, 40) and a house to stand in;
+// saves go to a folder of the test's own.
+class ProgressGameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void make(fixtures::Json document = fixtures::level_document(fixtures::Json::array(
+                {fixtures::object("debris", "d_west", 47.0, 40.0, {{"size", 1.0}, {"collision_radius", 0.5}}),
+                 fixtures::object("debris", "d_east", 53.0, 40.0, {{"size", 1.0}, {"collision_radius", 0.5}}),
+                 fixtures::object("base", "house", 70.0, 55.0)}))) {
+    game = std::make_unique<LevelGame>(levels::level_from_dict(document));
+    game->progress_store = progress::ProgressStore(folder.path());
+    game->clock = [this] { return now; };
+  }
+  void send(const Event& event) {
+    game->input().inject(event);
+    game->handle_events();
+  }
+  void press(Key key) {
+    now += 1.0;
+    send(fixtures::key_event(Event::Type::KeyDown, key));
+    send(fixtures::key_event(Event::Type::KeyUp, key));
+    game->update(0.0);
+  }
+  void walk(Key key, double seconds) {
+    send(fixtures::key_event(Event::Type::KeyDown, key));
+    for (int i = 0; i < int(seconds / 0.05 + 0.5); ++i) {
+      now += 0.05;
+      game->update(0.05);
+    }
+    send(fixtures::key_event(Event::Type::KeyUp, key));
+    game->update(0.0);
+  }
+  std::filesystem::path slot() { return game->progress_store.path(game->level().id.str()); }
+  std::string message_text() { return game->state().message_panel->title(); }
+
+  test_support::TempDir folder;
+  double now = 50.0;
+  std::unique_ptr<LevelGame> game;
+};
+
+}  // namespace
+
+TEST_F(ProgressGameTest, F5AndF9BringTheOutingBack) {
+  make();
+  // Both pieces of debris collected, a walk south, the journal left empty.
+  press(Key::E);
+  game->player().position = {48.0, 40.0};
+  press(Key::E);
+  ASSERT_EQ(game->world().collected_debris_count, 2);
+  walk(Key::S, 1.0);
+  const Vec2 saved_at = game->player().position;
+  const Vec2 saved_estimate = game->state().navigation.estimated_position();
+  const double saved_oxygen = game->state().vitals.oxygen;
+  press(Key::F5);
+  ASSERT_FALSE(game->message_shown()) << message_text();
+  ASSERT_TRUE(std::filesystem::exists(slot()));
+  const auto document = game->progress_store.load(game->level().id.str());
+  EXPECT_EQ(document["collected_debris"], (platform::Json{"d_east", "d_west"})) << "sorted";
+
+  walk(Key::D, 2.0);
+  ASSERT_NE(game->player().position.x, saved_at.x);
+  const auto* world_before = &game->world();
+  press(Key::F9);
+  ASSERT_FALSE(game->message_shown()) << message_text();
+  EXPECT_NE(&game->world(), world_before) << "a new world was built";
+  EXPECT_EQ(game->player().position.x, saved_at.x);
+  EXPECT_EQ(game->player().position.y, saved_at.y);
+  EXPECT_EQ(game->state().navigation.estimated_position().x, saved_estimate.x);
+  EXPECT_EQ(game->state().navigation.estimated_position().y, saved_estimate.y);
+  EXPECT_EQ(game->state().vitals.oxygen, saved_oxygen);
+  EXPECT_EQ(game->world().collected_debris_count, 2);
+  EXPECT_FALSE(game->world().objects.find("d_west"));
+  EXPECT_FALSE(game->world().objects.find("d_east"));
+  // Play goes on from there.
+  walk(Key::D, 0.5);
+  EXPECT_GT(game->player().position.x, saved_at.x);
+}
+
+TEST_F(ProgressGameTest, SavesWaitForAFallAndForARecording) {
+  make();
+  game->frame().fall_started = now + 1000.0;  // still fading
+  press(Key::F5);
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(message_text(), "Сохранение не выполнено");
+  EXPECT_EQ(game->state().message_panel->text(), "Дождитесь окончания падения и возвращения управления.");
+  press(Key::E);
+  game->frame().fall_started.reset();
+
+  press(Key::N);
+  ASSERT_TRUE(game->state().magnetometer.recording());
+  press(Key::F5);
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().message_panel->text(), "Сначала завершите запись аномалии клавишей N.");
+  EXPECT_FALSE(std::filesystem::exists(slot())) << "nothing is written";
+}
+
+TEST_F(ProgressGameTest, ARefusedLoadLeavesTheRunningGameAsItWas) {
+  make();
+  press(Key::F5);
+  ASSERT_TRUE(std::filesystem::exists(slot()));
+  // The saved place is moved into the house: the load builds everything
+  // else first and fails on the last check.
+  auto document = game->progress_store.load(game->level().id.str());
+  document["player_position"] = platform::Json::array({70.0, 55.0});
+  game->progress_store.save(game->level().id.str(), document);
+  const std::string bytes = test_support::read_text(slot());
+
+  walk(Key::D, 1.0);
+  const auto* bundle = &game->state();
+  const Vec2 at = game->player().position;
+  press(Key::F9);
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(message_text(), "Загрузка не выполнена");
+  EXPECT_EQ(game->state().message_panel->text(), "Сохранённое положение внутри препятствия");
+  EXPECT_EQ(&game->state(), bundle);
+  EXPECT_EQ(game->player().position.x, at.x);
+  EXPECT_EQ(test_support::read_text(slot()), bytes) << "the slot is left as it was";
+}
+
+TEST_F(ProgressGameTest, NoSaveYetIsSaidPlainly) {
+  make();
+  press(Key::F9);
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(game->state().message_panel->text(), "Для этого уровня ещё нет сохранения. Используйте F5.");
+}
+
+TEST_F(ProgressGameTest, TheCampaignComesBackWithItsDayAndNoMoreOxygenThanTheDayAllows) {
+  make(fixtures::campaign_document());
+  campaign::CampaignState state;
+  state.day = 2;
+  state.phase = campaign::Phase::Active;
+  state.morning_done = true;
+  state.flags = {"ice1", "ice2"};
+  state.oxygen_stock = 42.0;
+  const platform::Json data = state.to_data();
+  game->state().campaign = std::make_unique<campaign::Campaign>(game->world(), &data);
+  game->state().vitals.oxygen = 90.0;  // above day 2's ration
+  ASSERT_EQ(game::save_to_store(*game), std::nullopt);
+
+  game->state().campaign = std::make_unique<campaign::Campaign>(game->world());
+  ASSERT_EQ(game::load_from_store(*game, false), std::nullopt);
+  EXPECT_EQ(game->campaign().state(), state);
+  EXPECT_NEAR(game->state().vitals.oxygen, campaign::oxygen_limit(2), 1e-9);
+}
+
+TEST_F(ProgressGameTest, AStorySceneSavedOpenStartsAgainAfterTheLoad) {
+  make(fixtures::campaign_document());
+  campaign::CampaignState state;
+  state.phase = campaign::Phase::Evening;
+  state.flags = {"ice1"};
+  state.pending = campaign::Scene::Evening;
+  const platform::Json data = state.to_data();
+  game->state().campaign = std::make_unique<campaign::Campaign>(game->world(), &data);
+  ASSERT_EQ(game::save_to_store(*game), std::nullopt);
+  ASSERT_EQ(game::load_from_store(*game, false), std::nullopt);
+  EXPECT_EQ(game->campaign().state().pending, campaign::Scene::None);
+  game->update(0.05);
+  EXPECT_TRUE(game->dialogue_shown()) << "the evening talk opens again by itself";
+}
