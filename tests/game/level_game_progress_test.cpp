@@ -9,6 +9,7 @@
 #include "game/progress_runtime.hpp"
 #include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
+#include "platform/digest.hpp"
 #include "support/process_runner.hpp"
 
 using game::LevelGame;
@@ -178,4 +179,46 @@ TEST_F(ProgressGameTest, AStorySceneSavedOpenStartsAgainAfterTheLoad) {
   EXPECT_EQ(game->campaign().state().pending, campaign::Scene::None);
   game->update(0.05);
   EXPECT_TRUE(game->dialogue_shown()) << "the evening talk opens again by itself";
+}
+
+// Saves from when levels still carried player.respawn load, and the slot is
+// rewritten with today's fingerprint after its old bytes are kept aside once.
+TEST_F(ProgressGameTest, ASaveOfTheOldRespawnFingerprintIsMigratedOnLoad) {
+  fixtures::Json document = fixtures::level_document();
+  document["player"]["respawn"] = fixtures::Json::array({20.0, 15.0});
+  make(document);
+  ASSERT_EQ(game::save_to_store(*game), std::nullopt);
+  auto saved = game->progress_store.load(game->level().id.str());
+  const std::string current = saved["level_fingerprint"];
+  platform::Json legacy_level = game->level().to_dict();
+  legacy_level["player"]["respawn"] = *game->level().legacy_respawn;
+  platform::Json rows = platform::Json::array();
+  for (const auto& r : game::field_sources()) rows.push_back({r[0], r[1], r[2], r[3]});
+  const std::string legacy = platform::sha256_hex(
+      progress::canonical_json(platform::Json{{"level", legacy_level}, {"magnetic_sources", rows}}));
+  ASSERT_NE(legacy, current);
+  saved["level_fingerprint"] = legacy;
+  game->progress_store.save(game->level().id.str(), saved);
+  const std::string old_bytes = test_support::read_text(slot());
+
+  ASSERT_EQ(game::load_from_store(*game, false), std::nullopt);
+  EXPECT_EQ(game->progress_store.load(game->level().id.str())["level_fingerprint"], current);
+  std::filesystem::path backup = slot();
+  backup.replace_extension(".before-no-respawn.json");
+  EXPECT_EQ(test_support::read_text(backup), old_bytes);
+}
+
+TEST_F(ProgressGameTest, AClickOnTheDeathScreenLoadsTheSaveAfterTheFall) {
+  make();
+  press(Key::F5);
+  ASSERT_TRUE(std::filesystem::exists(slot()));
+  const Vec2 saved_at = game->player().position;
+  walk(Key::D, 1.0);
+  game->frame().fall_started = now;
+  game->show_death("Падение в разлом");
+  send(fixtures::click_at(640, 360));
+  EXPECT_FALSE(game->death_shown());
+  EXPECT_FALSE(game->frame().fall_started);
+  EXPECT_TRUE(game->frame().wait_release) << "movement waits for the keys to be let go";
+  EXPECT_EQ(game->player().position.x, saved_at.x);
 }

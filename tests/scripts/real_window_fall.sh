@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real-window check: walks east on the proving ground into its fissure, sees
 # the screen fade and the death screen open, then clicks back into play at
-# the spawn. Screenshots go to ARTIFACT_DIR.
+# the spawn, where the briefing's start saved the outing. Screenshots go to
+# ARTIFACT_DIR.
 # Usage: real_window_fall.sh GAME_EXECUTABLE ARTIFACT_DIR
 source "$(dirname "$0")/xvfb_session.sh" "$@"
 start_game proving_ground.level.json
@@ -22,12 +23,13 @@ log_has "[DEATH] Падение в разлом" || { echo "no death screen afte
 sleep 0.3
 import -window root "$artifacts/fall_death_screen.png"
 xdotool mousemove 640 360 click 1
-for _ in $(seq 100); do log_has "[LEVEL RESTART] restarted from the level start" && break; sleep 0.05; done
-log_has "[LEVEL RESTART] restarted from the level start" || { echo "the click did not restart the level"; exit 1; }
+for _ in $(seq 100); do log_has "[LEVEL PROGRESS] Loaded successfully" && break; sleep 0.05; done
+log_has "[LEVEL PROGRESS] Loaded successfully" || { echo "the click did not load the saved outing"; cat "$work/Hollowmere/game.log"; exit 1; }
 sleep 0.5
 import -window root "$artifacts/fall_restarted.png"
 stop_game
-# One fall, one death, one restart, in that order, and no failed restart.
-events=$(grep -E "^\[(FISSURE HIT|DEATH|LEVEL RESTART)\]" "$work/Hollowmere/game.log" | cut -d']' -f1 | tr '\n' ' ')
-[ "$events" = "[FISSURE HIT [DEATH [LEVEL RESTART " ] || { echo "unexpected sequence: $events"; cat "$work/Hollowmere/game.log"; exit 1; }
+# The save at the start, one fall, one death, one load, in that order, and
+# nothing failed.
+events=$(grep -E "^\[(FISSURE HIT|DEATH|LEVEL RESTART|LEVEL PROGRESS)\]" "$work/Hollowmere/game.log" | cut -d']' -f1 | tr '\n' ' ')
+[ "$events" = "[LEVEL PROGRESS [FISSURE HIT [DEATH [LEVEL PROGRESS " ] || { echo "unexpected sequence: $events"; cat "$work/Hollowmere/game.log"; exit 1; }
 echo "1 passed, 0 failed"
