@@ -136,6 +136,8 @@ class LevelGame {
   const Level& level() const { return level_; }
   // The dialogue scripts of the level, loaded and checked at construction.
   const DialoguePrograms& dialogue_programs() const { return dialogue_programs_; }
+  // The default program, loaded now if the level did not need it at start.
+  std::shared_ptr<const dialogue::YarnProgram> default_dialogue_program() { return default_program(dialogue_programs_); }
   platform::Input& input() { return input_; }
   const platform::Input& input() const { return input_; }
   platform::Surface& screen() { return display_->screen(); }

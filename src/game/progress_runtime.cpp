@@ -7,6 +7,7 @@
 
 #include "campaign/campaign.hpp"
 #include "core/settings.hpp"
+#include "game/dialogue_progress.hpp"
 #include "game/level_game.hpp"
 #include "instruments/magnetic_field.hpp"
 #include "levels/player_beacons.hpp"
@@ -101,6 +102,7 @@ Json snapshot(LevelGame& game) {
   if (game.campaign().enabled()) document["campaign"] = game.campaign().state().to_data();
   document["vitals"] = s.vitals.to_data();
   document["briefing"] = game.briefing().to_data();
+  document["dialogue"] = pack_dialogue(*s.dialog_panel, s.dialogues.completed, game.frame().dialog_object_id);
 
   // Checked as a load will check it, so a save that cannot be loaded is never written.
   progress::validate_payload(document, world.level, field_sources(), section_checks(document, game.clock));
@@ -111,6 +113,8 @@ Json snapshot(LevelGame& game) {
     game.briefing().validate(document["briefing"]);
     return 0;
   });
+  ui::DialogPanel scratch;
+  restore_dialogue(document, scratch, game.default_dialogue_program(), game.dialogue_programs().story_program);
   progress::validate_position(world, position, game.player().radius, game.caches().prepared->hazard_query());
   return document;
 }
@@ -124,10 +128,11 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
     out.briefing = game.briefing().validate(document.contains("briefing") ? document.at("briefing") : Json());
     return 0;
   });
-  progress::validate_payload(document, level, field_sources(), section_checks(document, game.clock));
-
   auto next = game.build_components();
   GameComponents& b = *next;
+  const DialogueRestore talk = restore_dialogue(document, *b.dialog_panel, game.default_dialogue_program(),
+                                                game.dialogue_programs().story_program);
+  progress::validate_payload(document, level, field_sources(), section_checks(document, game.clock));
   as_progress([&] {
     b.magnetometer = instruments::Magnetometer::from_data(document.at("magnetometer"), game.clock);
     const auto record = navigation::NavigationRecord::from_data(document.at("navigation"));
@@ -149,6 +154,10 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
     if (const auto object = world.objects.find(object_id); object && levels::collect_debris(world, *object))
       b.renderer->drop_billboard(object_id);
   }
+  b.dialogues.completed = talk.completed;
+  for (const auto& id : talk.completed)
+    if (const auto object = world.objects.find(id)) object->dialogue_completed = true;
+  out.dialog_object_id = talk.active_object_id;
   b.research_journal = campaign::ResearchJournal::from_data(
       document.at("journal"), [&](const std::string& id) { return is_level_object(level, id); });
 
@@ -201,7 +210,9 @@ void commit(LevelGame& game, PreparedRestore restore, bool after_fall) {
   frame.wait_release = after_fall;
   frame.debris_key_held = false;
   frame.nearby_object_id.reset();
-  frame.dialog_object_id.reset();
+  frame.dialog_object_id = restore.dialog_object_id;
+  // A conversation back on screen is the one to go on with.
+  if (game.dialogue_shown()) frame.dialog_node_pending.reset();
   frame.death_reason.reset();
 }
 

@@ -34,6 +34,7 @@ struct PreparedRestore {
   campaign::BriefingState briefing;
   double sensor_distance = 0.0;
   bool scanner_enabled = false;
+  std::optional<std::string> dialog_object_id;  // whose dialogue the restored panel shows
 };
 PreparedRestore prepare(LevelGame& game, const platform::Json& document);
 // Swaps the prepared components in; `after_fall` makes movement wait for the
