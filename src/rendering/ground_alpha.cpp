@@ -1,0 +1,275 @@
+#include "rendering/ground_alpha.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/settings.hpp"
+#include "rendering/perspective_camera.hpp"
+
+namespace rendering {
+
+namespace {
+
+// A pixel centre on an edge counts as covered: neighbouring triangles of a
+// mesh leave no cracks between them.
+constexpr double COVER_SLACK = 1e-9;
+// Triangles of (nearly) no area on screen are skipped.
+constexpr double DEGENERATE_AREA = 1e-10;
+// Coordinates this close outside the picture still sample its border.
+constexpr double UV_SLACK = 1e-7;
+// Samples this transparent or less are written as transparent black.
+constexpr double CLEAR_ALPHA = 1e-8;
+// Apron pixels within this of the terrain's inverse depth count as behind it.
+constexpr double APRON_TIE = 1e-12;
+
+// A corner in camera space: across, depth ahead, height, texture.
+struct Corner {
+  double x, depth, z, u, v;
+};
+
+// A projected corner carrying inverse depth and texture over depth.
+struct Projected {
+  double x, y, inv, u_inv, v_inv;
+};
+
+Corner mix(const Corner& a, const Corner& b, double t) {
+  return {a.x + (b.x - a.x) * t, a.depth + (b.depth - a.depth) * t, a.z + (b.z - a.z) * t, a.u + (b.u - a.u) * t,
+          a.v + (b.v - a.v) * t};
+}
+
+// Cuts a triangle to depth ≥ near, walking its edges from the third corner
+// to the first; writes 0, 3 or 4 corners.
+int clip_near(const Corner (&triangle)[3], double near, Corner (&out)[4]) {
+  int count = 0;
+  const Corner* previous = &triangle[2];
+  bool previous_in = previous->depth >= near;
+  for (const Corner& current : triangle) {
+    const bool in = current.depth >= near;
+    if (in != previous_in)
+      out[count++] = mix(*previous, current, (near - previous->depth) / (current.depth - previous->depth));
+    if (in) out[count++] = current;
+    previous = &current;
+    previous_in = in;
+  }
+  return count;
+}
+
+std::uint32_t pack(int r, int g, int b, int a) {
+  return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+int clamp_int(double v, int lo, int hi) { return static_cast<int>(std::clamp(v, double(lo), double(hi))); }
+
+struct Raster {
+  const GroundTexture& texture;
+  GroundAlphaTarget& target;
+  const ClipBox& clip;
+  bool nearest;
+
+  std::uint32_t sample(double u, double v) const {
+    if (u < -UV_SLACK || u > 1 + UV_SLACK || v < -UV_SLACK || v > 1 + UV_SLACK) return 0;
+    const int w = texture.width(), h = texture.height();
+    const double tx = std::clamp(u, 0.0, 1.0) * (w - 1), ty = std::clamp(v, 0.0, 1.0) * (h - 1);
+    if (nearest) return texture.pixel(std::min(w - 1, int(tx + 0.5)), std::min(h - 1, int(ty + 0.5)));
+    const int x0 = int(tx), y0 = int(ty), x1 = std::min(w - 1, x0 + 1), y1 = std::min(h - 1, y0 + 1);
+    const double fx = tx - x0, fy = ty - y0;
+    const auto& t = texture.texels();
+    const auto &p00 = t.at(x0, y0), &p10 = t.at(x1, y0), &p01 = t.at(x0, y1), &p11 = t.at(x1, y1);
+    double out[4];
+    for (int c = 0; c < 4; ++c) {
+      const double top = p00[c] + (p10[c] - p00[c]) * fx, bottom = p01[c] + (p11[c] - p01[c]) * fx;
+      out[c] = top + (bottom - top) * fy;
+    }
+    return straight_pixel(float(out[0]), float(out[1]), float(out[2]), float(out[3]));
+  }
+
+  void triangle(const Projected& a, const Projected& b, const Projected& c) const {
+    const double min_x = std::min({a.x, b.x, c.x}), max_x = std::max({a.x, b.x, c.x});
+    const double min_y = std::min({a.y, b.y, c.y}), max_y = std::max({a.y, b.y, c.y});
+    const int x0 = clamp_int(std::floor(min_x), clip.left, clip.right), x1 = clamp_int(std::ceil(max_x), clip.left, clip.right);
+    const int y0 = clamp_int(std::floor(min_y), clip.top, clip.bottom), y1 = clamp_int(std::ceil(max_y), clip.top, clip.bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+    if (std::abs(d) < DEGENERATE_AREA) return;
+    target.written.add({x0, y0, x1, y1});
+    // Weights relative to corner c: w0 = k0x·qx + k0y·qy, w1 likewise.
+    const double k0x = (b.y - c.y) / d, k0y = (c.x - b.x) / d, k1x = (c.y - a.y) / d, k1y = (a.x - c.x) / d;
+    for (int row = y0; row < y1; ++row) {
+      const double qy = row + 0.5 - c.y;
+      const double r0 = k0y * qy, r1 = k1y * qy;
+      // The run of pixel centres inside all three edges, found once per row
+      // and widened by a pixel; each pixel is still tested below.
+      double lo = x0 + 0.5 - c.x, hi = x1 - 0.5 - c.x;
+      bool none = false;
+      const auto edge = [&](double base, double slope) {
+        if (slope > 0) lo = std::max(lo, (-COVER_SLACK - base) / slope);
+        else if (slope < 0) hi = std::min(hi, (-COVER_SLACK - base) / slope);
+        else if (base < -COVER_SLACK) none = true;
+      };
+      edge(r0, k0x);
+      edge(r1, k1x);
+      edge(1 - r0 - r1, -(k0x + k1x));
+      if (none || lo > hi + 2) continue;
+      const int first = std::max(x0, clamp_int(std::ceil(lo + c.x - 0.5), x0 - 1, x1) - 1);
+      const int last = std::min(x1, clamp_int(std::floor(hi + c.x - 0.5), x0 - 1, x1) + 2);
+      float* depth = target.depth.row(row);
+      std::uint32_t* colour = target.colour.row(row);
+      for (int col = first; col < last; ++col) {
+        const double qx = col + 0.5 - c.x;
+        const double w0 = r0 + k0x * qx, w1 = r1 + k1x * qx, w2 = 1 - w0 - w1;
+        if (w0 < -COVER_SLACK || w1 < -COVER_SLACK || w2 < -COVER_SLACK) continue;
+        const double inv = w0 * a.inv + w1 * b.inv + w2 * c.inv;
+        // The depth test before any texture work: hidden pixels cost only
+        // their weights. Ties keep what was drawn first.
+        const float stored = static_cast<float>(inv);
+        if (!(stored > depth[col])) continue;
+        depth[col] = stored;
+        const double u = (w0 * a.u_inv + w1 * b.u_inv + w2 * c.u_inv) / inv;
+        const double v = (w0 * a.v_inv + w1 * b.v_inv + w2 * c.v_inv) / inv;
+        colour[col] = sample(u, v);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+GroundView GroundView::of(const PerspectiveCamera& camera) {
+  return {camera.position.x, camera.position.y, camera.height, camera.horizon_y, camera.focal_length,
+          camera.near_distance};
+}
+
+void ClipBox::add(const ClipBox& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = other;
+    return;
+  }
+  left = std::min(left, other.left);
+  top = std::min(top, other.top);
+  right = std::max(right, other.right);
+  bottom = std::max(bottom, other.bottom);
+}
+
+std::uint32_t straight_pixel(float red, float green, float blue, float alpha) {
+  if (!(alpha > CLEAR_ALPHA)) return 0;
+  const auto channel = [&](float premultiplied) {
+    return static_cast<int>(std::clamp(double(premultiplied) / double(alpha), 0.0, 255.0));
+  };
+  const int a = std::clamp(static_cast<int>(double(alpha) * 255 + 0.5), 0, 255);
+  return pack(channel(red), channel(green), channel(blue), a);
+}
+
+GroundTexture::GroundTexture(std::shared_ptr<const levels::PremultipliedTexture> texels) : texels_(std::move(texels)) {
+  if (!texels_ || texels_->empty()) throw std::invalid_argument("Ground texture is empty");
+  pixels_.reserve(texels_->data.size());
+  for (const auto& t : texels_->data) pixels_.push_back(straight_pixel(t[0], t[1], t[2], t[3]));
+}
+
+void GroundAlphaTarget::resize(int width, int height) {
+  if (width == this->width() && height == this->height() && colour.valid()) return;
+  colour = platform::Surface(width, height);
+  depth = platform::Grid<float>(width, height, 0.0f);
+  written = {};
+}
+
+void GroundAlphaTarget::clear() {
+  const ClipBox box{std::max(0, written.left), std::max(0, written.top), std::min(width(), written.right),
+                    std::min(height(), written.bottom)};
+  if (!box.empty()) {
+    const auto count = static_cast<std::size_t>(box.right - box.left);
+    for (int y = box.top; y < box.bottom; ++y) {
+      std::memset(colour.row(y) + box.left, 0, count * 4);
+      std::fill_n(depth.row(y) + box.left, count, 0.0f);
+    }
+  }
+  written = {};
+}
+
+void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::span<const std::array<int, 3>> faces,
+                         const GroundTexture& texture, GroundAlphaTarget& target, const GroundView& view,
+                         const ClipBox& clip_in, bool nearest) {
+  if (texture.width() <= 0 || texture.height() <= 0) throw std::invalid_argument("Ground texture is empty");
+  const ClipBox clip{std::max(0, clip_in.left), std::max(0, clip_in.top), std::min(target.width(), clip_in.right),
+                     std::min(target.height(), clip_in.bottom)};
+  if (clip.empty()) return;
+  const Raster raster{texture, target, clip, nearest};
+  const double half_width = target.width() / 2.0;
+  const auto count = static_cast<int>(vertices.size());
+  Corner corners[3];
+  Corner kept[4];
+  Projected screen[4];
+  for (const auto& face : faces) {
+    for (int k = 0; k < 3; ++k) {
+      const int i = face[k];
+      if (i < 0 || i >= count) throw std::out_of_range("Ground face refers to a missing vertex");
+      const auto& p = vertices[static_cast<std::size_t>(i)];
+      corners[k] = {p[0] - view.camera_x, view.camera_y - p[1], p[2], p[3], p[4]};
+    }
+    const int n = clip_near(corners, view.near_distance, kept);
+    if (n < 3) continue;
+    for (int k = 0; k < n; ++k) {
+      const double inv = 1.0 / kept[k].depth;
+      screen[k] = {half_width + view.focal_length * kept[k].x * inv,
+                   view.horizon + view.focal_length * (view.camera_height - kept[k].z) * inv, inv, kept[k].u * inv,
+                   kept[k].v * inv};
+    }
+    raster.triangle(screen[0], screen[1], screen[2]);
+    if (n == 4) raster.triangle(screen[0], screen[2], screen[3]);
+  }
+}
+
+void hide_apron_behind_terrain(platform::Surface& apron_colour, const platform::Grid<float>& apron_depth,
+                               const platform::Grid<float>& terrain_depth, const ClipBox& box_in) {
+  if (apron_depth.width != terrain_depth.width || apron_depth.height != terrain_depth.height ||
+      apron_colour.width() != apron_depth.width || apron_colour.height() != apron_depth.height)
+    throw std::invalid_argument("Apron and terrain buffers differ in size");
+  const ClipBox box{std::max(0, box_in.left), std::max(0, box_in.top), std::min(apron_depth.width, box_in.right),
+                    std::min(apron_depth.height, box_in.bottom)};
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::uint32_t* colour = apron_colour.row(y);
+    const float* apron = apron_depth.row(y);
+    const float* terrain = terrain_depth.row(y);
+    for (int x = box.left; x < box.right; ++x)
+      if ((colour[x] >> 24) != 0 && terrain[x] > 0 && double(terrain[x]) >= double(apron[x]) - APRON_TIE)
+        colour[x] &= 0x00FFFFFFu;
+  }
+}
+
+void warm_up_gameplay_craters() {
+  const levels::GroundVertex triangle[3] = {{-1, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0.5, 1}};
+  const std::array<int, 3> face{0, 1, 2};
+  auto ones = std::make_shared<levels::PremultipliedTexture>(2, 2, std::array<float, 4>{1, 1, 1, 1});
+  const GroundTexture texture(std::move(ones));
+  GroundAlphaTarget target;
+  target.resize(4, 4);
+  render_ground_alpha(triangle, std::span(&face, 1), texture, target, {0, 3, 1, 2, 1, 1}, {0, 0, 4, 4}, true);
+  platform::Surface apron(2, 2);
+  const platform::Grid<float> zeros(2, 2, 0.0f);
+  hide_apron_behind_terrain(apron, zeros, zeros, {0, 0, 2, 2});
+}
+
+std::function<void()> prepare_gameplay_craters() {
+  using namespace settings;
+  auto undo = [enabled = CRATER_MESH_ENABLED, labels = CRATER_MESH_LABELS, occlusion = CRATER_MESH_OCCLUSION_ENABLED,
+               texture = CRATER_MESH_TEXTURE_ENABLED, resolution = CRATER_MESH_TEXTURE_RESOLUTION,
+               lighting = CRATER_MESH_TEXTURE_LIGHTING] {
+    CRATER_MESH_ENABLED = enabled;
+    CRATER_MESH_LABELS = labels;
+    CRATER_MESH_OCCLUSION_ENABLED = occlusion;
+    CRATER_MESH_TEXTURE_ENABLED = texture;
+    CRATER_MESH_TEXTURE_RESOLUTION = resolution;
+    CRATER_MESH_TEXTURE_LIGHTING = lighting;
+  };
+  CRATER_MESH_ENABLED = true;
+  CRATER_MESH_LABELS = std::vector<std::string>{};
+  CRATER_MESH_OCCLUSION_ENABLED = true;
+  CRATER_MESH_TEXTURE_ENABLED = true;
+  CRATER_MESH_TEXTURE_RESOLUTION = 1.0;
+  CRATER_MESH_TEXTURE_LIGHTING = 0.0;
+  return undo;
+}
+
+}  // namespace rendering

@@ -1,0 +1,111 @@
+#pragma once
+// The rasteriser of textured ground geometry in the perspective view: crater
+// terrain, the painted aprons around craters and the flat fissure pictures.
+// Triangles are cut at the near plane, projected, and filled with
+// perspective-correct texture coordinates behind an inverse-depth test into
+// a straight-alpha colour buffer that the caller then blends over the frame.
+//
+// Depth is written for every covered pixel, also where the picture is
+// transparent: a crater's shape hides what lies behind it even where its
+// picture shows nothing.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "levels/fissure_geometry.hpp"
+#include "levels/fissure_hazards.hpp"
+#include "platform/grid.hpp"
+#include "platform/surface.hpp"
+
+namespace rendering {
+
+class PerspectiveCamera;
+
+// The camera values the rasteriser needs (those of PerspectiveCamera).
+struct GroundView {
+  double camera_x = 0, camera_y = 0, camera_height = 0;
+  double horizon = 0, focal_length = 0, near_distance = 1;
+
+  static GroundView of(const PerspectiveCamera& camera);
+};
+
+// Half-open pixel rectangle [left, right) × [top, bottom).
+struct ClipBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+
+  static ClipBox of(const platform::Rect& rect) { return {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h}; }
+  platform::Rect rect() const { return {left, top, right - left, bottom - top}; }
+  bool empty() const { return right <= left || bottom <= top; }
+  // Grows to cover `other`.
+  void add(const ClipBox& other);
+};
+
+// A premultiplied float texture ready for the rasteriser. For nearest
+// sampling every texel's finished colour-buffer pixel is worked out once, so
+// the inner loop does one load and one store per pixel instead of a
+// division per channel.
+class GroundTexture {
+ public:
+  GroundTexture() = default;
+  explicit GroundTexture(std::shared_ptr<const levels::PremultipliedTexture> texels);
+
+  int width() const { return texels_ ? texels_->width : 0; }
+  int height() const { return texels_ ? texels_->height : 0; }
+  const levels::PremultipliedTexture& texels() const { return *texels_; }
+  // Straight ARGB8888 pixel of texel (x, y).
+  std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width() + x]; }
+
+ private:
+  std::shared_ptr<const levels::PremultipliedTexture> texels_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// The straight-alpha pixel a premultiplied sample becomes: each colour
+// channel divided by alpha and truncated, alpha rounded; transparent black
+// at alpha 1e-8 and below.
+std::uint32_t straight_pixel(float red, float green, float blue, float alpha);
+
+// A screen-sized colour buffer (straight ARGB, readable as an image with
+// per-pixel alpha) and its inverse-depth buffer (1 / metres, 0 = empty).
+// `written` grows over every pixel the rasteriser may have touched, so
+// clearing and blending stay inside it.
+struct GroundAlphaTarget {
+  platform::Surface colour;
+  platform::Grid<float> depth;
+  ClipBox written;
+
+  // Reallocates when the size changes (then all clear).
+  void resize(int width, int height);
+  // Zeroes what was written since the last clear.
+  void clear();
+  int width() const { return depth.width; }
+  int height() const { return depth.height; }
+};
+
+// Rasterises the triangles `faces` of `vertices` (x, y, z, u, v) with
+// `texture` into `target`, inside `clip`. Nearer geometry wins; at equal
+// inverse depth the first drawn keeps the pixel. With `nearest` false the
+// texture is sampled bilinearly.
+void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::span<const std::array<int, 3>> faces,
+                         const GroundTexture& texture, GroundAlphaTarget& target, const GroundView& view,
+                         const ClipBox& clip, bool nearest);
+
+// Clears the alpha of every apron pixel inside `box` whose terrain is as
+// near as the apron or nearer (and present).
+void hide_apron_behind_terrain(platform::Surface& apron_colour, const platform::Grid<float>& apron_depth,
+                               const platform::Grid<float>& terrain_depth, const ClipBox& box);
+
+// Runs both kernels once on tiny buffers. Made on the start-up worker while
+// the loading picture shows; with native code it only pages the kernels in,
+// but it is the first use wherever a later kernel needs preparing.
+void warm_up_gameplay_craters();
+
+// Sets the six crater-mesh switches for the run and returns the action that
+// restores them as they were (unset ones become unset again).
+std::function<void()> prepare_gameplay_craters();
+
+}  // namespace rendering
