@@ -228,12 +228,12 @@ void MultiCraterRenderer::draw(platform::Surface& screen, const PerspectiveCamer
   if (visible_.empty()) return;
 
   for (const auto* crater : visible_) crater->draw_terrain(terrain_, view, clip);
-  platform::blend_layer_over(screen, terrain_.colour, terrain_.written.rect());
+  terrain_.blend_over(screen);
 
   if (apron_factor_ <= 1) return;
   for (const auto* crater : visible_) crater->draw_apron(apron_, view, clip);
-  hide_apron_behind_terrain(apron_.colour, apron_.depth, terrain_.depth, apron_.written);
-  platform::blend_layer_over(screen, apron_.colour, apron_.written.rect());
+  hide_apron_behind_terrain(apron_, terrain_.depth);
+  apron_.blend_over(screen);
 }
 
 }  // namespace rendering

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/settings.hpp"
+#include "platform/scaled_draw.hpp"
 #include "rendering/perspective_camera.hpp"
 
 namespace rendering {
@@ -68,11 +69,9 @@ struct Raster {
   const ClipBox& clip;
   bool nearest;
 
-  std::uint32_t sample(double u, double v) const {
-    if (u < -UV_SLACK || u > 1 + UV_SLACK || v < -UV_SLACK || v > 1 + UV_SLACK) return 0;
+  std::uint32_t bilinear(double u, double v) const {
     const int w = texture.width(), h = texture.height();
     const double tx = std::clamp(u, 0.0, 1.0) * (w - 1), ty = std::clamp(v, 0.0, 1.0) * (h - 1);
-    if (nearest) return texture.pixel(std::min(w - 1, int(tx + 0.5)), std::min(h - 1, int(ty + 0.5)));
     const int x0 = int(tx), y0 = int(ty), x1 = std::min(w - 1, x0 + 1), y1 = std::min(h - 1, y0 + 1);
     const double fx = tx - x0, fy = ty - y0;
     const auto& t = texture.texels();
@@ -86,6 +85,12 @@ struct Raster {
   }
 
   void triangle(const Projected& a, const Projected& b, const Projected& c) const {
+    if (nearest) fill<true>(a, b, c);
+    else fill<false>(a, b, c);
+  }
+
+  template <bool NEAREST>
+  void fill(const Projected& a, const Projected& b, const Projected& c) const {
     const double min_x = std::min({a.x, b.x, c.x}), max_x = std::max({a.x, b.x, c.x});
     const double min_y = std::min({a.y, b.y, c.y}), max_y = std::max({a.y, b.y, c.y});
     const int x0 = clamp_int(std::floor(min_x), clip.left, clip.right), x1 = clamp_int(std::ceil(max_x), clip.left, clip.right);
@@ -93,44 +98,65 @@ struct Raster {
     if (x0 >= x1 || y0 >= y1) return;
     const double d = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
     if (std::abs(d) < DEGENERATE_AREA) return;
-    target.written.add({x0, y0, x1, y1});
-    // Weights relative to corner c: w0 = k0x·qx + k0y·qy, w1 likewise.
+    // Weights relative to corner c: w0 = k0x·qx + k0y·qy, w1 likewise, and
+    // w2 = 1 − w0 − w1. Inverse depth and texture over depth are the
+    // weighted sums of the corners', so they step by a constant per column.
     const double k0x = (b.y - c.y) / d, k0y = (c.x - b.x) / d, k1x = (c.y - a.y) / d, k1y = (a.x - c.x) / d;
+    const auto slope = [&](double va, double vb, double vc) { return (va - vc) * k0x + (vb - vc) * k1x; };
+    const double inv_dx = slope(a.inv, b.inv, c.inv), u_dx = slope(a.u_inv, b.u_inv, c.u_inv),
+                 v_dx = slope(a.v_inv, b.v_inv, c.v_inv);
+    const int tw = texture.width(), th = texture.height();
+    const double tx_scale = tw - 1, ty_scale = th - 1;
+    bool any = false;
     for (int row = y0; row < y1; ++row) {
       const double qy = row + 0.5 - c.y;
       const double r0 = k0y * qy, r1 = k1y * qy;
-      // The run of pixel centres inside all three edges, found once per row
-      // and widened by a pixel; each pixel is still tested below.
+      // The pixel centres inside all three edges form one run; found by
+      // solving each edge for the column instead of testing every pixel.
       double lo = x0 + 0.5 - c.x, hi = x1 - 0.5 - c.x;
       bool none = false;
-      const auto edge = [&](double base, double slope) {
-        if (slope > 0) lo = std::max(lo, (-COVER_SLACK - base) / slope);
-        else if (slope < 0) hi = std::min(hi, (-COVER_SLACK - base) / slope);
+      const auto edge = [&](double base, double step) {
+        if (step > 0) lo = std::max(lo, (-COVER_SLACK - base) / step);
+        else if (step < 0) hi = std::min(hi, (-COVER_SLACK - base) / step);
         else if (base < -COVER_SLACK) none = true;
       };
       edge(r0, k0x);
       edge(r1, k1x);
       edge(1 - r0 - r1, -(k0x + k1x));
-      if (none || lo > hi + 2) continue;
-      const int first = std::max(x0, clamp_int(std::ceil(lo + c.x - 0.5), x0 - 1, x1) - 1);
-      const int last = std::min(x1, clamp_int(std::floor(hi + c.x - 0.5), x0 - 1, x1) + 2);
+      if (none || !(lo <= hi)) continue;
+      const int first = std::max(x0, clamp_int(std::ceil(lo + c.x - 0.5), x0 - 1, x1));
+      const int last = std::min(x1, clamp_int(std::floor(hi + c.x - 0.5), x0 - 1, x1) + 1);
+      if (first >= last) continue;
+      any = true;
+      target.row_left[static_cast<std::size_t>(row)] = std::min(target.row_left[static_cast<std::size_t>(row)], first);
+      target.row_right[static_cast<std::size_t>(row)] = std::max(target.row_right[static_cast<std::size_t>(row)], last);
+      const double qx = first + 0.5 - c.x;
+      const double w0 = r0 + k0x * qx, w1 = r1 + k1x * qx, w2 = 1 - w0 - w1;
+      double inv = w0 * a.inv + w1 * b.inv + w2 * c.inv;
+      double u_inv = w0 * a.u_inv + w1 * b.u_inv + w2 * c.u_inv;
+      double v_inv = w0 * a.v_inv + w1 * b.v_inv + w2 * c.v_inv;
       float* depth = target.depth.row(row);
       std::uint32_t* colour = target.colour.row(row);
-      for (int col = first; col < last; ++col) {
-        const double qx = col + 0.5 - c.x;
-        const double w0 = r0 + k0x * qx, w1 = r1 + k1x * qx, w2 = 1 - w0 - w1;
-        if (w0 < -COVER_SLACK || w1 < -COVER_SLACK || w2 < -COVER_SLACK) continue;
-        const double inv = w0 * a.inv + w1 * b.inv + w2 * c.inv;
+      for (int col = first; col < last; ++col, inv += inv_dx, u_inv += u_dx, v_inv += v_dx) {
         // The depth test before any texture work: hidden pixels cost only
         // their weights. Ties keep what was drawn first.
         const float stored = static_cast<float>(inv);
         if (!(stored > depth[col])) continue;
         depth[col] = stored;
-        const double u = (w0 * a.u_inv + w1 * b.u_inv + w2 * c.u_inv) / inv;
-        const double v = (w0 * a.v_inv + w1 * b.v_inv + w2 * c.v_inv) / inv;
-        colour[col] = sample(u, v);
+        const double to_depth = 1.0 / inv;
+        const double u = u_inv * to_depth, v = v_inv * to_depth;
+        if (u < -UV_SLACK || u > 1 + UV_SLACK || v < -UV_SLACK || v > 1 + UV_SLACK) {
+          colour[col] = 0;
+        } else if constexpr (NEAREST) {
+          const int tx = std::min(tw - 1, int(std::clamp(u, 0.0, 1.0) * tx_scale + 0.5));
+          const int ty = std::min(th - 1, int(std::clamp(v, 0.0, 1.0) * ty_scale + 0.5));
+          colour[col] = texture.pixel(tx, ty);
+        } else {
+          colour[col] = bilinear(u, v);
+        }
       }
     }
+    if (any) target.written.add({x0, y0, x1, y1});
   }
 };
 
@@ -164,8 +190,16 @@ std::uint32_t straight_pixel(float red, float green, float blue, float alpha) {
 
 GroundTexture::GroundTexture(std::shared_ptr<const levels::PremultipliedTexture> texels) : texels_(std::move(texels)) {
   if (!texels_ || texels_->empty()) throw std::invalid_argument("Ground texture is empty");
-  pixels_.reserve(texels_->data.size());
-  for (const auto& t : texels_->data) pixels_.push_back(straight_pixel(t[0], t[1], t[2], t[3]));
+  const int w = texels_->width, h = texels_->height;
+  blocks_across_ = static_cast<std::size_t>((w + 3) / 4);
+  pixels_.assign(blocks_across_ * static_cast<std::size_t>((h + 3) / 4) * 16 + 15, 0);
+  start_ = (64 - reinterpret_cast<std::uintptr_t>(pixels_.data()) % 64) % 64 / 4;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto& t = texels_->at(x, y);
+      const std::size_t block = static_cast<std::size_t>(y >> 2) * blocks_across_ + static_cast<std::size_t>(x >> 2);
+      pixels_[start_ + block * 16 + static_cast<std::size_t>((y & 3) * 4 + (x & 3))] = straight_pixel(t[0], t[1], t[2], t[3]);
+    }
 }
 
 void GroundAlphaTarget::resize(int width, int height) {
@@ -173,19 +207,32 @@ void GroundAlphaTarget::resize(int width, int height) {
   colour = platform::Surface(width, height);
   depth = platform::Grid<float>(width, height, 0.0f);
   written = {};
+  row_left.assign(static_cast<std::size_t>(height), width);
+  row_right.assign(static_cast<std::size_t>(height), 0);
 }
 
 void GroundAlphaTarget::clear() {
-  const ClipBox box{std::max(0, written.left), std::max(0, written.top), std::min(width(), written.right),
-                    std::min(height(), written.bottom)};
-  if (!box.empty()) {
-    const auto count = static_cast<std::size_t>(box.right - box.left);
-    for (int y = box.top; y < box.bottom; ++y) {
-      std::memset(colour.row(y) + box.left, 0, count * 4);
-      std::fill_n(depth.row(y) + box.left, count, 0.0f);
+  for (int y = std::max(0, written.top); y < std::min(height(), written.bottom); ++y) {
+    const auto i = static_cast<std::size_t>(y);
+    if (row_left[i] < row_right[i]) {
+      const auto count = static_cast<std::size_t>(row_right[i] - row_left[i]);
+      std::memset(colour.row(y) + row_left[i], 0, count * 4);
+      std::fill_n(depth.row(y) + row_left[i], count, 0.0f);
     }
+    row_left[i] = width();
+    row_right[i] = 0;
   }
   written = {};
+}
+
+void GroundAlphaTarget::blend_over(platform::Surface& screen) const {
+  if (screen.width() != width() || screen.height() != height())
+    throw std::invalid_argument("Ground layer and screen sizes differ");
+  for (int y = std::max(0, written.top); y < std::min(height(), written.bottom); ++y) {
+    const auto i = static_cast<std::size_t>(y);
+    if (row_left[i] < row_right[i])
+      platform::blend_layer_over(screen, colour, {row_left[i], y, row_right[i] - row_left[i], 1});
+  }
 }
 
 void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::span<const std::array<int, 3>> faces,
@@ -235,6 +282,14 @@ void hide_apron_behind_terrain(platform::Surface& apron_colour, const platform::
     for (int x = box.left; x < box.right; ++x)
       if ((colour[x] >> 24) != 0 && terrain[x] > 0 && double(terrain[x]) >= double(apron[x]) - APRON_TIE)
         colour[x] &= 0x00FFFFFFu;
+  }
+}
+
+void hide_apron_behind_terrain(GroundAlphaTarget& apron, const platform::Grid<float>& terrain_depth) {
+  for (int y = std::max(0, apron.written.top); y < std::min(apron.height(), apron.written.bottom); ++y) {
+    const auto i = static_cast<std::size_t>(y);
+    if (apron.row_left[i] < apron.row_right[i])
+      hide_apron_behind_terrain(apron.colour, apron.depth, terrain_depth, {apron.row_left[i], y, apron.row_right[i], y + 1});
   }
 }
 

@@ -47,7 +47,9 @@ struct ClipBox {
 // A premultiplied float texture ready for the rasteriser. For nearest
 // sampling every texel's finished colour-buffer pixel is worked out once, so
 // the inner loop does one load and one store per pixel instead of a
-// division per channel.
+// division per channel. Those pixels are kept in 4 × 4 blocks of one cache
+// line each: a picture shrunk on screen is read a few texels apart in both
+// directions, and blocks keep such neighbours together.
 class GroundTexture {
  public:
   GroundTexture() = default;
@@ -57,10 +59,15 @@ class GroundTexture {
   int height() const { return texels_ ? texels_->height : 0; }
   const levels::PremultipliedTexture& texels() const { return *texels_; }
   // Straight ARGB8888 pixel of texel (x, y).
-  std::uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width() + x]; }
+  std::uint32_t pixel(int x, int y) const {
+    const std::size_t block = static_cast<std::size_t>(y >> 2) * blocks_across_ + static_cast<std::size_t>(x >> 2);
+    return pixels_[start_ + block * 16 + static_cast<std::size_t>((y & 3) * 4 + (x & 3))];
+  }
 
  private:
   std::shared_ptr<const levels::PremultipliedTexture> texels_;
+  std::size_t blocks_across_ = 0;
+  std::size_t start_ = 0;  // first pixel on a cache-line boundary
   std::vector<std::uint32_t> pixels_;
 };
 
@@ -71,17 +78,21 @@ std::uint32_t straight_pixel(float red, float green, float blue, float alpha);
 
 // A screen-sized colour buffer (straight ARGB, readable as an image with
 // per-pixel alpha) and its inverse-depth buffer (1 / metres, 0 = empty).
-// `written` grows over every pixel the rasteriser may have touched, so
-// clearing and blending stay inside it.
+// `written` grows over every pixel the rasteriser may have touched, and each
+// row keeps the run of columns it touched, so clearing, blending and apron
+// hiding visit only those.
 struct GroundAlphaTarget {
   platform::Surface colour;
   platform::Grid<float> depth;
   ClipBox written;
+  std::vector<int> row_left, row_right;  // [left, right) per row; empty when left ≥ right
 
   // Reallocates when the size changes (then all clear).
   void resize(int width, int height);
   // Zeroes what was written since the last clear.
   void clear();
+  // Blends the written colour pixels over the opaque `screen`.
+  void blend_over(platform::Surface& screen) const;
   int width() const { return depth.width; }
   int height() const { return depth.height; }
 };
@@ -98,6 +109,8 @@ void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::sp
 // near as the apron or nearer (and present).
 void hide_apron_behind_terrain(platform::Surface& apron_colour, const platform::Grid<float>& apron_depth,
                                const platform::Grid<float>& terrain_depth, const ClipBox& box);
+// The same over the pixels the apron pass wrote.
+void hide_apron_behind_terrain(GroundAlphaTarget& apron, const platform::Grid<float>& terrain_depth);
 
 // Runs both kernels once on tiny buffers. Made on the start-up worker while
 // the loading picture shows; with native code it only pages the kernels in,

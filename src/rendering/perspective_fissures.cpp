@@ -28,7 +28,7 @@ void PerspectiveFissures::pass(platform::Surface& screen, const GroundView& view
     if (!texels || texels->empty()) continue;
     render_ground_alpha(item.geometry.vertices, item.geometry.faces, texture(texels), target_, view, clip, true);
   }
-  platform::blend_layer_over(screen, target_.colour, target_.written.rect());
+  target_.blend_over(screen);
 }
 
 const GroundTexture& PerspectiveFissures::texture(const std::shared_ptr<const levels::PremultipliedTexture>& texels) {
