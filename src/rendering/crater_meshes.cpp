@@ -22,6 +22,19 @@ constexpr double GROUND_LEVEL = 1e-8;
 
 bool finite(double v) { return std::isfinite(v); }
 
+// Faces nearest the camera first. The view always looks due north, so depth
+// order is south-to-north order whatever the camera's position, and one
+// order made once serves every frame: pixels hidden behind the near rim then
+// fail the depth test before any texture work.
+void nearest_first(GroundMesh& mesh) {
+  const auto south = [&](const std::array<int, 3>& f) {
+    return std::max({mesh.vertices[static_cast<std::size_t>(f[0])][1], mesh.vertices[static_cast<std::size_t>(f[1])][1],
+                     mesh.vertices[static_cast<std::size_t>(f[2])][1]});
+  };
+  std::stable_sort(mesh.faces.begin(), mesh.faces.end(),
+                   [&](const auto& a, const auto& b) { return south(a) > south(b); });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- projection
@@ -152,6 +165,8 @@ CraterMesh make_crater_mesh(const CraterVisual& visual, int segments, int radial
                               levels::premultiplied_texture(*visual.image)));
   const Vec2 outer_centre{visual.position.x + visual.terrain.outer().dx(), visual.position.y + visual.terrain.outer().dy()};
   out.apron = build_apron(out.terrain.vertices, n, apron_factor, outer_centre, visual.position, projector);
+  nearest_first(out.terrain);
+  nearest_first(out.apron);
   return out;
 }
 
@@ -184,10 +199,10 @@ void DecorativeApronCraterRenderer::draw_terrain(GroundAlphaTarget& target, cons
   render_ground_alpha(mesh_->terrain.vertices, mesh_->terrain.faces, *mesh_->texture, target, view, clip, true);
 }
 
-void DecorativeApronCraterRenderer::draw_apron(GroundAlphaTarget& target, const GroundView& view,
-                                               const ClipBox& clip) const {
+void DecorativeApronCraterRenderer::draw_apron(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip,
+                                               const platform::Grid<float>* terrain) const {
   if (mesh_->apron.faces.empty()) return;
-  render_ground_alpha(mesh_->apron.vertices, mesh_->apron.faces, *mesh_->texture, target, view, clip, true);
+  render_ground_alpha(mesh_->apron.vertices, mesh_->apron.faces, *mesh_->texture, target, view, clip, true, terrain);
 }
 
 // ---------------------------------------------------------------- all craters
@@ -231,7 +246,9 @@ void MultiCraterRenderer::draw(platform::Surface& screen, const PerspectiveCamer
   terrain_.blend_over(screen);
 
   if (apron_factor_ <= 1) return;
-  for (const auto* crater : visible_) crater->draw_apron(apron_, view, clip);
+  for (const auto* crater : visible_) crater->draw_apron(apron_, view, clip, &terrain_.depth);
+  // Already transparent where the terrain was in front when drawn; this pass
+  // keeps the rule in one place should the apron be drawn without it.
   hide_apron_behind_terrain(apron_, terrain_.depth);
   apron_.blend_over(screen);
 }

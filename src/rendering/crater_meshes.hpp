@@ -104,7 +104,9 @@ class DecorativeApronCraterRenderer {
   const CraterVisual& visual() const { return *visual_; }
   const CraterMesh& mesh() const { return *mesh_; }
   void draw_terrain(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip) const;
-  void draw_apron(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip) const;
+  // The apron; its pixels behind `terrain` are left transparent.
+  void draw_apron(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip,
+                  const platform::Grid<float>* terrain = nullptr) const;
 
  private:
   std::shared_ptr<const CraterVisual> visual_;  // keeps the identity it is filed under alive

@@ -68,6 +68,7 @@ struct Raster {
   GroundAlphaTarget& target;
   const ClipBox& clip;
   bool nearest;
+  const platform::Grid<float>* hidden_behind;
 
   std::uint32_t bilinear(double u, double v) const {
     const int w = texture.width(), h = texture.height();
@@ -137,6 +138,7 @@ struct Raster {
       double v_inv = w0 * a.v_inv + w1 * b.v_inv + w2 * c.v_inv;
       float* depth = target.depth.row(row);
       std::uint32_t* colour = target.colour.row(row);
+      const float* front = hidden_behind ? hidden_behind->row(row) : nullptr;
       for (int col = first; col < last; ++col, inv += inv_dx, u_inv += u_dx, v_inv += v_dx) {
         // The depth test before any texture work: hidden pixels cost only
         // their weights. Ties keep what was drawn first.
@@ -145,7 +147,8 @@ struct Raster {
         depth[col] = stored;
         const double to_depth = 1.0 / inv;
         const double u = u_inv * to_depth, v = v_inv * to_depth;
-        if (u < -UV_SLACK || u > 1 + UV_SLACK || v < -UV_SLACK || v > 1 + UV_SLACK) {
+        if (u < -UV_SLACK || u > 1 + UV_SLACK || v < -UV_SLACK || v > 1 + UV_SLACK ||
+            (front && front[col] > 0 && double(front[col]) >= double(stored) - APRON_TIE)) {
           colour[col] = 0;
         } else if constexpr (NEAREST) {
           const int tx = std::min(tw - 1, int(std::clamp(u, 0.0, 1.0) * tx_scale + 0.5));
@@ -237,12 +240,14 @@ void GroundAlphaTarget::blend_over(platform::Surface& screen) const {
 
 void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::span<const std::array<int, 3>> faces,
                          const GroundTexture& texture, GroundAlphaTarget& target, const GroundView& view,
-                         const ClipBox& clip_in, bool nearest) {
+                         const ClipBox& clip_in, bool nearest, const platform::Grid<float>* hidden_behind) {
   if (texture.width() <= 0 || texture.height() <= 0) throw std::invalid_argument("Ground texture is empty");
   const ClipBox clip{std::max(0, clip_in.left), std::max(0, clip_in.top), std::min(target.width(), clip_in.right),
                      std::min(target.height(), clip_in.bottom)};
   if (clip.empty()) return;
-  const Raster raster{texture, target, clip, nearest};
+  if (hidden_behind && (hidden_behind->width != target.width() || hidden_behind->height != target.height()))
+    throw std::invalid_argument("Apron and terrain buffers differ in size");
+  const Raster raster{texture, target, clip, nearest, hidden_behind};
   const double half_width = target.width() / 2.0;
   const auto count = static_cast<int>(vertices.size());
   Corner corners[3];

@@ -100,10 +100,13 @@ struct GroundAlphaTarget {
 // Rasterises the triangles `faces` of `vertices` (x, y, z, u, v) with
 // `texture` into `target`, inside `clip`. Nearer geometry wins; at equal
 // inverse depth the first drawn keeps the pixel. With `nearest` false the
-// texture is sampled bilinearly.
+// texture is sampled bilinearly. With `hidden_behind`, pixels whose depth
+// there is as near or nearer (and present) keep their depth but are written
+// transparent without sampling: what hide_apron_behind_terrain would clear
+// anyway costs no texture work.
 void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::span<const std::array<int, 3>> faces,
                          const GroundTexture& texture, GroundAlphaTarget& target, const GroundView& view,
-                         const ClipBox& clip, bool nearest);
+                         const ClipBox& clip, bool nearest, const platform::Grid<float>* hidden_behind = nullptr);
 
 // Clears the alpha of every apron pixel inside `box` whose terrain is as
 // near as the apron or nearer (and present).

@@ -114,8 +114,18 @@ TEST(CraterMeshesTest, MeshAndApronHaveTheLevelRenderersShape) {
     EXPECT_NEAR(outer[1] - 40, (inner[1] - 40) * 1.3, 1e-9);
     EXPECT_EQ(outer[2], 0.0);
   }
-  EXPECT_EQ(mesh.apron.faces[0], (std::array<int, 3>{0, 48, 49}));
-  EXPECT_EQ(mesh.apron.faces[95], (std::array<int, 3>{47, 48, 0}));
+  // Built ring by ring; drawn nearest (southernmost) first.
+  const auto built = rendering::build_apron(mesh.terrain.vertices, 48, 1.3, {50, 40}, {50, 40},
+                                            ReferenceTextureProjector::for_crater(*visual));
+  EXPECT_EQ(built.faces[0], (std::array<int, 3>{0, 48, 49}));
+  EXPECT_EQ(built.faces[95], (std::array<int, 3>{47, 48, 0}));
+  const auto south = [&](const std::array<int, 3>& f) {
+    double y = -1e300;
+    for (int i : f) y = std::max(y, mesh.terrain.vertices[static_cast<std::size_t>(i)][1]);
+    return y;
+  };
+  for (std::size_t i = 1; i < mesh.terrain.faces.size(); ++i)
+    ASSERT_GE(south(mesh.terrain.faces[i - 1]), south(mesh.terrain.faces[i])) << i;
   // A factor of one leaves no apron.
   EXPECT_TRUE(rendering::make_crater_mesh(*visual, 48, 6, 1.0).apron.faces.empty());
 }

@@ -207,6 +207,27 @@ TEST(GroundAlphaTest, ApronPixelsBehindTerrainAreRemoved) {
   EXPECT_EQ(apron.row(0)[3] >> 24, 200u);
 }
 
+TEST(GroundAlphaTest, ApronDrawnBehindTerrainMatchesHidingAfterwards) {
+  // Terrain: a raised strip in the middle rows; apron: the ground around it.
+  GroundAlphaTarget terrain = target_of(16, 32);
+  draw(terrain, ground_rect(-1, 1, -4, -2.5, 0.5), RECT_FACES, solid(255, 255, 255, 1));
+  const std::vector<GroundVertex> apron_rect = ground_rect(-4, 4, -6, -1.2);
+  GroundAlphaTarget hidden_later = target_of(16, 32), hidden_while = target_of(16, 32);
+  draw(hidden_later, apron_rect, RECT_FACES, solid(0, 255, 0, 1));
+  rendering::hide_apron_behind_terrain(hidden_later, terrain.depth);
+  rendering::render_ground_alpha(apron_rect, RECT_FACES, solid(0, 255, 0, 1), hidden_while, VIEW, {0, 0, 16, 32}, true,
+                                 &terrain.depth);
+  int hidden = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool a = (hidden_later.colour.row(y)[x] >> 24) != 0, b = (hidden_while.colour.row(y)[x] >> 24) != 0;
+      ASSERT_EQ(a, b) << x << "," << y;
+      ASSERT_EQ(hidden_later.depth.at(x, y), hidden_while.depth.at(x, y));
+      hidden += hidden_later.depth.at(x, y) > 0 && !a;
+    }
+  EXPECT_GT(hidden, 5);  // the terrain really was in front somewhere
+}
+
 TEST(GroundAlphaTest, ClearingEmptiesOnlyWhatWasWritten) {
   GroundAlphaTarget t = target_of(16, 32);
   draw(t, ground_rect(-1, 1, -5, -2), RECT_FACES, solid(255, 255, 255, 1));
