@@ -10,6 +10,7 @@
 #include "platform/image.hpp"
 #include "rendering/crater_meshes.hpp"
 #include "rendering/perspective_camera.hpp"
+#include "rendering/perspective_fissures.hpp"
 
 using rendering::ClipBox;
 using rendering::CraterVisual;
@@ -226,3 +227,37 @@ TEST(CraterMeshesTest, NearerTerrainWinsWhateverTheOrder) {
 }
 
 }  // namespace crater_meshes_test
+
+namespace perspective_fissures_test {
+
+TEST(PerspectiveFissuresTest, TexturePassAndDangerOverlayGoOverTheGround) {
+  // One 4 m square fissure 10 m ahead of the camera: grey texture, all danger.
+  PerspectiveCamera camera(160, 120, 30, 100, 3, 0, 1);
+  camera.follow({0, 0});
+  levels::FissureLayer layer;
+  levels::FissureItem item;
+  item.geometry.vertices = {{-2, -12, 0, 0, 0}, {2, -12, 0, 1, 0}, {2, -8, 0, 1, 1}, {-2, -8, 0, 0, 1}};
+  item.geometry.faces = {{0, 1, 2}, {0, 2, 3}};
+  item.texture = std::make_shared<levels::PremultipliedTexture>(2, 2, std::array<float, 4>{90, 90, 90, 1});
+  item.danger = std::make_shared<levels::PremultipliedTexture>(2, 2, std::array<float, 4>{255 * 0.6f, 40 * 0.6f, 30 * 0.6f, 0.6f});
+  layer.items.push_back(item);
+  rendering::PerspectiveFissures fissures;
+  fissures.prepare(layer);
+  struct Case {
+    bool danger;
+    int red;
+  };
+  // Row 55 looks 12 m ahead at the far edge, row 66 about 8.3 m: inside.
+  // The overlay's red, 255 · 0.6 in single precision, divides back to just
+  // under 255 and truncates to 254; 254 at alpha 153 over 90 gives 188.
+  for (const Case& c : {Case{false, 90}, Case{true, 188}}) {
+    platform::Surface screen(160, 120);
+    screen.fill({0, 0, 0, 255});
+    fissures.draw(screen, camera, layer, c.danger);
+    EXPECT_EQ(screen.pixel(80, 64).r, c.red) << c.danger;
+    EXPECT_EQ(screen.pixel(80, 20).r, 0);  // the sky is untouched
+    EXPECT_EQ(screen.pixel(10, 64).r, 0);  // beside the fissure
+  }
+}
+
+}  // namespace perspective_fissures_test
