@@ -106,6 +106,9 @@ struct Raster {
     const auto slope = [&](double va, double vb, double vc) { return (va - vc) * k0x + (vb - vc) * k1x; };
     const double inv_dx = slope(a.inv, b.inv, c.inv), u_dx = slope(a.u_inv, b.u_inv, c.u_inv),
                  v_dx = slope(a.v_inv, b.v_inv, c.v_inv);
+    // Rows solve each edge for the column; the divisions are made once here.
+    const double k2x = -(k0x + k1x);
+    const double per_k0x = k0x != 0 ? 1 / k0x : 0, per_k1x = k1x != 0 ? 1 / k1x : 0, per_k2x = k2x != 0 ? 1 / k2x : 0;
     const int tw = texture.width(), th = texture.height();
     const double tx_scale = tw - 1, ty_scale = th - 1;
     bool any = false;
@@ -116,14 +119,14 @@ struct Raster {
       // solving each edge for the column instead of testing every pixel.
       double lo = x0 + 0.5 - c.x, hi = x1 - 0.5 - c.x;
       bool none = false;
-      const auto edge = [&](double base, double step) {
-        if (step > 0) lo = std::max(lo, (-COVER_SLACK - base) / step);
-        else if (step < 0) hi = std::min(hi, (-COVER_SLACK - base) / step);
+      const auto edge = [&](double base, double step, double per_step) {
+        if (step > 0) lo = std::max(lo, (-COVER_SLACK - base) * per_step);
+        else if (step < 0) hi = std::min(hi, (-COVER_SLACK - base) * per_step);
         else if (base < -COVER_SLACK) none = true;
       };
-      edge(r0, k0x);
-      edge(r1, k1x);
-      edge(1 - r0 - r1, -(k0x + k1x));
+      edge(r0, k0x, per_k0x);
+      edge(r1, k1x, per_k1x);
+      edge(1 - r0 - r1, k2x, per_k2x);
       if (none || !(lo <= hi)) continue;
       const int first = std::max(x0, clamp_int(std::ceil(lo + c.x - 0.5), x0 - 1, x1));
       const int last = std::min(x1, clamp_int(std::floor(hi + c.x - 0.5), x0 - 1, x1) + 1);
