@@ -110,6 +110,8 @@ struct Raster {
     const double k2x = -(k0x + k1x);
     const double per_k0x = k0x != 0 ? 1 / k0x : 0, per_k1x = k1x != 0 ? 1 / k1x : 0, per_k2x = k2x != 0 ? 1 / k2x : 0;
     const int tw = texture.width(), th = texture.height();
+    const std::uint32_t* const blocks = texture.blocks();
+    const std::size_t across = texture.blocks_across();
     const double tx_scale = tw - 1, ty_scale = th - 1;
     bool any = false;
     for (int row = y0; row < y1; ++row) {
@@ -156,7 +158,7 @@ struct Raster {
         } else if constexpr (NEAREST) {
           const int tx = std::min(tw - 1, int(std::clamp(u, 0.0, 1.0) * tx_scale + 0.5));
           const int ty = std::min(th - 1, int(std::clamp(v, 0.0, 1.0) * ty_scale + 0.5));
-          colour[col] = texture.pixel(tx, ty);
+          colour[col] = GroundTexture::pixel_in(blocks, across, tx, ty);
         } else {
           colour[col] = bilinear(u, v);
         }

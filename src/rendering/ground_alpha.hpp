@@ -59,9 +59,13 @@ class GroundTexture {
   int height() const { return texels_ ? texels_->height : 0; }
   const levels::PremultipliedTexture& texels() const { return *texels_; }
   // Straight ARGB8888 pixel of texel (x, y).
-  std::uint32_t pixel(int x, int y) const {
-    const std::size_t block = static_cast<std::size_t>(y >> 2) * blocks_across_ + static_cast<std::size_t>(x >> 2);
-    return pixels_[start_ + block * 16 + static_cast<std::size_t>((y & 3) * 4 + (x & 3))];
+  std::uint32_t pixel(int x, int y) const { return pixel_in(blocks(), blocks_across_, x, y); }
+  // The same from the blocks held in locals, for inner loops.
+  const std::uint32_t* blocks() const { return pixels_.data() + start_; }
+  std::size_t blocks_across() const { return blocks_across_; }
+  static std::uint32_t pixel_in(const std::uint32_t* blocks, std::size_t across, int x, int y) {
+    const std::size_t block = static_cast<std::size_t>(y >> 2) * across + static_cast<std::size_t>(x >> 2);
+    return blocks[block * 16 + static_cast<std::size_t>((y & 3) * 4 + (x & 3))];
   }
 
  private:
