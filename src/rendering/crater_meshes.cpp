@@ -246,10 +246,9 @@ void MultiCraterRenderer::draw(platform::Surface& screen, const PerspectiveCamer
   terrain_.blend_over(screen);
 
   if (apron_factor_ <= 1) return;
+  // Apron pixels behind the terrain are hidden as they are drawn, which is
+  // what hide_apron_behind_terrain would do afterwards, without sampling them.
   for (const auto* crater : visible_) crater->draw_apron(apron_, view, clip, &terrain_.depth);
-  // Already transparent where the terrain was in front when drawn; this pass
-  // keeps the rule in one place should the apron be drawn without it.
-  hide_apron_behind_terrain(apron_, terrain_.depth);
   apron_.blend_over(screen);
 }
 

@@ -11,6 +11,7 @@
 // The terrain's inverse-depth buffer is what hides objects and the player
 // behind rims.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
