@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <iostream>
@@ -30,6 +31,14 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
+
+// This thread's processor time, ms: on a machine shared with other work the
+// wall clock also counts the time other processes held the core.
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
 
 double ms_since(clock_type::time_point start) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
@@ -138,7 +147,7 @@ int main(int argc, char** argv) {
     }
     const double blit_ms = percentile(blits, 0.5);
 
-    std::vector<double> times, crater_times;
+    std::vector<double> times, crater_times, cpu_times, crater_cpu_times;
     times.reserve(static_cast<std::size_t>(frames));
     const auto legs = route();
     std::size_t leg = 0;
@@ -160,10 +169,12 @@ int main(int argc, char** argv) {
       }
       const bool in_crater = legs[(leg + legs.size() - 1) % legs.size()].crater;
       const auto t = clock_type::now();
+      const double cpu = thread_cpu_ms();
       game.update(1.0 / 60.0);
       game.draw();
       times.push_back(ms_since(t));
-      if (in_crater) crater_times.push_back(times.back());
+      cpu_times.push_back(thread_cpu_ms() - cpu);
+      if (in_crater) crater_times.push_back(times.back()), crater_cpu_times.push_back(cpu_times.back());
     }
 
     // F9 after F5 where the route ended: capture, write, read, rebuild and swap.
@@ -186,6 +197,9 @@ int main(int argc, char** argv) {
     if (!crater_times.empty())
       std::printf("crossing the crater (%zu frames): median %.3f ms, p99 %.3f ms\n", crater_times.size(),
                   percentile(crater_times, 0.5), percentile(crater_times, 0.99));
+    std::printf("processor time per frame: median %.3f ms, p99 %.3f ms; crossing the crater: median %.3f ms\n",
+                percentile(cpu_times, 0.5), percentile(cpu_times, 0.99),
+                crater_cpu_times.empty() ? 0.0 : percentile(crater_cpu_times, 0.5));
     std::printf("full-screen opaque blit: %.3f ms; median / blit = %.2f\n", blit_ms, median / blit_ms);
     std::string name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
     if (with_dialogue) name += "+dialogue";

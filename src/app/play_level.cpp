@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@
 #include "platform/display.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "rendering/ground_alpha.hpp"
 
 namespace play_level {
 
@@ -33,7 +35,9 @@ constexpr const char* USAGE =
 // Everything that must be undone at the end of start-up, whatever happened.
 struct CleanUp {
   bool remembered_fullscreen = settings::FULLSCREEN;
+  std::function<void()> undo_crater_preparation;
   ~CleanUp() {
+    if (undo_crater_preparation) undo_crater_preparation();
     settings::FULLSCREEN = remembered_fullscreen;
     platform::Display::shutdown();
   }
@@ -102,8 +106,13 @@ void main(const std::vector<std::string>& args) {
   CleanUp clean_up;
   if (options.headless) settings::FULLSCREEN = false;
 
-  // The loading picture and its crater warm-up worker come here, for
-  // interactive play and --frames with a real display.
+  // The loading picture comes here, for interactive play and --frames with a
+  // real display, drawn while a start-up worker makes these two calls. Until
+  // then they run in place: both are cheap.
+  if (!options.check && !options.headless) {
+    clean_up.undo_crater_preparation = rendering::prepare_gameplay_craters();
+    rendering::warm_up_gameplay_craters();
+  }
 
   game::LevelGame game(level);
   // It opens once the title menu has been left (at the first update until the

@@ -1,6 +1,7 @@
 #pragma once
 // Named constants every subsystem reads. All are fixed at build time except
-// LEVEL_RENDERER and FULLSCREEN, which start-up may override for one run;
+// LEVEL_RENDERER and FULLSCREEN, which start-up may override for one run,
+// and the crater-mesh switches of the loading worker;
 // readers look them up when they need them, so an override made before the
 // game is built reaches everyone.
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace settings {
 
@@ -97,5 +99,14 @@ inline constexpr int CRATER_MESH_RADIAL_STEPS = 6;
 // Crater terrain hides a billboard only when nearer than its foot by more
 // than this, so the ground an object stands on never eats its base.
 inline constexpr double CRATER_MESH_OCCLUSION_DEPTH_BIAS = 0.02;
+// Crater-mesh switches that the loading worker sets for the run
+// (prepare_gameplay_craters) and puts back at exit; empty means unset. No
+// renderer reads them: they record how the run was prepared.
+inline std::optional<bool> CRATER_MESH_ENABLED;
+inline std::optional<std::vector<std::string>> CRATER_MESH_LABELS;
+inline std::optional<bool> CRATER_MESH_OCCLUSION_ENABLED;
+inline std::optional<bool> CRATER_MESH_TEXTURE_ENABLED;
+inline std::optional<double> CRATER_MESH_TEXTURE_RESOLUTION;
+inline std::optional<double> CRATER_MESH_TEXTURE_LIGHTING;
 
 }  // namespace settings

@@ -53,13 +53,12 @@ AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std:
     // Opaque runs copy faster encoded (the picture is blitted when it is laid
     // on the ground, or each frame before that); the depth atlases read the
     // pixels before the first blit encodes them.
-    picture.enable_rle();
     FlatCraterPicture entry;
     entry.y = visual->position.y;
     entry.id = object->object_id;
     entry.position = visual->position;
     entry.anchor = visual->anchor;
-    entry.picture = std::move(picture);
+    entry.picture = platform::EncodedSurface(std::move(picture));
     entries_.push_back(std::move(entry));
   }
   std::stable_sort(entries_.begin(), entries_.end(), [](const FlatCraterPicture& a, const FlatCraterPicture& b) {
@@ -99,9 +98,9 @@ void AngledCraterRenderer::settle_on_ground(const platform::Surface& ground) {
     // Earlier craters overlapping this one show through its transparent parts.
     for (std::size_t j = 0; j < i; ++j) {
       const FlatCraterPicture& before = entries_[j];
-      baked.blit(before.picture, before.offset_x - e.offset_x, before.offset_y - e.offset_y);
+      before.picture.draw(baked, before.offset_x - e.offset_x, before.offset_y - e.offset_y);
     }
-    baked.blit(e.picture, 0, 0);
+    e.picture.draw(baked, 0, 0);
     baked.set_opaque_copy();
     e.on_ground = std::move(baked);
   }
@@ -120,7 +119,7 @@ void AngledCraterRenderer::draw(platform::Surface& target, const AngledTopdownCa
     const Vec2 p = camera.project(e.position);
     const int w = e.picture.width(), h = e.picture.height();
     const int x = round_px(p.x - w * e.anchor.x), y = round_px(p.y - h * e.anchor.y);
-    if (meets(clip, x, y, w, h)) target.blit(e.picture, x, y);
+    if (meets(clip, x, y, w, h)) e.picture.draw(target, x, y);
   }
 }
 
@@ -236,7 +235,7 @@ AngledCraterOcclusion::AngledCraterOcclusion(const AngledCraterRenderer& craters
     const auto& [object, visual] = pairs[static_cast<std::size_t>(i)];
     const FlatCraterPicture* flat = craters.entry(object->object_id);
     if (!flat) throw std::logic_error("No flat picture for crater " + object->object_id);
-    CraterDepthAtlas atlas = crater_depth_atlas(*visual, flat->picture, flat->anchor, MAX_BYTES - bytes_);
+    CraterDepthAtlas atlas = crater_depth_atlas(*visual, flat->picture.pixels_before_encoding(), flat->anchor, MAX_BYTES - bytes_);
     bytes_ += static_cast<long long>(atlas.depth.width) * atlas.depth.height * 4;
     atlases_.push_back(std::move(atlas));
   }

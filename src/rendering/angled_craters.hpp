@@ -13,6 +13,7 @@
 
 #include "core/geometry.hpp"
 #include "levels/level_world.hpp"
+#include "platform/encoded_surface.hpp"
 #include "platform/grid.hpp"
 #include "platform/surface.hpp"
 #include "rendering/angled_camera.hpp"
@@ -28,8 +29,8 @@ struct FlatCraterPicture {
   Vec2 position;
   Vec2 anchor;
   // At its drawn size. Run-length encoded on its first draw, after which its
-  // pixels can no longer be read.
-  platform::Surface picture;
+  // pixels can no longer be read: the type allows drawing only.
+  platform::EncodedSurface picture;
   // The picture laid over the ground beneath it (and the craters drawn
   // before it), opaque, so drawing it is a plain copy; placed at `offset`
   // from the ground's origin. Empty until settled on a ground.

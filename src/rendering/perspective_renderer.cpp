@@ -60,6 +60,9 @@ PerspectiveSceneAssets::PerspectiveSceneAssets(const levels::LevelWorld& world)
       horizon_line = std::make_shared<const platform::Image>(std::move(*picture));
   ground = std::make_shared<const GroundArtwork>(
       std::make_shared<const platform::Image>(platform::load_required_image(c.SURFACE_ARTWORK_PATH)));
+  craters = std::make_shared<const LevelVisuals>(world);
+  crater_meshes =
+      std::make_shared<const CraterMeshes>(*craters, crater_mesh_segments(), crater_mesh_radial_steps(), CRATER_APRON_FACTOR);
   // Every object's picture now, beacons in both states (the player may
   // place beacons and switch them), so no frame loads or fails on one.
   levels::RuntimeObject beacon;
@@ -91,6 +94,9 @@ const platform::Surface* PerspectiveSceneAssets::billboard(const levels::Runtime
 
 // ---------------------------------------------------------------- geometry
 
+int crater_mesh_segments() { return std::max(48, settings::CRATER_MESH_SEGMENTS); }
+int crater_mesh_radial_steps() { return std::max(3, settings::CRATER_MESH_RADIAL_STEPS); }
+
 std::optional<double> station_split(const PerspectiveCamera& camera, const levels::RuntimeObject& station) {
   const auto points =
       camera.project_polygon(ground_circle(station.position + station.collision_offset, station.collision_radius, STATION_POINTS));
@@ -112,8 +118,11 @@ LevelRenderer::LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const Pe
               world_->level.camera.follow_distance.num(), world_->level.camera.near_distance.num()),
       horizon_(assets_->sky, assets_->mountains, world_->width / 2),
       billboards_(world_),
+      mesh_(crater_mesh_segments(), crater_mesh_radial_steps(), CRATER_APRON_FACTOR),
       object_layer_(inputs.screen.width(), inputs.screen.height()) {
   if (assets_->horizon_line) line_.emplace(assets_->horizon_line, world_->width / 2);
+  mesh_.share(assets_->crater_meshes);
+  if (prepared_ && prepared_->fissures) fissure_pass_.prepare(prepared_->fissures->layer);
   for (const auto& record : world_->crater_records) {
     const std::string label = record->label.json().is_string() ? record->label.str() : record->object_id();
     craters_.push_back({label, record->position.pair(), levels::Terrain::from_crater(*record)});
@@ -211,9 +220,16 @@ void LevelRenderer::draw(platform::Surface& screen, const instruments::ScannerVi
   ground.draw(screen, camera_, world_->size() * 0.5, world_->size(), boundary);
   if (line_) line_->draw(screen, camera_.horizon_y, camera_.position);
 
-  // Fissures and crater terrain join the ground here with their own passes;
-  // the mask then reads the crater terrain's depth.
-  depth_mask_.update(terrain_depth_, screen.width(), screen.height());
+  // Fissures and crater terrain join the ground; the mask then reads the
+  // crater terrain's depth (fissures hide nothing).
+  if (prepared_ && prepared_->fissures) fissure_pass_.draw(screen, camera_, prepared_->fissures->layer, show_danger);
+  mesh_.draw(screen, camera_, assets_->craters->craters());
+  if (terrain_depth_) {
+    depth_mask_.update(terrain_depth_, screen.width(), screen.height());
+  } else {
+    const platform::Rect written = mesh_.depth_written().rect();
+    depth_mask_.update(&mesh_.depth(), screen.width(), screen.height(), &written);
+  }
 
   draw_scanner(screen, scanner);
   for (const DrawItem& item : draw_order()) draw_item(screen, item);

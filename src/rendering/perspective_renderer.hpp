@@ -18,8 +18,11 @@
 #include "platform/image.hpp"
 #include "platform/surface.hpp"
 #include "rendering/animated_sprite.hpp"
+#include "rendering/crater_meshes.hpp"
+#include "rendering/crater_visuals.hpp"
 #include "rendering/level_billboards.hpp"
 #include "rendering/perspective_camera.hpp"
+#include "rendering/perspective_fissures.hpp"
 #include "rendering/perspective_ground.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "rendering/terrain_depth_mask.hpp"
@@ -35,6 +38,9 @@ class PerspectiveSceneAssets final : public SceneAssets {
 
   std::shared_ptr<const platform::Image> sky, mountains, horizon_line;  // mountains and line may be null
   std::shared_ptr<const GroundArtwork> ground;
+  // Walkable craters and their meshes, built with the level renderer's values.
+  std::shared_ptr<const LevelVisuals> craters;
+  std::shared_ptr<const CraterMeshes> crater_meshes;
 
   // An object's billboard picture in screen format; null when it was not
   // prepared (an object of a kind that joined the world later).
@@ -46,6 +52,12 @@ class PerspectiveSceneAssets final : public SceneAssets {
   std::map<std::string, std::filesystem::path> paths_;
   std::map<std::pair<std::string, bool>, platform::Surface> pictures_;
 };
+
+// The crater mesh values of the level renderer: segments around the ring,
+// steps between consecutive ellipses and the apron's reach.
+int crater_mesh_segments();
+int crater_mesh_radial_steps();
+inline constexpr double CRATER_APRON_FACTOR = 1.3;
 
 // The station's split column: the largest screen x of its projected
 // collision circle, or nothing when the circle lies behind the near plane.
@@ -67,6 +79,7 @@ class LevelRenderer final : public SceneRenderer {
 
   const PerspectiveCamera& perspective_camera() const { return camera_; }
   const TerrainDepthMask& depth_mask() const { return depth_mask_; }
+  const MultiCraterRenderer& crater_meshes() const { return mesh_; }
 
   // Crater terrain height under a world position: the crater whose outer
   // ellipse holds it most deeply (ties to the smaller label); 0 off craters.
@@ -83,8 +96,8 @@ class LevelRenderer final : public SceneRenderer {
   // Rocks first in entry order, then everything else by key (stable).
   const std::vector<DrawItem>& draw_order();
 
-  // Until crater meshes are drawn here, a test or a later pass may hand the
-  // mask an inverse-depth buffer of its own (screen-sized; null for none).
+  // A test may hand the mask an inverse-depth buffer of its own in place of
+  // the crater meshes' (screen-sized; null gives the meshes' back).
   void set_terrain_depth(const platform::Grid<float>* inverse_depth) { terrain_depth_ = inverse_depth; }
 
  private:
@@ -106,6 +119,8 @@ class LevelRenderer final : public SceneRenderer {
   StaticHorizon horizon_;
   std::optional<HorizonLine> line_;
   LevelBillboards billboards_;
+  PerspectiveFissures fissure_pass_;
+  MultiCraterRenderer mesh_;
   TerrainDepthMask depth_mask_;
   const platform::Grid<float>* terrain_depth_ = nullptr;
   platform::Surface object_layer_;

@@ -8,18 +8,21 @@
 
 namespace rendering {
 
-void TerrainDepthMask::update(const platform::Grid<float>* inverse_depth, int screen_width, int screen_height) {
+void TerrainDepthMask::update(const platform::Grid<float>* inverse_depth, int screen_width, int screen_height,
+                              const platform::Rect* written) {
   depth_ = nullptr;
   bounds_.reset();
   if (!inverse_depth) return;
   if (inverse_depth->width != screen_width || inverse_depth->height != screen_height)
     throw std::invalid_argument("Scene masking requires full-resolution terrain depth");
   depth_ = inverse_depth;
+  const platform::Rect whole{0, 0, screen_width, screen_height};
+  const platform::Rect area = written ? platform::intersect(*written, whole) : whole;
   int left = screen_width, top = screen_height, right = 0, bottom = 0;
-  for (int y = 0; y < inverse_depth->height; ++y) {
+  for (int y = area.y; y < area.y + area.h; ++y) {
     const float* row = inverse_depth->row(y);
     int first = -1, last = -1;
-    for (int x = 0; x < inverse_depth->width; ++x)
+    for (int x = area.x; x < area.x + area.w; ++x)
       if (row[x] > 0.0f) {
         if (first < 0) first = x;
         last = x;

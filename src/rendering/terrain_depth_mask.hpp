@@ -17,8 +17,10 @@ class TerrainDepthMask {
   // Takes this frame's buffer (borrowed until the next update) and finds the
   // rectangle of its terrain pixels. Null means no crater terrain at all.
   // A buffer not of the screen's size fails with "Scene masking requires
-  // full-resolution terrain depth".
-  void update(const platform::Grid<float>* inverse_depth, int screen_width, int screen_height);
+  // full-resolution terrain depth". With `written`, terrain pixels are
+  // looked for only inside it (the part of the buffer drawn this frame).
+  void update(const platform::Grid<float>* inverse_depth, int screen_width, int screen_height,
+              const platform::Rect* written = nullptr);
 
   // Pixels with inverse depth above 0, or nothing when there are none.
   const std::optional<platform::Rect>& bounds() const { return bounds_; }

@@ -178,7 +178,7 @@ TEST(CraterPictures, DrawnWidthFollowsSizeAndFactorAndEntriesGoNorthToSouth) {
     int width;
   } sizes[] = {{0, 640}, {1, 600}, {2, 800}};
   for (const auto& s : sizes) {
-    const auto& picture = craters.entries()[s.entry].picture;
+    const auto& picture = craters.entries()[s.entry].picture.pixels_before_encoding();
     EXPECT_EQ(picture.width(), s.width);
     // Painted at the slant already: the aspect is kept, not compressed again.
     EXPECT_EQ(picture.height(), static_cast<int>(std::nearbyint(s.width * double(image.height()) / image.width())));
@@ -190,7 +190,7 @@ TEST(CraterPictures, DrawnWidthFollowsSizeAndFactorAndEntriesGoNorthToSouth) {
   EXPECT_GE(record["prepare_seconds"].get<double>(), 0.0);
   long long bytes = 0;
   for (const auto& entry : craters.entries())
-    bytes += static_cast<long long>(entry.picture.sdl_pitch()) * entry.picture.height();
+    bytes += static_cast<long long>(entry.picture.bytes());
   EXPECT_EQ(record["cache_bytes"], bytes);
   EXPECT_EQ(record["mode"], "flat artwork; no rim occlusion or height displacement");
 
@@ -199,7 +199,7 @@ TEST(CraterPictures, DrawnWidthFollowsSizeAndFactorAndEntriesGoNorthToSouth) {
   screen.fill({1, 2, 3, 255});
   const AngledTopdownCamera camera(1280, 720, {70.0, 30.0});
   craters.draw(screen, camera);
-  const auto& east = craters.entries()[0].picture;
+  const auto& east = craters.entries()[0].picture;  // drawn, so only its size is left to read
   const int left = static_cast<int>(std::nearbyint(640 - 640 * 0.5));
   const int top = static_cast<int>(std::nearbyint(360 - east.height() * 0.35));
   EXPECT_EQ(screen.pixel(left - 1, 360).r, 1);
@@ -347,8 +347,8 @@ TEST_F(CraterOcclusion, TerrainWherePictureIsInvisibleNeverHides) {
   const int half = flat.picture.height() / 2;
   for (int row = 0; row < cut.height(); ++row)
     for (int col = 0; col < cut.width(); ++col)
-      cut.row(row)[col] = row < half ? flat.picture.row(row)[col] : 0x08FFFFFFu;  // alpha 8: invisible
-  const auto whole = rendering::crater_depth_atlas(visual, flat.picture, flat.anchor);
+      cut.row(row)[col] = row < half ? flat.picture.pixels_before_encoding().row(row)[col] : 0x08FFFFFFu;  // alpha 8: invisible
+  const auto whole = rendering::crater_depth_atlas(visual, flat.picture.pixels_before_encoding(), flat.anchor);
   const auto masked = rendering::crater_depth_atlas(visual, cut, flat.anchor);
   ASSERT_EQ(whole.depth.width, masked.depth.width);
   ASSERT_EQ(whole.depth.height, masked.depth.height);
@@ -376,9 +376,9 @@ TEST_F(CraterOcclusion, AtlasOverTheRemainingBudgetIsRefused) {
   const auto& visual = *craters->visuals().craters()[0].second;
   const auto& flat = *craters->entry("bowl");
   const long long size = occlusion->cache_bytes();
-  EXPECT_NO_THROW(rendering::crater_depth_atlas(visual, flat.picture, flat.anchor, size));
+  EXPECT_NO_THROW(rendering::crater_depth_atlas(visual, flat.picture.pixels_before_encoding(), flat.anchor, size));
   try {
-    rendering::crater_depth_atlas(visual, flat.picture, flat.anchor, size - 1);
+    rendering::crater_depth_atlas(visual, flat.picture.pixels_before_encoding(), flat.anchor, size - 1);
     ADD_FAILURE() << "built over the budget";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Crater depth cache exceeds 128 MiB");
