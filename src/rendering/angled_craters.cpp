@@ -124,6 +124,64 @@ void AngledCraterRenderer::draw(platform::Surface& target, const AngledTopdownCa
   }
 }
 
+void AngledCraterRenderer::draw_with_ground(platform::Surface& target, const AngledTopdownCamera& camera,
+                                            const platform::Surface& ground) const {
+  const platform::Rect clip = target.clip_rect();
+  const int gw = ground.width(), gh = ground.height();
+  if (clip.w <= 0 || clip.h <= 0 || gw <= 0 || gh <= 0) return;
+  const Vec2 origin = camera.project({0, 0});
+  const int ox = round_px(origin.x), oy = round_px(origin.y);
+  // The craters in view, in drawing order. All are settled on the ground
+  // when it is laid; otherwise they are blended over the plain ground.
+  struct Placed {
+    const platform::Surface* picture;
+    int x, y;
+  };
+  std::vector<Placed> placed;
+  bool settled = true;
+  for (const auto& e : entries_) {
+    settled = settled && e.on_ground.valid();
+    const Placed p{&e.on_ground, ox + e.offset_x, oy + e.offset_y};
+    if (settled && meets(clip, p.x, p.y, p.picture->width(), p.picture->height())) placed.push_back(p);
+  }
+  if (!settled) placed.clear();
+
+  const int left = clip.x, right = clip.x + clip.w;
+  std::vector<std::pair<int, int>> covered;
+  for (int ty = clip.y; ty < clip.y + clip.h; ++ty) {
+    std::uint32_t* row = target.row(ty);
+    const std::uint32_t* src = ground.row(static_cast<int>(numbers::floor_mod(std::int64_t(ty) - oy, gh)));
+    auto copy_ground = [&](int from, int to) {
+      int column = static_cast<int>(numbers::floor_mod(std::int64_t(from) - ox, gw));
+      while (from < to) {
+        const int n = std::min(to - from, gw - column);
+        std::memcpy(row + from, src + column, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+        from += n;
+        column = 0;
+      }
+    };
+    // The ground goes only where no crater on this row will be copied.
+    covered.clear();
+    for (const Placed& c : placed)
+      if (ty >= c.y && ty < c.y + c.picture->height())
+        covered.emplace_back(std::max(c.x, left), std::min(c.x + c.picture->width(), right));
+    std::sort(covered.begin(), covered.end());
+    int x = left;
+    for (const auto& [from, to] : covered) {
+      if (from > x) copy_ground(x, from);
+      x = std::max(x, to);
+    }
+    if (x < right) copy_ground(x, right);
+    for (const Placed& c : placed) {
+      if (ty < c.y || ty >= c.y + c.picture->height()) continue;
+      const int from = std::max(c.x, left), to = std::min(c.x + c.picture->width(), right);
+      std::memcpy(row + from, c.picture->row(ty - c.y) + (from - c.x),
+                  static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
+    }
+  }
+  if (!settled) draw(target, camera);
+}
+
 AngledCraterHeight::AngledCraterHeight(const AngledCraterRenderer& craters)
     : craters_(craters.visuals().get_crater_visuals()), z_scale_(vertical_pixels_per_metre()) {
   std::stable_sort(craters_.begin(), craters_.end(),

@@ -46,6 +46,12 @@ class AngledCraterRenderer {
   explicit AngledCraterRenderer(LevelVisuals visuals);
 
   void draw(platform::Surface& target, const AngledTopdownCamera& camera) const;
+  // The tiled ground (whose origin is the world origin) with the craters
+  // settled on it, each pixel of the clip rectangle copied once: from the
+  // crater drawn last over it, or else from the ground. Gives what drawing
+  // the ground's tiles and then draw() gives.
+  void draw_with_ground(platform::Surface& target, const AngledTopdownCamera& camera,
+                        const platform::Surface& ground) const;
   // Bakes every picture over the tiled ground image (whose origin is the
   // world origin), so a frame copies craters instead of blending their soft
   // aprons. Call once, after the depth atlases have read the pictures.
