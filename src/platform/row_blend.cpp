@@ -3,7 +3,7 @@
 namespace platform {
 
 void blend_premultiplied_row(std::uint8_t* __restrict target, const std::uint16_t* __restrict premultiplied,
-                             const std::uint16_t* __restrict weights, std::size_t count) {
+                             const std::uint8_t* __restrict weights, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
     target[i] = std::uint8_t((premultiplied[i] + std::uint16_t(target[i] * weights[i])) >> 8);
 }
