@@ -212,6 +212,7 @@ AngledTopdownRenderer::AngledTopdownRenderer(const SceneInputs& inputs, std::sha
       camera_(inputs.screen.width(), inputs.screen.height(), player_->position),
       billboards_(world_) {
   sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
+  sprite_->prepare(settings::PIXELS_PER_METER);
   reset();
 }
 

@@ -56,6 +56,9 @@ class AnimatedDirectionalSprite {
   platform::Rect frame_rect(Vec2 ground, double pixels_per_metre) const;
   // The current frame at that scale, converted once per key and size.
   const platform::Surface& scaled_frame(double pixels_per_metre);
+  // Converts every frame at that scale now, so the first steps of a walk
+  // do not each wait for a conversion.
+  void prepare(double pixels_per_metre);
   void draw(platform::Surface& surface, Vec2 ground, double pixels_per_metre);
 
  private:
@@ -64,6 +67,8 @@ class AnimatedDirectionalSprite {
     bool smooth = false;
     platform::Surface surface;
   };
+
+  const platform::Surface& scaled(const std::string& key, double pixels_per_metre);
 
   std::map<std::string, platform::Image> frames_;
   std::map<std::string, Scaled> scaled_;
