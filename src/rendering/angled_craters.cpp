@@ -304,9 +304,30 @@ AngledCraterOcclusion::AngledCraterOcclusion(const AngledCraterRenderer& craters
   std::cout << "[ANGLED CRATER DEPTH] " << record.dump() << std::endl;
 }
 
+Vec2 AngledCraterOcclusion::screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const {
+  const double ppm = settings::PIXELS_PER_METER;
+  return {target.width() * 0.5 - camera.position.x * ppm, target.height() * 0.5 - camera.position.y * ppm * k_};
+}
+
 void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledTopdownCamera& camera, Vec2 player,
                                         AnimatedDirectionalSprite& sprite, Vec2 ground) {
   const platform::Surface& frame = sprite.scaled_frame(settings::PIXELS_PER_METER);
+  const int w = frame.width(), h = frame.height();
+  const int left = round_px(ground.x - w * sprite.anchor().x), top = round_px(ground.y - h * sprite.anchor().y);
+  if (!meets(target.clip_rect(), left, top, w, h)) return;
+  // Away from every crater's terrain nothing is hidden: the prepared frame
+  // is drawn as it stands.
+  const Vec2 shift = screen_shift(target, camera);
+  bool near_terrain = false;
+  for (const auto& atlas : atlases_) {
+    const int ax = numbers::saturate_px(std::floor(left + 0.5 - shift.x - atlas.left));
+    const int ay = numbers::saturate_px(std::floor(top + 0.5 - shift.y - atlas.top));
+    near_terrain = near_terrain || (ax < atlas.depth.width && ax + w > 0 && ay < atlas.depth.height && ay + h > 0);
+  }
+  if (!near_terrain) {
+    sprite.scaled_picture(settings::PIXELS_PER_METER).draw(target, left, top);
+    return;
+  }
   draw_player(target, camera, player, frame, sprite.anchor(), ground);
 }
 
@@ -322,8 +343,8 @@ void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledT
   if (!atlases_.empty()) {
     const double ppm = settings::PIXELS_PER_METER;
     // Screen to world-anchored pixels.
-    const double shift_x = target.width() * 0.5 - camera.position.x * ppm;
-    const double shift_y = target.height() * 0.5 - camera.position.y * ppm * k_;
+    const Vec2 shift = screen_shift(target, camera);
+    const double shift_x = shift.x, shift_y = shift.y;
     const double feet_y = player.y * ppm * k_;
     for (const auto& atlas : atlases_) {
       // Atlas cell of the layer's top-left pixel centre; whole pixels apart after that.

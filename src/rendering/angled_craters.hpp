@@ -114,6 +114,9 @@ class AngledCraterOcclusion {
   long long cache_bytes() const { return bytes_; }
 
  private:
+  // Screen pixels to world-anchored pixels.
+  Vec2 screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const;
+
   double k_, c_, z_scale_;
   std::vector<CraterDepthAtlas> atlases_;
   long long bytes_ = 0;

@@ -37,8 +37,10 @@ Surface drawn_the_old_way(const rendering::AngledTopdownRenderer& renderer, enti
     assets.fissure_tiles.draw(frame, camera, fissures->layer, danger);
   for (const auto& object : renderer.draw_order()) {
     if (!object) {
+      // The figure copied into a layer, its hidden pixels cleared, and the layer blitted.
       const Vec2 feet = assets.crater_height->player_point(camera, player.position);
-      assets.crater_occlusion->draw_player(frame, camera, player.position, sprite, feet);
+      assets.crater_occlusion->draw_player(frame, camera, player.position,
+                                           sprite.scaled_frame(settings::PIXELS_PER_METER), sprite.anchor(), feet);
       continue;
     }
     // The artwork scaled to its drawn size and run-length encoded, as it was blitted.
