@@ -102,9 +102,9 @@ void Display::use_renderer() {
 
 bool Display::window_surface_fits() const {
   const SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
-  // Pixels laid out as ours, the fourth byte aside.
-  return surface && surface->w == width_ && surface->h == height_ &&
-         (surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+  // Pixels laid out as ours with the fourth byte ignored: blends leave the
+  // screen's alpha below opaque here and there, which must not show.
+  return surface && surface->w == width_ && surface->h == height_ && surface->format->format == SDL_PIXELFORMAT_RGB888;
 }
 
 void Display::lock_screen() {
@@ -132,8 +132,8 @@ void Display::lock_screen() {
   // time, so the screen keeps its surface (and its content) from frame to
   // frame.
   if (screen_.valid() && screen_.sdl()->pixels == pixels && screen_.sdl_pitch() == pitch) return;
-  // The texture's pixels have no alpha; the screen's fourth byte lies
-  // where the texture ignores it.
+  // The texture's and the window's pixels have no alpha; the screen's
+  // fourth byte lies where they ignore it.
   SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
   if (!view) throw std::runtime_error(std::string("Cannot draw into the screen texture: ") + SDL_GetError());
   screen_ = Surface(view);
