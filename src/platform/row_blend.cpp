@@ -8,6 +8,12 @@ void blend_premultiplied_row(std::uint8_t* __restrict target, const std::uint16_
     target[i] = std::uint8_t((premultiplied[i] + std::uint16_t(target[i] * weights[i])) >> 8);
 }
 
+std::uint32_t and_of_row(const std::uint32_t* pixels, std::size_t count) {
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < count; ++i) all &= pixels[i];
+  return all;
+}
+
 void veil_opaque_row(std::uint32_t* pixels, std::size_t count, std::uint8_t red, std::uint8_t green,
                      std::uint8_t blue, std::uint8_t alpha) {
   // The colour's share and the rounding, per byte of four pixels; the alpha

@@ -14,6 +14,10 @@ namespace platform {
 void blend_premultiplied_row(std::uint8_t* target, const std::uint16_t* premultiplied, const std::uint8_t* weights,
                              std::size_t count);
 
+// All the pixels' bits ANDed together: its top byte is 0xFF when every
+// pixel is opaque.
+std::uint32_t and_of_row(const std::uint32_t* pixels, std::size_t count);
+
 // A colour of opacity `alpha` over `pixels` opaque pixels: each channel v
 // becomes (c · alpha + v · (255 − alpha) + 127) / 255, rounded down, which
 // is blend_channel; the alpha byte stays 255.
