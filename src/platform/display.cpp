@@ -11,8 +11,12 @@ namespace platform {
 
 struct Display::Impl {
   SDL_Window* window = nullptr;
+  // Without a renderer the frame is drawn into the window's own surface.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  // The renderer clears the window first only when the frame leaves bars
+  // around it (a full screen of another shape).
+  bool clear = false;
 };
 
 namespace {
@@ -54,17 +58,14 @@ Display& Display::open(int width, int height, bool fullscreen) {
     window = SDL_CreateWindow("Hollowmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
   if (!window) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
   display->impl_->window = window;
-  // A software renderer: there is no GPU on the machines we target, and the
-  // frame is composed in a surface anyway.
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) throw std::runtime_error(std::string("Cannot create the renderer: ") + SDL_GetError());
-  display->impl_->renderer = renderer;
-  SDL_RenderSetLogicalSize(renderer, width, height);
-  // The composed frame is opaque: an alpha-less texture in the window's own
-  // format is copied to it as it stands, neither blended nor converted.
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!texture) throw std::runtime_error(std::string("Cannot create the screen texture: ") + SDL_GetError());
-  display->impl_->texture = texture;
+  int window_w = 0, window_h = 0;
+  SDL_GetWindowSize(window, &window_w, &window_h);
+  // A window of the screen's own size shows its surface as it stands: the
+  // frame is drawn straight into it and handed to the display with no copy
+  // at all. Any other size needs the renderer to scale.
+  display->width_ = width;
+  display->height_ = height;
+  if (window_w != width || window_h != height || !display->window_surface_fits()) display->use_renderer();
   display->lock_screen();
   display->screen_.fill({0, 0, 0, 255});
   current = std::move(display);
@@ -82,7 +83,7 @@ void Display::shutdown() {
 
 Display::~Display() {
   if (!impl_) return;
-  // The screen is a view of the texture's pixels: it goes first.
+  // The screen is a view of the texture's or the window's pixels: it goes first.
   screen_ = Surface();
   if (impl_->texture) SDL_DestroyTexture(impl_->texture);
   if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
@@ -92,28 +93,72 @@ Display::~Display() {
 
 void Display::set_caption(const std::string& caption) { SDL_SetWindowTitle(impl_->window, caption.c_str()); }
 
+void Display::use_renderer() {
+  // A software renderer: there is no GPU on the machines we target, and the
+  // frame is composed in a surface anyway.
+  SDL_Renderer* renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) throw std::runtime_error(std::string("Cannot create the renderer: ") + SDL_GetError());
+  impl_->renderer = renderer;
+  SDL_RenderSetLogicalSize(renderer, width_, height_);
+  // The composed frame is opaque: an alpha-less texture in the window's own
+  // format is copied to it as it stands, neither blended nor converted.
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+  if (!texture) throw std::runtime_error(std::string("Cannot create the screen texture: ") + SDL_GetError());
+  impl_->texture = texture;
+  int output_w = 0, output_h = 0;
+  SDL_GetRendererOutputSize(renderer, &output_w, &output_h);
+  impl_->clear = output_w != width_ || output_h != height_;
+}
+
+bool Display::window_surface_fits() const {
+  const SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+  // Pixels laid out as ours with the fourth byte ignored: blends leave the
+  // screen's alpha below opaque here and there, which must not show.
+  return surface && surface->w == width_ && surface->h == height_ && surface->format->format == SDL_PIXELFORMAT_RGB888;
+}
+
 void Display::lock_screen() {
   void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(impl_->texture, nullptr, &pixels, &pitch) != 0)
-    throw std::runtime_error(std::string("Cannot draw into the screen texture: ") + SDL_GetError());
-  // The software renderer hands out the same pixels every time, so the
-  // screen keeps its surface (and its content) from frame to frame.
+  int pitch = 0, width = 0, height = 0;
+  if (impl_->texture) {
+    if (SDL_LockTexture(impl_->texture, nullptr, &pixels, &pitch) != 0)
+      throw std::runtime_error(std::string("Cannot draw into the screen texture: ") + SDL_GetError());
+    SDL_QueryTexture(impl_->texture, nullptr, nullptr, &width, &height);
+  } else {
+    if (!window_surface_fits()) {
+      // The window changed size after all: from now on the renderer scales.
+      screen_ = Surface();
+      use_renderer();
+      lock_screen();
+      return;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(impl_->window);
+    pixels = surface->pixels;
+    pitch = surface->pitch;
+    width = surface->w;
+    height = surface->h;
+  }
+  // The software renderer and the window hand out the same pixels every
+  // time, so the screen keeps its surface (and its content) from frame to
+  // frame.
   if (screen_.valid() && screen_.sdl()->pixels == pixels && screen_.sdl_pitch() == pitch) return;
-  int width = 0, height = 0;
-  SDL_QueryTexture(impl_->texture, nullptr, nullptr, &width, &height);
-  // The texture's pixels have no alpha; the screen's fourth byte lies
-  // where the texture ignores it.
+  // The texture's and the window's pixels have no alpha; the screen's
+  // fourth byte lies where they ignore it.
   SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
   if (!view) throw std::runtime_error(std::string("Cannot draw into the screen texture: ") + SDL_GetError());
   screen_ = Surface(view);
 }
 
 void Display::present() {
+  if (!impl_->renderer) {
+    SDL_UpdateWindowSurface(impl_->window);
+    lock_screen();
+    return;
+  }
   // The frame was drawn straight into the texture: presenting copies it to
   // the window only.
   SDL_UnlockTexture(impl_->texture);
-  SDL_RenderClear(impl_->renderer);
+  if (impl_->clear) SDL_RenderClear(impl_->renderer);
   SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
   SDL_RenderPresent(impl_->renderer);
   lock_screen();

@@ -1,8 +1,8 @@
 #pragma once
 // The window: a 1280x720 logical screen drawn in software straight into the
-// pixels of a streaming texture, presented each frame. Full screen scales the
-// logical screen to the desktop; the dummy video driver runs the same path
-// without a window.
+// window's own pixels, or into a streaming texture that a renderer scales to
+// a full screen of another size, presented each frame. The dummy video
+// driver runs the same paths without a window.
 
 #include <chrono>
 #include <string>
@@ -33,11 +33,17 @@ class Display {
 
  private:
   Display() = default;
-  // Locks the texture and points the screen at its pixels.
+  // Whether the window's surface can be the screen itself.
+  bool window_surface_fits() const;
+  // Draws into a streaming texture that a renderer scales to the window.
+  void use_renderer();
+  // Locks the texture (or takes the window's surface) and points the screen
+  // at its pixels.
   void lock_screen();
   struct Impl;
   Impl* impl_ = nullptr;
   Surface screen_;
+  int width_ = 0, height_ = 0;
   bool fullscreen_ = false;
 };
 

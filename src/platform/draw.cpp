@@ -58,6 +58,12 @@ void overlay_rect(Surface& surface, const Rect& rect, Color color) {
   // rule in a vectorised loop; the odd translucent pixel the general one.
   for (int y = a.y; y < a.y + a.h; ++y) {
     std::uint32_t* row = surface.row(y);
+    // Most rows are opaque from end to end: one pass that the compiler
+    // vectorises tells, and the whole row is veiled at once.
+    if ((and_of_row(row + a.x, std::size_t(a.w)) >> 24) == 0xFF) {
+      veil_opaque_row(row + a.x, std::size_t(a.w), color.r, color.g, color.b, color.a);
+      continue;
+    }
     for (int x = a.x; x < a.x + a.w;) {
       if ((row[x] >> 24) != 0xFF) {
         row[x] = blend_pixel(row[x], color);

@@ -39,13 +39,13 @@ Picture::Picture(const Surface& source, PictureBlend blend)
             const std::uint32_t c = shift == 24 ? 255 : (p >> shift) & 0xFF;
             if (blend == PictureBlend::Plain) {
               premultiplied_.push_back(std::uint16_t(((c * alpha) >> 8) << 8));
-              weights_.push_back(std::uint16_t(255 - alpha));
+              weights_.push_back(std::uint8_t(255 - alpha));
             } else if (shift == 24) {
               premultiplied_.push_back(std::uint16_t(255 << 8));
               weights_.push_back(0);
             } else {
               premultiplied_.push_back(std::uint16_t(c * alpha));
-              weights_.push_back(std::uint16_t(256 - alpha));
+              weights_.push_back(std::uint8_t(256 - alpha));
             }
           }
         }
@@ -59,7 +59,7 @@ Picture::Picture(const Surface& source, PictureBlend blend)
 
 std::size_t Picture::bytes() const {
   return row_runs_.size() * sizeof(std::uint32_t) + runs_.size() * sizeof(Run) +
-         opaque_.size() * sizeof(std::uint32_t) + (premultiplied_.size() + weights_.size()) * sizeof(std::uint16_t);
+         opaque_.size() * sizeof(std::uint32_t) + premultiplied_.size() * sizeof(std::uint16_t) + weights_.size();
 }
 
 void Picture::draw(Surface& target, int x, int y) const {

@@ -49,8 +49,10 @@ class Picture {
   std::vector<Run> runs_;
   std::vector<std::uint32_t> opaque_;  // the pixels of opaque runs
   // Translucent pixels, four channels each: the premultiplied value (in
-  // 1/256 steps) and the weight of what lies under it.
-  std::vector<std::uint16_t> premultiplied_, weights_;
+  // 1/256 steps) and the weight of what lies under it (255 at most: a
+  // translucent pixel has some alpha).
+  std::vector<std::uint16_t> premultiplied_;
+  std::vector<std::uint8_t> weights_;
 };
 
 }  // namespace platform

@@ -2,14 +2,25 @@
 
 namespace platform {
 
-void blend_premultiplied_row(std::uint8_t* __restrict target, const std::uint16_t* __restrict premultiplied,
-                             const std::uint16_t* __restrict weights, std::size_t count) {
+// Each loop is built twice, for the baseline vector width and for AVX2's
+// twice as wide registers; the loader picks the one the processor runs.
+#define HOLLOWMERE_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+
+HOLLOWMERE_WIDE_VECTORS void blend_premultiplied_row(std::uint8_t* __restrict target,
+                                                     const std::uint16_t* __restrict premultiplied,
+                                                     const std::uint8_t* __restrict weights, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
     target[i] = std::uint8_t((premultiplied[i] + std::uint16_t(target[i] * weights[i])) >> 8);
 }
 
-void veil_opaque_row(std::uint32_t* pixels, std::size_t count, std::uint8_t red, std::uint8_t green,
-                     std::uint8_t blue, std::uint8_t alpha) {
+HOLLOWMERE_WIDE_VECTORS std::uint32_t and_of_row(const std::uint32_t* pixels, std::size_t count) {
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < count; ++i) all &= pixels[i];
+  return all;
+}
+
+HOLLOWMERE_WIDE_VECTORS void veil_opaque_row(std::uint32_t* pixels, std::size_t count, std::uint8_t red,
+                                             std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
   // The colour's share and the rounding, per byte of four pixels; the alpha
   // byte is a channel of value 255, which stays 255.
   const std::uint16_t keep = std::uint16_t(255 - alpha);

@@ -9,9 +9,14 @@
 namespace platform {
 
 // Each byte of `target` becomes (premultiplied + target · weight) >> 8.
-// `count` is in bytes; the sum must stay below 2^16.
-void blend_premultiplied_row(std::uint8_t* target, const std::uint16_t* premultiplied, const std::uint16_t* weights,
+// `count` is in bytes; the sum must stay below 2^16. Weights fit a byte,
+// which keeps the data read per pixel to twelve bytes.
+void blend_premultiplied_row(std::uint8_t* target, const std::uint16_t* premultiplied, const std::uint8_t* weights,
                              std::size_t count);
+
+// All the pixels' bits ANDed together: its top byte is 0xFF when every
+// pixel is opaque.
+std::uint32_t and_of_row(const std::uint32_t* pixels, std::size_t count);
 
 // A colour of opacity `alpha` over `pixels` opaque pixels: each channel v
 // becomes (c · alpha + v · (255 − alpha) + 127) / 255, rounded down, which

@@ -123,6 +123,64 @@ void AngledCraterRenderer::draw(platform::Surface& target, const AngledTopdownCa
   }
 }
 
+void AngledCraterRenderer::draw_with_ground(platform::Surface& target, const AngledTopdownCamera& camera,
+                                            const platform::Surface& ground) const {
+  const platform::Rect clip = target.clip_rect();
+  const int gw = ground.width(), gh = ground.height();
+  if (clip.w <= 0 || clip.h <= 0 || gw <= 0 || gh <= 0) return;
+  const Vec2 origin = camera.project({0, 0});
+  const int ox = round_px(origin.x), oy = round_px(origin.y);
+  // The craters in view, in drawing order. All are settled on the ground
+  // when it is laid; otherwise they are blended over the plain ground.
+  struct Placed {
+    const platform::Surface* picture;
+    int x, y;
+  };
+  std::vector<Placed> placed;
+  bool settled = true;
+  for (const auto& e : entries_) {
+    settled = settled && e.on_ground.valid();
+    const Placed p{&e.on_ground, ox + e.offset_x, oy + e.offset_y};
+    if (settled && meets(clip, p.x, p.y, p.picture->width(), p.picture->height())) placed.push_back(p);
+  }
+  if (!settled) placed.clear();
+
+  const int left = clip.x, right = clip.x + clip.w;
+  std::vector<std::pair<int, int>> covered;
+  for (int ty = clip.y; ty < clip.y + clip.h; ++ty) {
+    std::uint32_t* row = target.row(ty);
+    const std::uint32_t* src = ground.row(static_cast<int>(numbers::floor_mod(std::int64_t(ty) - oy, gh)));
+    auto copy_ground = [&](int from, int to) {
+      int column = static_cast<int>(numbers::floor_mod(std::int64_t(from) - ox, gw));
+      while (from < to) {
+        const int n = std::min(to - from, gw - column);
+        std::memcpy(row + from, src + column, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+        from += n;
+        column = 0;
+      }
+    };
+    // The ground goes only where no crater on this row will be copied.
+    covered.clear();
+    for (const Placed& c : placed)
+      if (ty >= c.y && ty < c.y + c.picture->height())
+        covered.emplace_back(std::max(c.x, left), std::min(c.x + c.picture->width(), right));
+    std::sort(covered.begin(), covered.end());
+    int x = left;
+    for (const auto& [from, to] : covered) {
+      if (from > x) copy_ground(x, from);
+      x = std::max(x, to);
+    }
+    if (x < right) copy_ground(x, right);
+    for (const Placed& c : placed) {
+      if (ty < c.y || ty >= c.y + c.picture->height()) continue;
+      const int from = std::max(c.x, left), to = std::min(c.x + c.picture->width(), right);
+      std::memcpy(row + from, c.picture->row(ty - c.y) + (from - c.x),
+                  static_cast<std::size_t>(to - from) * sizeof(std::uint32_t));
+    }
+  }
+  if (!settled) draw(target, camera);
+}
+
 AngledCraterHeight::AngledCraterHeight(const AngledCraterRenderer& craters)
     : craters_(craters.visuals().get_crater_visuals()), z_scale_(vertical_pixels_per_metre()) {
   std::stable_sort(craters_.begin(), craters_.end(),
@@ -245,9 +303,30 @@ AngledCraterOcclusion::AngledCraterOcclusion(const AngledCraterRenderer& craters
   std::cout << "[ANGLED CRATER DEPTH] " << record.dump() << std::endl;
 }
 
+Vec2 AngledCraterOcclusion::screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const {
+  const double ppm = settings::PIXELS_PER_METER;
+  return {target.width() * 0.5 - camera.position.x * ppm, target.height() * 0.5 - camera.position.y * ppm * k_};
+}
+
 void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledTopdownCamera& camera, Vec2 player,
                                         AnimatedDirectionalSprite& sprite, Vec2 ground) {
   const platform::Surface& frame = sprite.scaled_frame(settings::PIXELS_PER_METER);
+  const int w = frame.width(), h = frame.height();
+  const int left = round_px(ground.x - w * sprite.anchor().x), top = round_px(ground.y - h * sprite.anchor().y);
+  if (!meets(target.clip_rect(), left, top, w, h)) return;
+  // Away from every crater's terrain nothing is hidden: the prepared frame
+  // is drawn as it stands.
+  const Vec2 shift = screen_shift(target, camera);
+  bool near_terrain = false;
+  for (const auto& atlas : atlases_) {
+    const int ax = numbers::saturate_px(std::floor(left + 0.5 - shift.x - atlas.left));
+    const int ay = numbers::saturate_px(std::floor(top + 0.5 - shift.y - atlas.top));
+    near_terrain = near_terrain || (ax < atlas.depth.width && ax + w > 0 && ay < atlas.depth.height && ay + h > 0);
+  }
+  if (!near_terrain) {
+    sprite.scaled_picture(settings::PIXELS_PER_METER).draw(target, left, top);
+    return;
+  }
   draw_player(target, camera, player, frame, sprite.anchor(), ground);
 }
 
@@ -263,8 +342,8 @@ void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledT
   if (!atlases_.empty()) {
     const double ppm = settings::PIXELS_PER_METER;
     // Screen to world-anchored pixels.
-    const double shift_x = target.width() * 0.5 - camera.position.x * ppm;
-    const double shift_y = target.height() * 0.5 - camera.position.y * ppm * k_;
+    const Vec2 shift = screen_shift(target, camera);
+    const double shift_x = shift.x, shift_y = shift.y;
     const double feet_y = player.y * ppm * k_;
     for (const auto& atlas : atlases_) {
       // Atlas cell of the layer's top-left pixel centre; whole pixels apart after that.

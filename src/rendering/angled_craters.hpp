@@ -47,6 +47,12 @@ class AngledCraterRenderer {
   explicit AngledCraterRenderer(LevelVisuals visuals);
 
   void draw(platform::Surface& target, const AngledTopdownCamera& camera) const;
+  // The tiled ground (whose origin is the world origin) with the craters
+  // settled on it, each pixel of the clip rectangle copied once: from the
+  // crater drawn last over it, or else from the ground. Gives what drawing
+  // the ground's tiles and then draw() gives.
+  void draw_with_ground(platform::Surface& target, const AngledTopdownCamera& camera,
+                        const platform::Surface& ground) const;
   // Bakes every picture over the tiled ground image (whose origin is the
   // world origin), so a frame copies craters instead of blending their soft
   // aprons. Call once, after the depth atlases have read the pictures.
@@ -109,6 +115,9 @@ class AngledCraterOcclusion {
   long long cache_bytes() const { return bytes_; }
 
  private:
+  // Screen pixels to world-anchored pixels.
+  Vec2 screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const;
+
   double k_, c_, z_scale_;
   std::vector<CraterDepthAtlas> atlases_;
   long long bytes_ = 0;

@@ -212,6 +212,7 @@ AngledTopdownRenderer::AngledTopdownRenderer(const SceneInputs& inputs, std::sha
       camera_(inputs.screen.width(), inputs.screen.height(), player_->position),
       billboards_(world_) {
   sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
+  sprite_->prepare(settings::PIXELS_PER_METER);
   reset();
 }
 
@@ -308,7 +309,6 @@ void AngledTopdownRenderer::draw(platform::Surface& screen, const instruments::S
     screen.fill({bg[0], bg[1], bg[2], 255});
   }
   draw_ground(screen);
-  assets_->craters->draw(screen, camera_);
   if (prepared_->fissures) assets_->fissure_tiles.draw(screen, camera_, prepared_->fissures->layer, show_danger);
   draw_scanner(screen, scanner);
   for (std::size_t i : ordered()) {
@@ -320,11 +320,10 @@ void AngledTopdownRenderer::draw(platform::Surface& screen, const instruments::S
 }
 
 void AngledTopdownRenderer::draw_ground(platform::Surface& screen) const {
-  const Vec2 origin = camera_.project({0, 0});
-  const platform::Rect clip = screen.clip_rect();
-  for (auto [x, y] : ground_tile_origins(round_px(origin.x), round_px(origin.y), assets_->ground.width(),
-                                           assets_->ground.height(), clip))
-    screen.blit(assets_->ground, x, y);
+  if (assets_->ground.valid())
+    assets_->craters->draw_with_ground(screen, camera_, assets_->ground);
+  else
+    assets_->craters->draw(screen, camera_);
 }
 
 const platform::Picture& AngledTopdownRenderer::billboard_picture(const levels::RuntimeObject& object) {

@@ -160,19 +160,31 @@ platform::Rect AnimatedDirectionalSprite::frame_rect(Vec2 ground, double pixels_
 }
 
 const platform::Surface& AnimatedDirectionalSprite::scaled_frame(double pixels_per_metre) {
-  const std::string key = frame_key();
-  const platform::Rect rect = frame_rect({0, 0}, pixels_per_metre);
+  return scaled(frame_key(), pixels_per_metre).surface;
+}
+
+const platform::Picture& AnimatedDirectionalSprite::scaled_picture(double pixels_per_metre) {
+  return scaled(frame_key(), pixels_per_metre).picture;
+}
+
+void AnimatedDirectionalSprite::prepare(double pixels_per_metre) {
+  for (const auto& [key, image] : frames_) scaled(key, pixels_per_metre);
+}
+
+AnimatedDirectionalSprite::Scaled& AnimatedDirectionalSprite::scaled(const std::string& key, double pixels_per_metre) {
+  const auto& image = frames_.at(key);
+  // The size frame_rect gives this frame.
+  const int h = std::max(2, round_px(world_height_ * pixels_per_metre));
+  const int w = std::max(2, round_px(static_cast<double>(h) * image.width() / image.height()));
   Scaled& entry = scaled_[key];
-  if (!entry.surface.valid() || entry.width != rect.w || entry.height != rect.h || entry.smooth != smooth_) {
-    const auto& image = frames_.at(key);
-    entry.surface = (smooth_ ? platform::smooth_scale(image, rect.w, rect.h)
-                             : platform::nearest_scale(image, rect.w, rect.h))
-                        .to_surface();
-    entry.width = rect.w;
-    entry.height = rect.h;
+  if (!entry.surface.valid() || entry.width != w || entry.height != h || entry.smooth != smooth_) {
+    entry.surface = (smooth_ ? platform::smooth_scale(image, w, h) : platform::nearest_scale(image, w, h)).to_surface();
+    entry.picture = platform::Picture(entry.surface, platform::PictureBlend::Plain);
+    entry.width = w;
+    entry.height = h;
     entry.smooth = smooth_;
   }
-  return entry.surface;
+  return entry;
 }
 
 void AnimatedDirectionalSprite::draw(platform::Surface& surface, Vec2 ground, double pixels_per_metre) {

@@ -12,6 +12,7 @@
 
 #include "core/geometry.hpp"
 #include "platform/image.hpp"
+#include "platform/picture.hpp"
 #include "platform/surface.hpp"
 
 namespace rendering {
@@ -56,6 +57,12 @@ class AnimatedDirectionalSprite {
   platform::Rect frame_rect(Vec2 ground, double pixels_per_metre) const;
   // The current frame at that scale, converted once per key and size.
   const platform::Surface& scaled_frame(double pixels_per_metre);
+  // The same frame prepared for drawing over an opaque frame: it looks as
+  // scaled_frame() blitted.
+  const platform::Picture& scaled_picture(double pixels_per_metre);
+  // Converts every frame at that scale now, so the first steps of a walk
+  // do not each wait for a conversion.
+  void prepare(double pixels_per_metre);
   void draw(platform::Surface& surface, Vec2 ground, double pixels_per_metre);
 
  private:
@@ -63,7 +70,10 @@ class AnimatedDirectionalSprite {
     int width = 0, height = 0;
     bool smooth = false;
     platform::Surface surface;
+    platform::Picture picture;
   };
+
+  Scaled& scaled(const std::string& key, double pixels_per_metre);
 
   std::map<std::string, platform::Image> frames_;
   std::map<std::string, Scaled> scaled_;

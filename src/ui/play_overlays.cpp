@@ -9,13 +9,43 @@
 
 namespace ui {
 
+namespace {
+
+static_assert(PROMPT_BOX_COLOR.a == 255, "the prompt's text is composed once over an opaque box");
+
+// The text laid on the opaque box once: the box's inside is the same over
+// any scene, so the text over it is rows to copy, alpha byte and all.
+const platform::Surface& prompt_text_on_box(const platform::Font& font, const std::string& text,
+                                            const platform::Surface& rendered) {
+  struct Composed {
+    std::uint64_t font = 0;
+    std::string text;
+    platform::Surface layer;
+  };
+  static Composed last;
+  if (!last.layer.valid() || last.font != font.serial() || last.text != text) {
+    platform::Surface layer(rendered.width(), rendered.height());
+    layer.fill(PROMPT_BOX_COLOR);
+    layer.blit(rendered, 0, 0);
+    last = {font.serial(), text, std::move(layer)};
+  }
+  return last.layer;
+}
+
+}  // namespace
+
 void draw_prompt(platform::Surface& screen, const platform::Font& font, const std::string& text) {
   if (text.empty()) return;
   const platform::Surface& rendered = rendered_text(font, text, PROMPT_TEXT_COLOR);
   const int w = rendered.width(), h = rendered.height();
   const int x = screen.width() / 2 - w / 2, y = screen.height() - PROMPT_BOTTOM_MARGIN - h;
   platform::fill_rounded_rect(screen, {x - 12, y - 8, w + 24, h + 16}, 6, PROMPT_BOX_COLOR);
-  screen.blit(rendered, x, y);
+  // The text lies well inside the box, clear of its rounded corners.
+  if (!rendered.valid()) return;
+  const platform::Surface& layer = prompt_text_on_box(font, text, rendered);
+  const platform::Rect shown = screen.clipped({x, y, w, h});
+  for (int row = shown.y; row < shown.y + shown.h; ++row)
+    std::copy_n(layer.row(row - y) + (shown.x - x), shown.w, screen.row(row) + shown.x);
 }
 
 void draw_fade(platform::Surface& screen, double share) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/asset_paths.hpp"
+#include "platform/draw.hpp"
 #include "platform/files.hpp"
 #include "rendering/angled_craters.hpp"
 #include "rendering/angled_renderer.hpp"
@@ -498,5 +499,30 @@ TEST(CraterPictures, SettledOnTheGroundTheyLookAsIfBlendedOverItEachFrame) {
       for (int x = 0; x < 1280; ++x)
         if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0) ++differing;
     EXPECT_EQ(differing, 0) << at.x << ", " << at.y;
+
+    // Copied in one pass, row by row, the frame is the same to the byte as
+    // the tiles and the settled craters drawn one over the other, inside a
+    // clip rectangle too; craters not settled are blended over the ground.
+    for (const platform::Rect clip : {platform::Rect{0, 0, 1280, 720}, platform::Rect{517, 203, 389, 301}}) {
+      for (const AngledCraterRenderer* craters : {&settled, &blended}) {
+        platform::Surface expected(1280, 720), actual(1280, 720);
+        expected.fill({1, 2, 3, 4});
+        actual.fill({1, 2, 3, 4});
+        {
+          platform::ClipScope e(expected, clip), g(actual, clip);
+          const Vec2 origin = camera.project({0, 0});
+          for (auto [x, y] : rendering::ground_tile_origins(static_cast<int>(std::nearbyint(origin.x)),
+                                                            static_cast<int>(std::nearbyint(origin.y)), 97, 61, clip))
+            expected.blit(ground, x, y);
+          craters->draw(expected, camera);
+          craters->draw_with_ground(actual, camera, ground);
+        }
+        long long changed = 0;
+        for (int y = 0; y < 720; ++y)
+          for (int x = 0; x < 1280; ++x) changed += actual.row(y)[x] != expected.row(y)[x];
+        EXPECT_EQ(changed, 0) << at.x << ", " << at.y << (craters == &settled ? " settled" : " blended")
+                              << " clip " << clip.x;
+      }
+    }
   }
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -230,4 +232,24 @@ TEST_F(SpriteFrames, TheWholeCanvasIsScaledToTheWorldHeightWithItsFeetOnTheGroun
   const platform::Surface* first = &sprite.scaled_frame(40);
   EXPECT_EQ(&sprite.scaled_frame(40), first);
   EXPECT_EQ(sprite.scaled_frame(20).height(), 76);
+}
+
+TEST_F(SpriteFrames, FramesConvertedAheadHaveTheSizeEachStepDraws) {
+  // Frames of other shapes than the standing one.
+  fixtures::save_png(fixtures::picture(16, 20, {90, 0, 0, 255}), dir / "walk_right_1.png");
+  fixtures::save_png(fixtures::picture(7, 20, {95, 0, 0, 255}), dir / "walk_right_2.png");
+  AnimatedDirectionalSprite sprite(options());
+  sprite.reset(Vec2{0, 0});
+  sprite.prepare(40);
+  Vec2 at{0, 0};
+  std::set<int> widths;
+  for (int i = 0; i < 120; ++i) {
+    walk(sprite, at, {0.05, 0}, 1);
+    const platform::Rect rect = sprite.frame_rect({0, 0}, 40);
+    const platform::Surface& frame = sprite.scaled_frame(40);
+    ASSERT_EQ(frame.width(), rect.w) << sprite.frame_key();
+    ASSERT_EQ(frame.height(), rect.h) << sprite.frame_key();
+    widths.insert(rect.w);
+  }
+  EXPECT_EQ(widths, (std::set<int>{76, 122, 53}));  // standing, first and second step at 152 px tall
 }

@@ -1,0 +1,118 @@
+// Whole frames of the angled view drawn by the renderer against the same
+// scenes drawn the way the view used to draw them: the ground's tiles, the
+// craters and the billboards blitted by the library one over the other.
+// Copying rows and blending prepared pictures must not change a pixel.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/settings.hpp"
+#include "levels/fissure_hazards.hpp"
+#include "platform/image_ops.hpp"
+#include "rendering/angled_renderer.hpp"
+#include "support/level_fixtures.hpp"
+#include "support/scene_fixtures.hpp"
+
+namespace scene_old_way_test {
+
+using fixtures::Json;
+using platform::Surface;
+
+// The frame as the view drew it before its pictures were prepared.
+Surface drawn_the_old_way(const rendering::AngledTopdownRenderer& renderer, entities::Player& player,
+                          rendering::AnimatedDirectionalSprite& sprite, bool danger) {
+  const auto& assets = *renderer.assets();
+  const auto& camera = renderer.angled_camera();
+  Surface frame(1280, 720);
+  frame.fill({9, 9, 9, 9});
+  const Vec2 origin = camera.project({0, 0});
+  for (auto [x, y] : rendering::ground_tile_origins(static_cast<int>(std::nearbyint(origin.x)),
+                                                    static_cast<int>(std::nearbyint(origin.y)), assets.ground.width(),
+                                                    assets.ground.height(), frame.clip_rect()))
+    frame.blit(assets.ground, x, y);
+  assets.craters->draw(frame, camera);
+  if (const auto* fissures = dynamic_cast<const levels::LevelFissures*>(renderer.fissures().get()))
+    assets.fissure_tiles.draw(frame, camera, fissures->layer, danger);
+  for (const auto& object : renderer.draw_order()) {
+    if (!object) {
+      // The figure copied into a layer, its hidden pixels cleared, and the layer blitted.
+      const Vec2 feet = assets.crater_height->player_point(camera, player.position);
+      assets.crater_occlusion->draw_player(frame, camera, player.position,
+                                           sprite.scaled_frame(settings::PIXELS_PER_METER), sprite.anchor(), feet);
+      continue;
+    }
+    // The artwork scaled to its drawn size and run-length encoded, as it was blitted.
+    const auto image = assets.image_for(*object, object->beacon_state);
+    const auto [w, h] = rendering::billboard_size(2 * object->radius, settings::PIXELS_PER_METER, *image);
+    Surface picture = platform::smooth_scale_surface(*image, w, h);
+    picture.enable_rle();
+    const Vec2 p = camera.project(object->position);
+    frame.blit(picture, static_cast<int>(std::nearbyint(p.x - w * object->anchor.x)),
+               static_cast<int>(std::nearbyint(p.y - h * object->anchor.y)));
+  }
+  return frame;
+}
+
+struct Scene {
+  const char* name;
+  Json objects;
+  Vec2 player;
+  std::size_t billboards = 0, craters = 0;
+  bool danger = false;  // a fissure, shown with its danger overlay
+};
+
+// A walkable crater whose near rim hides the legs of whoever stands on its floor behind it.
+Json rimmed_crater(double x, double y) {
+  auto ring = [](double r) { return Json{{"dx", 0}, {"dy", 0}, {"rx", r}, {"ry", r}}; };
+  return fixtures::object("crater", "bowl", x, y,
+                          {{"artwork", "crater_ice"},
+                           {"size", 4.0},
+                           {"rim_height", 3.0},
+                           {"bowl_depth", 2.0},
+                           {"rings", {{"inner", ring(3.0)}, {"rim", ring(3.6)}, {"outer", ring(6.0)}}}});
+}
+
+}  // namespace scene_old_way_test
+
+TEST(AngledSceneOldWay, EveryFrameIsTheOneTheLibraryBlitsGave) {
+  using namespace scene_old_way_test;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  const Scene scenes[] = {
+      {"open ground", Json::array(), {40.0, 30.0}, 0},
+      {"billboards in depth order around the astronaut",
+       Json::array({fixtures::object("station", "north", 48.0, 26.0), fixtures::object("beacon", "b1", 44.0, 31.5),
+                    fixtures::object("debris", "wreck", 36.0, 29.0), fixtures::object("rock_large", "rock", 33.0, 34.0),
+                    fixtures::object("base", "base", 52.0, 36.0)}),
+       {41.3, 30.7}, 5},
+      {"the astronaut behind a crater rim", Json::array({rimmed_crater(50, 40)}), {50.0, 42.5}, 0, 1},
+      {"a fissure with the danger overlay", Json::array({fixtures::object("fissure", "rift", 44.0, 30.0)}),
+       {38.0, 27.0}, 0, 0, true},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    Surface screen(1280, 720);
+    auto world = std::make_shared<levels::LevelWorld>(levels::build_level_world(fixtures::make_level(scene.objects)));
+    auto player = std::make_shared<entities::LevelPlayer>(scene.player, 3.0, 0.45);
+    testing::internal::CaptureStdout();
+    auto renderer = fixtures::angled_renderer(screen, world, player);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(renderer->draw_order().size(), scene.billboards + 1);
+    ASSERT_EQ(renderer->assets()->craters->entries().size(), scene.craters);
+    const auto* fissures = dynamic_cast<const levels::LevelFissures*>(renderer->fissures().get());
+    ASSERT_EQ(fissures && !fissures->layer.items.empty(), scene.danger);
+    renderer->show_danger = scene.danger;
+    // A walking frame of the sprite; the camera on a player between whole pixels.
+    renderer->update(0.1, {1.0, 0.0});
+    screen.fill({200, 100, 50, 7});
+    renderer->draw(screen, {}, false);
+    const Surface expected = drawn_the_old_way(*renderer, *player, renderer->get_player_visual(), scene.danger);
+    long long differing = 0;
+    int first_x = -1, first_y = -1;
+    for (int y = 0; y < 720; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if (screen.row(y)[x] != expected.row(y)[x] && differing++ == 0) first_x = x, first_y = y;
+    EXPECT_EQ(differing, 0) << "first at " << first_x << "," << first_y;
+  }
+}
