@@ -28,7 +28,9 @@ trap cleanup EXIT
 start_xvfb() {
   local display_fd display_number
   exec {display_fd}<> <(:)
-  Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: the server must not reset when a probe (or xdotool) disconnects
+  # as the last client, or a game connecting just then is refused.
+  Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   if ! read -r -t 30 -u "$display_fd" display_number; then
     exec {display_fd}<&-
