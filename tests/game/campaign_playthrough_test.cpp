@@ -16,6 +16,7 @@
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
 #include "levels/walking_routes.hpp"
+#include "support/campaign_clicks.hpp"
 #include "support/game_events.hpp"
 #include "ui/campaign_panel.hpp"
 #include "ui/ending_screen.hpp"
@@ -67,19 +68,12 @@ class CampaignPlaythrough : public ::testing::Test {
     send(fixtures::key_event(Event::Type::KeyUp, key));
     tick(0.0);
   }
+  // Clicks the panel's button for `action`, as drawn in the current frame.
   void click_action(const std::string& action) {
     game().draw();
-    const campaign::PanelContent content = game().campaign().panel();
-    const auto layout = ui::campaign_panel_layout(
-        1280, 720, ui::artwork_size(asset_paths::catalogue().WINDOWS_DIR / "OknoMessage.png"), content.rows.size(),
-        content.actions.size());
-    for (std::size_t i = 0; i < content.actions.size(); ++i)
-      if (content.actions[i].action == action) {
-        const platform::Rect& r = layout.buttons[i];
-        send(fixtures::click_at(r.x + r.w / 2, r.y + r.h / 2));
-        return;
-      }
-    FAIL() << "no button " << action << " on day " << st().day;
+    const auto click = fixtures::campaign_button_click(game().campaign(), action);
+    ASSERT_TRUE(click) << "no button " << action;
+    send(*click);
   }
   // Talks through whatever is open: E for the lines, the answer `choose`
   // gives for a choice (the first by default), E for a message after it.

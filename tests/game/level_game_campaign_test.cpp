@@ -8,6 +8,7 @@
 #include "campaign/campaign.hpp"
 #include "core/asset_paths.hpp"
 #include "game/level_game.hpp"
+#include "support/campaign_clicks.hpp"
 #include "support/game_events.hpp"
 #include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
@@ -61,17 +62,9 @@ class CampaignGameTest : public ::testing::Test {
   // Clicks the panel's button for `action`, as drawn in the current frame.
   void click_action(const std::string& action) {
     game->draw();
-    const campaign::PanelContent content = campaign().panel();
-    const auto layout = ui::campaign_panel_layout(
-        1280, 720, ui::artwork_size(asset_paths::catalogue().WINDOWS_DIR / "OknoMessage.png"), content.rows.size(),
-        content.actions.size());
-    for (std::size_t i = 0; i < content.actions.size(); ++i)
-      if (content.actions[i].action == action) {
-        const platform::Rect& r = layout.buttons[i];
-        send(fixtures::click_at(r.x + r.w / 2, r.y + r.h / 2));
-        return;
-      }
-    FAIL() << "no button " << action;
+    const auto click = fixtures::campaign_button_click(game->campaign(), action);
+    ASSERT_TRUE(click) << "no button " << action;
+    send(*click);
   }
   // Talks a conversation through with E, taking the first answer of every choice.
   void talk_through() {
@@ -91,6 +84,14 @@ class CampaignGameTest : public ::testing::Test {
     }
     for (Key k : keys) send(fixtures::key_event(Event::Type::KeyUp, k));
     game->update(0.05);
+  }
+  // Day 1's evening at the base, its talk held: the panel offers sleep.
+  void first_evening_after_its_talk() {
+    campaign::CampaignState state;
+    state.phase = Phase::Evening;
+    state.evening_index = 1;
+    state.flags = {"ice1"};
+    restore(state);
   }
   void morning_and_start() {
     click_action("talk");
@@ -259,11 +260,7 @@ TEST_F(CampaignGameTest, EAndThePromptFollowTheDaysTask) {
 
 TEST_F(CampaignGameTest, SleepHoldsPlayThenWakesToTheNextMorning) {
   make();
-  campaign::CampaignState state;
-  state.phase = Phase::Evening;
-  state.evening_index = 1;
-  state.flags = {"ice1"};
-  restore(state);
+  first_evening_after_its_talk();
   click_action("sleep");
   ASSERT_TRUE(campaign().sleeping());
   press(Key::J);
@@ -285,11 +282,7 @@ TEST_F(CampaignGameTest, SleepHoldsPlayThenWakesToTheNextMorning) {
 
 TEST_F(CampaignGameTest, AFailedSleepSaveKeepsTheEvening) {
   make();
-  campaign::CampaignState state;
-  state.phase = Phase::Evening;
-  state.evening_index = 1;
-  state.flags = {"ice1"};
-  restore(state);
+  first_evening_after_its_talk();
   save_error = "Нет места.";
   click_action("sleep");
   game->update(1.0);
