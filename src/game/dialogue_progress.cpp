@@ -26,16 +26,16 @@ std::string framed(const std::string& bytes) {
 }
 
 // Whether a saved default-program dialogue stays within the first file.
-bool within_first_file(const Json& yarn_state) {
-  const dialogue::YarnProgram first(asset_paths::catalogue().DIALOGS_DIR / dialogue::YarnProgram::DEFAULT_FILES[0]);
+bool within_first_file(const Json& yarn_state, const ScriptDigests& digests) {
+  if (!digests.first_compiles) return false;
   if (yarn_state.is_null()) return true;
   if (yarn_state.contains("pc")) {
     const Json& pc = yarn_state.at("pc");
-    if (!pc.is_null() && !(pc.is_number_unsigned() && pc.get<std::size_t>() < first.code.size())) return false;
+    if (!pc.is_null() && !(pc.is_number_unsigned() && pc.get<std::size_t>() < digests.first_code_size)) return false;
   }
   if (yarn_state.contains("visited"))
     for (const auto& node : yarn_state.at("visited"))
-      if (!node.is_string() || !first.has_node(node.get<std::string>())) return false;
+      if (!node.is_string() || !digests.first_nodes.count(node.get<std::string>())) return false;
   return true;
 }
 
@@ -50,25 +50,49 @@ std::size_t text_length(const Json& state) {
 
 }  // namespace
 
-std::string program_hash(const Json& yarn_state) {
-  if (yarn_state.is_object() && yarn_state.contains("program"))
-    return platform::sha256_hex(script_bytes(dialogue::FinalYarnProgram::FILE_NAME));
+ScriptDigests digest_scripts() {
+  ScriptDigests out;
   const auto& files = dialogue::YarnProgram::DEFAULT_FILES;
-  if (within_first_file(yarn_state)) return platform::sha256_hex(script_bytes(files[0]));
-  std::string stream;
-  for (const char* name : files) stream += framed(script_bytes(name));
-  return platform::sha256_hex(stream);
+  // A level may need neither program: a missing file only means that kind
+  // of conversation cannot be on screen to be saved.
+  auto bytes_of = [&](const char* name) {
+    try {
+      return script_bytes(name);
+    } catch (const std::exception&) {
+      return std::string();
+    }
+  };
+  out.story = platform::sha256_hex(bytes_of(dialogue::FinalYarnProgram::FILE_NAME));
+  const std::string first = bytes_of(files[0]);
+  out.first_file = platform::sha256_hex(first);
+  std::string stream = framed(first);
+  for (std::size_t i = 1; i < std::size(files); ++i) stream += framed(bytes_of(files[i]));
+  out.both = platform::sha256_hex(stream);
+  try {
+    const dialogue::YarnProgram alone = dialogue::YarnProgram::from_text(first);
+    out.first_code_size = alone.code.size();
+    for (const auto& [title, start] : alone.nodes) out.first_nodes.insert(title);
+    out.first_compiles = true;
+  } catch (const std::exception&) {
+    // Its jumps may lead into the second file: digest over both.
+  }
+  return out;
+}
+
+std::string program_hash(const Json& yarn_state, const ScriptDigests& digests) {
+  if (yarn_state.is_object() && yarn_state.contains("program")) return digests.story;
+  return within_first_file(yarn_state, digests) ? digests.first_file : digests.both;
 }
 
 Json pack_dialogue(const ui::DialogPanel& panel, const std::set<std::string>& completed,
-                   const std::optional<std::string>& active_object_id) {
+                   const std::optional<std::string>& active_object_id, const ScriptDigests& digests) {
   const Json state = panel.to_data();
   const bool scripted = state.is_object() && state.contains("yarn") && !state.at("yarn").is_null();
   Json section = Json::object();
   section["version"] = DIALOGUE_SECTION_VERSION;
   section["hint_seen"] = panel.hint_seen;
   section["state"] = state;
-  section["program_sha256"] = scripted ? Json(program_hash(state.at("yarn"))) : Json(nullptr);
+  section["program_sha256"] = scripted ? Json(program_hash(state.at("yarn"), digests)) : Json(nullptr);
   section["completed"] = Json(std::vector<std::string>(completed.begin(), completed.end()));
   section["active_object_id"] = active_object_id ? Json(*active_object_id) : Json(nullptr);
   return section;
@@ -76,7 +100,8 @@ Json pack_dialogue(const ui::DialogPanel& panel, const std::set<std::string>& co
 
 DialogueRestore restore_dialogue(const Json& document, ui::DialogPanel& panel,
                                  std::shared_ptr<const dialogue::YarnProgram> default_program,
-                                 std::shared_ptr<const dialogue::YarnProgram> story_program) {
+                                 std::shared_ptr<const dialogue::YarnProgram> story_program,
+                                 const ScriptDigests& digests) {
   DialogueRestore out;
   if (!document.contains("dialogue")) return out;
   out.present = true;
@@ -93,7 +118,7 @@ DialogueRestore restore_dialogue(const Json& document, ui::DialogPanel& panel,
     if (!state.is_object()) throw ProgressError("Некорректное состояние диалога.");
     if (state.contains("yarn") && !state.at("yarn").is_null()) {
       const Json& digest = section.contains("program_sha256") ? section.at("program_sha256") : Json();
-      if (!digest.is_string() || digest.get_ref<const std::string&>() != program_hash(state.at("yarn")))
+      if (!digest.is_string() || digest.get_ref<const std::string&>() != program_hash(state.at("yarn"), digests))
         throw ProgressError("Файл диалогов изменился. Этот разговор нельзя восстановить из старого сохранения.");
     }
     try {

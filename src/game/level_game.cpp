@@ -39,6 +39,7 @@ LevelGame::LevelGame(const Level& level)
   components_ = build_components();
   overlays_ = make_play_overlays();
   dialogue_programs_ = load_level_dialogues(world(), level_.id.str());
+  script_digests_ = digest_scripts();
 }
 
 core::LoadingProgress LevelGame::loading_progress() {

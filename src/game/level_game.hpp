@@ -19,6 +19,7 @@
 #include "dialogue/object_dialogues.hpp"
 #include "entities/player.hpp"
 #include "game/campaign_steps.hpp"
+#include "game/dialogue_progress.hpp"
 #include "game/dialogue_scripts.hpp"
 #include "game/level_briefing.hpp"
 #include "game/overlays.hpp"
@@ -136,6 +137,8 @@ class LevelGame {
   const Level& level() const { return level_; }
   // The dialogue scripts of the level, loaded and checked at construction.
   const DialoguePrograms& dialogue_programs() const { return dialogue_programs_; }
+  // The scripts' digests, from the files as they were when the game started.
+  const ScriptDigests& script_digests() const { return script_digests_; }
   // The default program, loaded now if the level did not need it at start.
   std::shared_ptr<const dialogue::YarnProgram> default_dialogue_program() { return default_program(dialogue_programs_); }
   platform::Input& input() { return input_; }
@@ -259,6 +262,7 @@ class LevelGame {
   FrameState frame_;
   std::vector<std::unique_ptr<Overlay>> overlays_;
   DialoguePrograms dialogue_programs_;
+  ScriptDigests script_digests_;
   std::unique_ptr<GameCampaignHost> campaign_host_;
 };
 

@@ -102,7 +102,8 @@ Json snapshot(LevelGame& game) {
   if (game.campaign().enabled()) document["campaign"] = game.campaign().state().to_data();
   document["vitals"] = s.vitals.to_data();
   document["briefing"] = game.briefing().to_data();
-  document["dialogue"] = pack_dialogue(*s.dialog_panel, s.dialogues.completed, game.frame().dialog_object_id);
+  document["dialogue"] = pack_dialogue(*s.dialog_panel, s.dialogues.completed, game.frame().dialog_object_id,
+                                         game.script_digests());
 
   // Checked as a load will check it, so a save that cannot be loaded is never written.
   progress::validate_payload(document, world.level, field_sources(), section_checks(document, game.clock));
@@ -114,7 +115,8 @@ Json snapshot(LevelGame& game) {
     return 0;
   });
   ui::DialogPanel scratch;
-  restore_dialogue(document, scratch, game.default_dialogue_program(), game.dialogue_programs().story_program);
+  restore_dialogue(document, scratch, game.default_dialogue_program(), game.dialogue_programs().story_program,
+                   game.script_digests());
   progress::validate_position(world, position, game.player().radius, game.caches().prepared->hazard_query());
   return document;
 }
@@ -131,7 +133,7 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
   auto next = game.build_components();
   GameComponents& b = *next;
   const DialogueRestore talk = restore_dialogue(document, *b.dialog_panel, game.default_dialogue_program(),
-                                                game.dialogue_programs().story_program);
+                                                game.dialogue_programs().story_program, game.script_digests());
   progress::validate_payload(document, level, field_sources(), section_checks(document, game.clock));
   as_progress([&] {
     b.magnetometer = instruments::Magnetometer::from_data(document.at("magnetometer"), game.clock);
@@ -157,7 +159,6 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
   b.dialogues.completed = talk.completed;
   for (const auto& id : talk.completed)
     if (const auto object = world.objects.find(id)) object->dialogue_completed = true;
-  out.dialog_object_id = talk.active_object_id;
   b.research_journal = campaign::ResearchJournal::from_data(
       document.at("journal"), [&](const std::string& id) { return is_level_object(level, id); });
 
@@ -169,6 +170,15 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
     return 0;
   });
   progress::validate_position(world, b.player->position, b.player->radius, hazard);
+  // The open conversation's object must be one the player can talk to in the
+  // restored world; without a conversation on screen the id means nothing.
+  if (talk.active_object_id && b.dialog_panel->is_visible()) {
+    const auto& active = *talk.active_object_id;
+    const bool found = std::any_of(world.interactive_objects.begin(), world.interactive_objects.end(),
+                                   [&](const auto& object) { return object->object_id == active; });
+    if (!found) throw progress::ProgressError("Некорректный объект активного диалога.");
+    out.dialog_object_id = active;
+  }
   b.magnetometer.sync(b.player->position);
   b.renderer->reset();
   out.scanner_enabled = document.at("scanner_enabled").get<bool>();

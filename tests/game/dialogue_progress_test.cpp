@@ -141,3 +141,30 @@ TEST_F(DialogueProgressTest, RefusedSections) {
             "");
   EXPECT_TRUE(game->dialogue_shown());
 }
+
+// The open conversation's object must be one the player can talk to in the
+// restored world; with nothing on screen the saved id is not looked at.
+TEST_F(DialogueProgressTest, TheOpenConversationsObjectMustBeThere) {
+  game->campaign().forget_open_scene();
+  campaign::CampaignState outing;
+  outing.phase = campaign::Phase::Active;
+  outing.morning_done = true;
+  const Json data = outing.to_data();
+  game->state().campaign = std::make_unique<campaign::Campaign>(game->world(), &data);
+  ASSERT_EQ(game::save_to_store(*game), std::nullopt);
+  const Json quiet = saved();
+  EXPECT_EQ(load_changed(quiet, [](Json& d) { d["dialogue"]["active_object_id"] = "nowhere"; }), "");
+  EXPECT_FALSE(game->frame().dialog_object_id);
+
+  game->player().position = {70.0, 58.5};
+  press(Key::E);
+  game->update(0.05);
+  ASSERT_TRUE(game->dialogue_shown());
+  ASSERT_EQ(game::save_to_store(*game), std::nullopt);
+  const Json talking = saved();
+  EXPECT_EQ(talking["dialogue"]["active_object_id"], "talker");
+  EXPECT_EQ(load_changed(talking, [](Json&) {}), "");
+  EXPECT_EQ(game->frame().dialog_object_id, "talker");
+  EXPECT_EQ(load_changed(talking, [](Json& d) { d["dialogue"]["active_object_id"] = "story_station"; }),
+            "Некорректный объект активного диалога.");
+}
