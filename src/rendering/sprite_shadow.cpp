@@ -6,7 +6,6 @@
 
 #include "core/settings.hpp"
 #include "platform/scaled_draw.hpp"
-#include "rendering/polygon_spans.hpp"
 
 namespace rendering {
 
@@ -14,6 +13,38 @@ namespace {
 
 // Lifts the shadow off the ground so the terrain mask never eats it.
 constexpr double SHADOW_LIFT = 0.002;
+// A quad cut at the near plane keeps at most this many points.
+constexpr std::size_t MAX_QUAD_POINTS = 8;
+
+// Sets the pixels whose centres lie inside a small polygon (even-odd rule,
+// as polygon_spans), with the crossings on the stack: a shadow fills a few
+// hundred of these every frame.
+void fill_small_polygon(platform::Surface& layer, const Vec2* points, std::size_t n, const platform::Rect& clip,
+                        std::uint32_t pixel) {
+  double top = points[0].y, bottom = points[0].y;
+  for (std::size_t i = 1; i < n; ++i) top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
+  const int y0 = std::max(clip.y, static_cast<int>(std::floor(top)));
+  const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(bottom)) + 1);
+  double crossings[MAX_QUAD_POINTS];
+  for (int y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vec2 a = points[i], b = points[(i + 1) % n];
+      if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))
+        crossings[count++] = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+    }
+    for (std::size_t i = 1; i < count; ++i)  // a handful at most: insertion sort
+      for (std::size_t j = i; j > 0 && crossings[j] < crossings[j - 1]; --j) std::swap(crossings[j], crossings[j - 1]);
+    std::uint32_t* row = layer.row(y);
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+      const double l = std::ceil(crossings[i] - 0.5), r = std::ceil(crossings[i + 1] - 0.5);
+      const int x0 = static_cast<int>(std::max<double>(clip.x, l));
+      const int x1 = static_cast<int>(std::min<double>(clip.x + clip.w, r));
+      if (x1 > x0) std::fill(row + x0, row + x1, pixel);
+    }
+  }
+}
 
 }  // namespace
 
@@ -153,8 +184,7 @@ void SpriteShadow::draw(platform::Surface& surface, const PerspectiveCamera& cam
   const std::uint32_t pixel = platform::Surface::pack({c.r, c.g, c.b, static_cast<std::uint8_t>(options_.alpha)});
   std::size_t begin = 0;
   for (const std::size_t end : quad_ends_) {
-    quad_.assign(points_.begin() + static_cast<std::ptrdiff_t>(begin), points_.begin() + static_cast<std::ptrdiff_t>(end));
-    polygon_spans(quad_, box, [&](int y, int a, int b) { std::fill_n(layer_.row(y) + a, b - a, pixel); });
+    fill_small_polygon(layer_, points_.data() + begin, end - begin, box, pixel);
     begin = end;
   }
   if (occlude) occlude(layer_, box);

@@ -84,7 +84,6 @@ class SpriteShadow {
   unsigned stamp_ = 0;
   std::vector<Vec2> points_;          // every quad's points, back to back
   std::vector<std::size_t> quad_ends_;  // end of each quad in points_
-  std::vector<Vec2> quad_;
   platform::Rect box_{0, 0, 0, 0};
 };
 
