@@ -10,6 +10,7 @@
 #include "platform/image.hpp"
 #include "rendering/animated_sprite.hpp"
 #include "rendering/perspective_camera.hpp"
+#include "rendering/perspective_ground.hpp"
 #include "rendering/sprite_shadow.hpp"
 #include "rendering/surface_suspension.hpp"
 #include "rendering/terrain_depth_mask.hpp"
@@ -281,4 +282,43 @@ TEST(GroundMotionTest, RoughnessFadesTowardACraterRim) {
   EXPECT_LT(near_rim, middle);
   EXPECT_LT(middle, near_plain);
   EXPECT_LT(near_plain, 1.0);
+}
+
+// A 10 × 10 m world over a 2 × 2 picture: bright west half, dark east half.
+TEST(GroundMotionTest, ResetSettlesAndF4LogsTwiceASecond) {
+  auto picture = std::make_shared<platform::Image>(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) {
+      std::uint8_t* p = picture->pixel(x, y);
+      p[0] = p[1] = p[2] = x == 0 ? 255 : 0;
+      p[3] = 255;
+    }
+  const rendering::GroundArtwork ground(picture);
+  const std::vector<rendering::CraterPlace> no_craters;
+  std::ostringstream log;
+  rendering::GroundMotionController motion(ground, {5, 5}, {10, 10}, no_craters, log);
+
+  motion.reset({2, 5});  // on the bright half: lifted one amplitude at once
+  EXPECT_EQ(log.str(), SurfaceSuspension(SuspensionParameters::play()).created_line() + "\n");
+  const double lifted = motion.get_surface_suspension().offset();
+  EXPECT_DOUBLE_EQ(lifted, SuspensionParameters::play().amplitude);
+  motion.update(1.0 / 60, {2, 5});
+  EXPECT_DOUBLE_EQ(motion.get_surface_suspension().offset(), lifted);  // no bounce after a reset
+
+  log.str("");
+  EXPECT_TRUE(motion.toggle_logging());
+  motion.log_surface_suspension(0.3, {2, 5}, nullptr, 0.0);
+  EXPECT_EQ(log.str(), "[SUSP LOG] ON\n");
+  motion.log_surface_suspension(0.3, {2, 5}, nullptr, 0.0);
+  EXPECT_EQ(log.str(),
+            "[SUSP LOG] ON\n[SUSP] pos=(2.00, 5.00) pixel=(0, 1) RGBA=(255, 255, 255, 255) B_center=1.00000 "
+            "B_avg=1.00000 raw=+1.33400 strength=1.00 target=+1.00000m base=+1.00000m vib=+0.00000m "
+            "offset=+1.00000m screen=Nonepx\n");
+  log.str("");
+  motion.log_surface_suspension(0.6, {-20, 5}, nullptr, 0.0);  // off the world
+  EXPECT_NE(log.str().find("pixel=None RGBA=None B_center=None B_avg=None raw=None"), std::string::npos) << log.str();
+  log.str("");
+  EXPECT_FALSE(motion.toggle_logging());
+  motion.log_surface_suspension(5.0, {2, 5}, nullptr, 0.0);
+  EXPECT_EQ(log.str(), "[SUSP LOG] OFF\n");
 }
