@@ -102,6 +102,7 @@ class GroundArtwork {
   // four points `radius` away and weighted by alpha; nothing when no sample
   // fell on the picture.
   std::optional<double> sample_brightness(Vec2 position, Vec2 centre, Vec2 size, double radius) const;
+  const platform::Image& picture() const { return *picture_; }
 
  private:
   std::shared_ptr<const platform::Image> picture_;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <numbers>
 #include <stdexcept>
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
+#include "levels/prepared_level.hpp"
 #include "platform/row_blend.hpp"
 #include "platform/scaled_draw.hpp"
 #include "rendering/polygon_spans.hpp"
@@ -126,7 +128,10 @@ LevelRenderer::LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const Pe
   for (const auto& record : world_->crater_records) {
     const std::string label = record->label.json().is_string() ? record->label.str() : record->object_id();
     craters_.push_back({label, record->position.pair(), levels::Terrain::from_crater(*record)});
+    crater_places_.push_back({craters_.back().origin, craters_.back().terrain});
   }
+  motion_ = std::make_unique<GroundMotionController>(*assets_->ground, world_->size() * 0.5, world_->size(),
+                                                     crater_places_, std::cout);
   sprite_ = std::make_unique<AnimatedDirectionalSprite>(SpriteOptions::player());
   reset();
 }
@@ -134,11 +139,21 @@ LevelRenderer::LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const Pe
 void LevelRenderer::reset() {
   camera_.follow(player_->position);
   sprite_->reset(player_->position);
+  motion_->reset(player_->position);
 }
 
 void LevelRenderer::update(double dt, Vec2 direction) {
   sprite_->update(dt, direction, player_->position);
   camera_.follow(player_->position);
+  motion_->update(dt, player_->position);
+  motion_->log_surface_suspension(dt, player_->position, &camera_, ground_height_at(player_->position));
+}
+
+PlayerLayerRenderer::Scene LevelRenderer::player_scene() {
+  const Vec2 p = player_->position;
+  const double rock = prepared_ && prepared_->rocks ? prepared_->rocks->height_at(p) : 0.0;
+  const double feet = ground_height_at(p) + motion_->get_surface_suspension().offset() + rock;
+  return {camera_, *sprite_, depth_mask_, occlusion_bias(), p, feet};
 }
 
 double LevelRenderer::ground_height_at(Vec2 position) const {
@@ -232,6 +247,7 @@ void LevelRenderer::draw(platform::Surface& screen, const instruments::ScannerVi
   }
 
   draw_scanner(screen, scanner);
+  player_layer_.prepare_player_layer(player_scene(), screen.width(), screen.height());
   for (const DrawItem& item : draw_order()) draw_item(screen, item);
 }
 
@@ -285,8 +301,10 @@ void LevelRenderer::draw_item(platform::Surface& screen, const DrawItem& item) {
       draw_billboard(screen, *item.object, item.part == Part::StationBody ? body : tail);
       break;
     }
-    case Part::Shadow: break;  // the player's shadow comes with the player layer
-    case Part::Player: draw_player(screen); break;
+    case Part::Shadow:
+      player_layer_.draw_player_shadow(screen, player_scene(), [this](Vec2 g) { return ground_height_at(g); });
+      break;
+    case Part::Player: player_layer_.draw_player(screen); break;
   }
 }
 
@@ -315,16 +333,6 @@ void LevelRenderer::draw_billboard(platform::Surface& screen, const levels::Runt
   const auto rect = billboard_rect(camera_, object.position, object.radius, object.anchor, picture.width(), picture.height());
   if (!rect) return;
   draw_masked(screen, picture, *rect, region, camera_.depth_of(object.position.y));
-}
-
-void LevelRenderer::draw_player(platform::Surface& screen) {
-  const Vec2 p = player_->position;
-  const auto feet = camera_.project_point(p.x, p.y, 0.0);
-  const auto scale = camera_.scale_at(p.x, p.y, 0.0);
-  if (!feet || !scale) return;
-  const platform::Surface& frame = sprite_->scaled_frame(*scale);
-  const Rect rect = sprite_->frame_rect(*feet, *scale);
-  draw_masked(screen, frame, rect, screen.clip_rect(), camera_.depth_of(p.y));
 }
 
 void LevelRenderer::draw_masked(platform::Surface& screen, const platform::Surface& picture, const Rect& rect,

@@ -24,6 +24,7 @@
 #include "rendering/perspective_camera.hpp"
 #include "rendering/perspective_fissures.hpp"
 #include "rendering/perspective_ground.hpp"
+#include "rendering/player_layer.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "rendering/terrain_depth_mask.hpp"
 
@@ -74,12 +75,14 @@ class LevelRenderer final : public SceneRenderer {
   void update(double dt, Vec2 direction) override;
   void draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool debug) override;
   void reset() override;
-  bool toggle_logging() override { return false; }
+  bool toggle_logging() override { return motion_->toggle_logging(); }
   void drop_billboard(const std::string& object_id) override { billboards_.visuals.erase(object_id); }
 
   const PerspectiveCamera& perspective_camera() const { return camera_; }
   const TerrainDepthMask& depth_mask() const { return depth_mask_; }
   const MultiCraterRenderer& crater_meshes() const { return mesh_; }
+  const PlayerLayerRenderer& player_layer() const { return player_layer_; }
+  GroundMotionController& ground_motion() { return *motion_; }
 
   // Crater terrain height under a world position: the crater whose outer
   // ellipse holds it most deeply (ties to the smaller label); 0 off craters.
@@ -104,7 +107,8 @@ class LevelRenderer final : public SceneRenderer {
   void draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner);
   void draw_item(platform::Surface& screen, const DrawItem& item);
   void draw_billboard(platform::Surface& screen, const levels::RuntimeObject& object, const platform::Rect& region);
-  void draw_player(platform::Surface& screen);
+  // Feet height and the figure's layer for this frame.
+  PlayerLayerRenderer::Scene player_scene();
   // Draws `picture` scaled to `rect`, masked by crater terrain in front of
   // an actor `depth` metres away, inside `region`.
   void draw_masked(platform::Surface& screen, const platform::Surface& picture, const platform::Rect& rect,
@@ -131,6 +135,9 @@ class LevelRenderer final : public SceneRenderer {
     levels::Terrain terrain;
   };
   std::vector<Crater> craters_;
+  std::vector<CraterPlace> crater_places_;
+  std::unique_ptr<GroundMotionController> motion_;
+  PlayerLayerRenderer player_layer_;
   // Pictures of objects whose artwork joined the world after the assets.
   std::map<std::pair<std::string, bool>, platform::Surface> late_pictures_;
   // Per-frame scratch, kept to spare allocations.

@@ -360,3 +360,38 @@ TEST(PerspectiveTilingTest, TilesStartLeftOfTheScreenAndCoverItWhateverTheShift)
   EXPECT_DOUBLE_EQ(rendering::parallax_shift(60.0, 50.0, 0.8), -8.0);
   EXPECT_DOUBLE_EQ(rendering::parallax_shift(60.0, 50.0, 0.0), 0.0);
 }
+
+TEST_F(PerspectiveRendererTest, ThePlayersShadowGoesWhenTerrainHidesTheFigure) {
+  build(fixtures::Json::array());
+  renderer->draw(screen, {}, false);
+  const auto& layer = renderer->player_layer();
+  ASSERT_TRUE(layer.has_layer());
+  EXPECT_FALSE(layer.shadow_hidden());
+  ASSERT_NE(layer.shadow(), nullptr);
+  const Rect figure = layer.layer_box(), shadow = layer.shadow()->last_box();
+  ASSERT_GT(shadow.w, 0);
+  // The shadow reaches east and away, beyond the figure's box.
+  EXPECT_GT(shadow.x + shadow.w, figure.x + figure.w);
+  EXPECT_LT(shadow.y, figure.y + figure.h);
+  platform::Surface with_shadow = platform::copy_of(screen);
+
+  // Terrain a metre in front of the player over the figure's lower half.
+  Grid<float> depth(1280, 720, 0.0f);
+  const double player_depth = renderer->perspective_camera().depth_of(player->position.y);
+  for (int y = figure.y + figure.h / 2; y < figure.y + figure.h; ++y)
+    for (int x = figure.x; x < figure.x + figure.w; ++x) depth.at(x, y) = static_cast<float>(1 / (player_depth - 1));
+  renderer->set_terrain_depth(&depth);
+  renderer->draw(screen, {}, false);
+  EXPECT_GT(layer.hidden_pixels(), 12);
+  EXPECT_TRUE(layer.shadow_hidden());
+  int shaded = 0, gone = 0;
+  for (int y = shadow.y; y < shadow.y + shadow.h; ++y)
+    for (int x = figure.x + figure.w; x < shadow.x + shadow.w; ++x) {
+      const Color before = with_shadow.pixel(x, y), after = screen.pixel(x, y);
+      if (before.r + before.g + before.b < after.r + after.g + after.b) ++shaded;
+      if (!same(before, after)) ++gone;
+    }
+  EXPECT_GT(shaded, 100);
+  EXPECT_EQ(shaded, gone);  // only the shadow's pixels changed, each lighter
+  renderer->set_terrain_depth(nullptr);
+}
