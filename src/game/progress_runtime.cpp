@@ -136,13 +136,16 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
                                                 game.dialogue_programs().story_program, game.script_digests());
   progress::validate_payload(document, level, field_sources(), section_checks(document, game.clock));
   as_progress([&] {
-    b.magnetometer = instruments::Magnetometer::from_data(document.at("magnetometer"), game.clock);
+    // Reads the game's clock at each use, as a new game's instrument does.
+    b.magnetometer =
+        instruments::Magnetometer::from_data(document.at("magnetometer"), [&game] { return game.clock(); });
     const auto record = navigation::NavigationRecord::from_data(document.at("navigation"));
     b.navigation = record.navigation();
     out.sensor_distance = record.sensor_distance;
-    b.route_history = navigation::RouteHistory::from_data(document.at("route_history"), b.navigation.estimated_position(),
-                                                          settings::NAV_ROUTE_SAMPLE_DISTANCE);
-    b.magnetic_panel->manual_view.model = instruments::ManualMap::from_data(document.at("manual_map"), b.magnetometer.samples());
+    b.route_history = navigation::RouteHistory::from_data(
+        document.at("route_history"), b.navigation.estimated_position(), settings::NAV_ROUTE_SAMPLE_DISTANCE);
+    b.magnetic_panel->manual_view.model =
+        instruments::ManualMap::from_data(document.at("manual_map"), b.magnetometer.samples());
     b.campaign = std::make_unique<campaign::Campaign>(*b.world, section(document, "campaign"));
     return 0;
   });
