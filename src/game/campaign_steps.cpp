@@ -72,12 +72,12 @@ class CampaignOverlay final : public Overlay {
     if (!c.enabled() || game.death_shown()) return;
     ensure_fonts();
     const campaign::CampaignState& st = c.state();
-    const campaign::PanelContent content = c.panel();
     if (st.phase == campaign::Phase::Ended) {
       const auto picture = asset_paths::catalogue().IMAGES_DIR / campaign::ending_picture(st);
       const platform::Rect quit = ending_.draw(screen, picture, *font_);
       buttons_.push_back({quit, "quit"});
     } else if (c.panel_open() && !game.dialogue_shown()) {
+      const campaign::PanelContent content = c.panel();
       std::vector<ui::PanelAction> actions;
       for (const auto& a : content.actions) actions.push_back({a.action, a.label});
       buttons_ = ui::draw_campaign_panel(screen, *font_, *title_font_, content.rows, actions, game.input().mouse_x(),

@@ -1,6 +1,7 @@
 #include "game/dialogue_progress.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/asset_paths.hpp"
 #include "platform/digest.hpp"
@@ -37,6 +38,13 @@ bool within_first_file(const Json& yarn_state, const ScriptDigests& digests) {
     for (const auto& node : yarn_state.at("visited"))
       if (!node.is_string() || !digests.first_nodes.count(node.get<std::string>())) return false;
   return true;
+}
+
+// A saved object id: a text that is not blank.
+bool is_id(const Json& value) {
+  if (!value.is_string()) return false;
+  const auto& text = value.get_ref<const std::string&>();
+  return !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
 std::size_t text_length(const Json& state) {
@@ -143,18 +151,12 @@ DialogueRestore restore_dialogue(const Json& document, ui::DialogPanel& panel,
     if (!completed.is_array() || completed.size() > MAX_COMPLETED_DIALOGUES)
       throw ProgressError("Некорректный список завершённых диалогов.");
     for (const auto& id : completed) {
-      const bool blank = !id.is_string() || std::all_of(id.get_ref<const std::string&>().begin(),
-                                                         id.get_ref<const std::string&>().end(),
-                                                         [](unsigned char c) { return std::isspace(c); });
-      if (blank) throw ProgressError("Некорректный идентификатор завершённого диалога.");
+      if (!is_id(id)) throw ProgressError("Некорректный идентификатор завершённого диалога.");
       out.completed.insert(id.get<std::string>());
     }
     const Json& active = section.contains("active_object_id") ? section.at("active_object_id") : Json();
     if (!active.is_null()) {
-      const bool blank = !active.is_string() || std::all_of(active.get_ref<const std::string&>().begin(),
-                                                             active.get_ref<const std::string&>().end(),
-                                                             [](unsigned char c) { return std::isspace(c); });
-      if (blank) throw ProgressError("Некорректный объект активного диалога.");
+      if (!is_id(active)) throw ProgressError("Некорректный объект активного диалога.");
       out.active_object_id = active.get<std::string>();
     }
   }

@@ -141,7 +141,7 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
         instruments::Magnetometer::from_data(document.at("magnetometer"), [&game] { return game.clock(); });
     const auto record = navigation::NavigationRecord::from_data(document.at("navigation"));
     b.navigation = record.navigation();
-    out.sensor_distance = record.sensor_distance;
+    b.sensor.set_distance_travelled(record.sensor_distance);
     b.route_history = navigation::RouteHistory::from_data(
         document.at("route_history"), b.navigation.estimated_position(), settings::NAV_ROUTE_SAMPLE_DISTANCE);
     b.magnetic_panel->manual_view.model =
@@ -184,7 +184,7 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
   }
   b.magnetometer.sync(b.player->position);
   b.renderer->reset();
-  out.scanner_enabled = document.at("scanner_enabled").get<bool>();
+  b.scanner.restore(document.at("scanner_enabled").get<bool>());
   out.bundle = std::move(next);
   return out;
 }
@@ -209,8 +209,6 @@ void commit(LevelGame& game, PreparedRestore restore, bool after_fall) {
   campaign::BriefingState briefing = restore.briefing;
   briefing.active = false;
   b.briefing->restore(briefing);
-  b.sensor.set_distance_travelled(restore.sensor_distance);
-  b.scanner.restore(restore.scanner_enabled);
   b.player->fall_hit.reset();
 
   // The conversation on screen is not saved yet: a story scene saved open

@@ -32,8 +32,6 @@ platform::Json snapshot(LevelGame& game);
 struct PreparedRestore {
   std::unique_ptr<GameComponents> bundle;
   campaign::BriefingState briefing;
-  double sensor_distance = 0.0;
-  bool scanner_enabled = false;
   std::optional<std::string> dialog_object_id;  // whose dialogue the restored panel shows
 };
 PreparedRestore prepare(LevelGame& game, const platform::Json& document);

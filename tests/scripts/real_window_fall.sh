@@ -18,13 +18,11 @@ for _ in $(seq 200); do log_has "[FISSURE HIT]" && break; sleep 0.05; done
 xdotool keyup d
 import -window root "$artifacts/fall_fading.png"
 log_has "[FISSURE HIT]" || { echo "never reached the fissure"; cat "$work/Hollowmere/game.log"; exit 1; }
-for _ in $(seq 60); do log_has "[DEATH] Падение в разлом" && break; sleep 0.05; done
-log_has "[DEATH] Падение в разлом" || { echo "no death screen after the fall"; exit 1; }
+wait_log "[DEATH] Падение в разлом" 4
 sleep 0.3
 import -window root "$artifacts/fall_death_screen.png"
 xdotool mousemove 640 360 click 1
-for _ in $(seq 100); do log_has "[LEVEL PROGRESS] Loaded successfully" && break; sleep 0.05; done
-log_has "[LEVEL PROGRESS] Loaded successfully" || { echo "the click did not load the saved outing"; cat "$work/Hollowmere/game.log"; exit 1; }
+wait_log "[LEVEL PROGRESS] Loaded successfully" 6
 sleep 0.5
 import -window root "$artifacts/fall_restarted.png"
 stop_game

@@ -23,33 +23,15 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display itself and writes its number when it is
-# ready, so checks running side by side never race for one. A server that
-# then cannot be reached (seen on a loaded machine) is replaced.
-start_xvfb() {
-  local display_fd display_number
-  exec {display_fd}<> <(:)
-  # -noreset: the server must not reset when a probe (or xdotool) disconnects
-  # as the last client, or a game connecting just then is refused.
-  Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  if ! read -r -t 30 -u "$display_fd" display_number; then
-    exec {display_fd}<&-
-    return 1
-  fi
-  exec {display_fd}<&-
-  export DISPLAY=":$display_number"
-  for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    sleep 0.2
-  done
-  return 1
-}
-for attempt in 1 2 3; do
-  start_xvfb && break
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-  [ "$attempt" -lt 3 ] || { echo "Xvfb did not start"; exit 1; }
-done
+# ready, so checks running side by side never race for one. -noreset: the
+# server must not reset when xdotool disconnects as its last client, or a
+# game connecting just then is refused.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 30 -u "$display_fd" display_number || { echo "Xvfb did not start"; exit 1; }
+exec {display_fd}<&-
+export DISPLAY=":$display_number"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
@@ -126,8 +108,7 @@ pass_briefing() {
   click_briefing 1
   click_briefing 0
   click_briefing 2
-  for _ in $(seq 40); do log_has "[BRIEFING] outing started" && break; sleep 0.05; done
-  log_has "[BRIEFING] outing started" || { echo "the briefing did not start the outing"; cat "$work/Hollowmere/game.log"; exit 1; }
+  wait_log "[BRIEFING] outing started" 3
 }
 
 # Ends the game with the window manager's quit signal and checks a clean exit.
