@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     const levels::Level level = levels::load_level(level_path);
     const auto build_start = clock_type::now();
     game::LevelGame game(level);
+    game.session().start_without_menu(game);
     const double construct_s = ms_since(build_start) / 1000.0;
     // A restart (or a restore) builds a second bundle for the same level:
     // what depends only on the level is reused, so this is what a player waits.

@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "core/asset_paths.hpp"
 #include "core/process_exit.hpp"
@@ -14,8 +16,10 @@
 #include "game/level_game.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
+#include "platform/input.hpp"
 #include "platform/process.hpp"
 #include "rendering/ground_alpha.hpp"
+#include "ui/loading_screen.hpp"
 
 namespace play_level {
 
@@ -32,16 +36,62 @@ constexpr const char* USAGE =
   throw ProcessExit(2, message);
 }
 
+// The start-up worker's result: written only by the worker, read only
+// after it has been joined.
+struct WorkerResult {
+  std::function<void()> restore;
+  std::exception_ptr error;
+  std::atomic<bool> finished{false};
+};
+
 // Everything that must be undone at the end of start-up, whatever happened.
 struct CleanUp {
   bool remembered_fullscreen = settings::FULLSCREEN;
+  std::thread worker;
+  WorkerResult result;
   std::function<void()> undo_crater_preparation;
   ~CleanUp() {
+    take_worker();
     if (undo_crater_preparation) undo_crater_preparation();
     settings::FULLSCREEN = remembered_fullscreen;
     platform::Display::shutdown();
   }
+  // Joins the worker and keeps its undo action; its error, if any, stays in `result`.
+  void take_worker() {
+    if (!worker.joinable()) return;
+    worker.join();
+    if (result.restore) undo_crater_preparation = std::move(result.restore);
+  }
 };
+
+// Prepares the ground's blending on the worker while the main thread keeps
+// the loading picture moving. True when the window was closed meanwhile.
+bool run_loading_phase(CleanUp& clean_up, ui::LoadingScreen& loading) {
+  loading.draw();
+  clean_up.worker = std::thread([&result = clean_up.result] {
+    try {
+      result.restore = rendering::prepare_gameplay_craters();
+      rendering::warm_up_gameplay_craters();
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    result.finished = true;
+  });
+  platform::Input input;
+  platform::FrameClock clock;
+  long long frame = 0;
+  while (!clean_up.result.finished) {
+    loading.draw();
+    if (++frame % 30 == 0) std::cout << "[LOADING FRAME] " << frame << std::endl;
+    for (const auto& event : input.poll())
+      if (event.type == platform::Event::Type::Quit || event.type == platform::Event::Type::Terminate) return true;
+    clock.tick(settings::FPS);
+  }
+  clean_up.take_worker();
+  if (clean_up.result.error) std::rethrow_exception(clean_up.result.error);
+  loading.draw();
+  return false;
+}
 
 }  // namespace
 
@@ -106,19 +156,18 @@ void main(const std::vector<std::string>& args) {
   CleanUp clean_up;
   if (options.headless) settings::FULLSCREEN = false;
 
-  // The loading picture comes here, for interactive play and --frames with a
-  // real display, drawn while a start-up worker makes these two calls. Until
-  // then they run in place: both are cheap.
+  // The loading picture, for interactive play and --frames with a real
+  // display, while the worker prepares.
+  std::shared_ptr<ui::LoadingScreen> loading;
   if (!options.check && !options.headless) {
-    clean_up.undo_crater_preparation = rendering::prepare_gameplay_craters();
-    rendering::warm_up_gameplay_craters();
+    loading = std::make_shared<ui::LoadingScreen>();
+    if (run_loading_phase(clean_up, *loading)) return;
   }
 
-  game::LevelGame game(level);
-  // It opens once the title menu has been left (at the first update until the
-  // session exists). An empty node asks for nothing.
+  game::LevelGame game(level, loading);
+  // It opens once the title menu has been left. An empty node asks for nothing.
   if (options.dialog_node && !options.dialog_node->empty()) game.frame().dialog_node_pending = *options.dialog_node;
-  // --check and --frames skip the title menu once the session exists.
+  if (options.check || options.frames) game.session().start_without_menu(game);
 
   std::cout << "[LEVEL V3] Loaded: " << level.id.str() << " objects: " << level.objects.size() << std::endl;
   std::cout << "[LEVEL V3] All four reference disks validated against obstacles and PNG masks." << std::endl;
@@ -134,9 +183,6 @@ void main(const std::vector<std::string>& args) {
     std::cout << "[LEVEL V3] Limited-frame smoke run completed." << std::endl;
     return;
   }
-  // A new game on a free level starts with its briefing; the session's
-  // title menu does this once it exists ("Новая игра").
-  if (!game.campaign_level()) game.briefing().open_new();
   game.run();
 }
 
@@ -154,6 +200,7 @@ int process_entry(int argc, char** argv) {
     return 1;
   }
   platform::install_crash_handlers();
+  platform::install_termination_handlers();
 
   try {
     main(raw);

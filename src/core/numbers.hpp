@@ -2,6 +2,7 @@
 // Numeric helpers with the rounding rules the game relies on: halves to even,
 // division and modulo toward minus infinity.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -42,6 +43,12 @@ inline int checked_int(double v, const char* what) {
 }
 // Rounded (halves to even) and checked: for sizes and counts that must be exact.
 inline int round_px_checked(double v, const char* what) { return checked_int(std::nearbyint(v), what); }
+
+// Smooth start and stop over 0 … 1: c² (3 − 2c) with c clamped.
+inline double ease(double v) {
+  const double c = std::clamp(v, 0.0, 1.0);
+  return c * c * (3.0 - 2.0 * c);
+}
 
 // Two-decimal rounding: through the decimal text, like the saved values.
 double round2(double v);

@@ -13,6 +13,7 @@
 #include "levels/object_presets.hpp"
 #include "levels/player_beacons.hpp"
 #include "navigation/navigation_fix.hpp"
+#include "ui/loading_screen.hpp"
 #include "ui/play_overlays.hpp"
 
 namespace game {
@@ -27,7 +28,7 @@ constexpr double LOADING_REDRAW_SECONDS = 0.1;
 
 }  // namespace
 
-LevelGame::LevelGame(const Level& level)
+LevelGame::LevelGame(const Level& level, std::shared_ptr<ui::LoadingScreen> loading)
     : clock(platform::monotonic_seconds),
       object_presets_path(asset_paths::catalogue().OBJECT_PRESETS_PATH),
       level_(level) {
@@ -40,20 +41,29 @@ LevelGame::LevelGame(const Level& level)
   overlays_ = make_play_overlays();
   dialogue_programs_ = load_level_dialogues(world(), level_.id.str());
   script_digests_ = digest_scripts();
+  session_ = std::make_unique<LevelSession>(*this, std::move(loading));
 }
+
+LevelGame::~LevelGame() = default;
 
 core::LoadingProgress LevelGame::loading_progress() {
   auto last = std::make_shared<double>(-1.0);
-  return [this, last](const core::LoadingStep& step) {
+  const double started = platform::monotonic_seconds();
+  return [this, last, started](const core::LoadingStep& step) {
     const double now = platform::monotonic_seconds();
     if (!step.forced && *last >= 0 && now - *last < LOADING_REDRAW_SECONDS) return;
     for (const auto& event : input_.poll()) {
-      if (event.type == Event::Type::Quit || event.is_key_down(Key::Escape)) {
+      if (event.type == Event::Type::Quit || event.type == Event::Type::Terminate || event.is_key_down(Key::Escape)) {
         std::cout << "Loading cancelled" << std::endl;
         throw ProcessExit(1, "Loading cancelled");
       }
     }
-    ui::draw_loading_progress(display_->screen(), step);
+    // The loading picture again; the plain count when even that fails.
+    try {
+      ui::draw_loading_composition(display_->screen(), now - started);
+    } catch (const std::exception&) {
+      ui::draw_loading_progress(display_->screen(), step);
+    }
     display_->present();
     *last = now;
   };
@@ -89,7 +99,6 @@ std::unique_ptr<GameComponents> LevelGame::build_components() {
   next->navigation_tablet->map_center = world.spawn;
   next->magnetic_panel = std::make_unique<ui::MagneticPanel>();
   bind_manual_map(*next);
-  next->death_art = std::make_unique<ui::ArtScreen>(asset_paths::catalogue().GAME_OVER_SCREEN_IMG);
   next->vitals_hud = std::make_unique<ui::VitalsHUD>();
   // The guard reads the game's own input and clock, whichever bundle is in.
   next->dialog_panel = std::make_unique<ui::DialogPanel>(
@@ -155,18 +164,15 @@ void LevelGame::run() {
 
 void LevelGame::handle_events() {
   for (const Event& event : input_.poll()) {
+    if (event.type == Event::Type::Terminate) {
+      std::cout << "[SESSION] The system asked the game to end" << std::endl;
+      running = false;
+      break;
+    }
     for (const auto& overlay : overlays_)
       if (overlay->handle_event(*this, event)) break;
     if (!running) break;
   }
-}
-
-void LevelGame::show_death(const std::string& reason) {
-  if (frame_.death_reason) return;
-  state().message_panel->close();
-  state().navigation_tablet->close();
-  frame_.death_reason = reason;
-  std::cout << "[DEATH] " << reason << std::endl;
 }
 
 void LevelGame::restart_from_level_start() {
@@ -175,6 +181,7 @@ void LevelGame::restart_from_level_start() {
   replace_components(std::move(next));
   frame_ = FrameState{};
   frame_.wait_release = true;
+  session_->start_without_menu(*this);
   std::cout << "[LEVEL RESTART] restarted from the level start" << std::endl;
 }
 
@@ -528,7 +535,12 @@ void LevelGame::update(double dt) {
   const bool danger = input_.held_or_tapped(Key::F6);
   input_.clear_taps();
 
-  // Music and the session's transitions join here.
+  LevelSession& session = *session_;
+  session.music.update(session.in_mode(ui::MenuMode::Title), campaign().soundtrack());
+  if (session.transition.phase == TransitionPhase::Out) {
+    session.update(*this, dt);
+    return;
+  }
   if (held_by_overlays(PlayHold::Simulation)) return;
   if (campaign().enabled() && campaign().update_sleep(campaign_host(), dt)) return;
   if (frame_.dialog_node_pending) {
@@ -645,7 +657,11 @@ bool LevelGame::step_record_fall() {
 // ---------------------------------------------------------------- drawing
 
 void LevelGame::draw() {
-  if (!death_shown()) renderer().draw(screen(), state().scanner.view(), false);
+  if (session_->paused()) {
+    session_->draw(*this);
+    return;
+  }
+  renderer().draw(screen(), state().scanner.view(), false);
   std::vector<Overlay*> layers;
   for (const auto& overlay : overlays_) layers.push_back(overlay.get());
   std::stable_sort(layers.begin(), layers.end(), [](Overlay* a, Overlay* b) { return a->layer() < b->layer(); });

@@ -22,6 +22,7 @@
 #include "game/dialogue_progress.hpp"
 #include "game/dialogue_scripts.hpp"
 #include "game/level_briefing.hpp"
+#include "game/level_session.hpp"
 #include "game/overlays.hpp"
 #include "instruments/magnetometer.hpp"
 #include "core/settings.hpp"
@@ -35,8 +36,8 @@
 #include "platform/input.hpp"
 #include "progress/progress_store.hpp"
 #include "rendering/scene_renderer.hpp"
-#include "ui/art_screen.hpp"
 #include "ui/dialog_panel.hpp"
+#include "ui/loading_screen.hpp"
 #include "ui/magnetic_panel.hpp"
 #include "ui/message_panel.hpp"
 #include "ui/navigation_tablet.hpp"
@@ -64,7 +65,6 @@ struct GameComponents {
   campaign::ResearchJournal research_journal;
   campaign::OutingVitals vitals;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
-  std::unique_ptr<ui::ArtScreen> death_art;
   dialogue::ObjectDialogues dialogues;
   instruments::GeologicalScanner scanner{settings::GEO_SCAN_RADIUS};
   // The world's geological sites; levels place none yet.
@@ -86,8 +86,6 @@ struct FrameState {
   bool debris_key_held = false;  // the E-key latch
   std::optional<std::string> dialog_node_pending;
   std::optional<std::string> dialog_object_id;
-  // Set while the death screen is up: why the outing ended.
-  std::optional<std::string> death_reason;
 };
 
 // Preparation that depends only on the level's content, kept across bundles.
@@ -99,8 +97,10 @@ struct LevelCaches {
 class LevelGame {
  public:
   // `level` must be validated. Opens (or reuses) the display and builds every
-  // component; any failure propagates.
-  explicit LevelGame(const Level& level);
+  // component; any failure propagates. The game starts in the title menu,
+  // drawn over `loading` when start-up had one.
+  explicit LevelGame(const Level& level, std::shared_ptr<ui::LoadingScreen> loading = nullptr);
+  ~LevelGame();
 
   void run();
 
@@ -144,6 +144,10 @@ class LevelGame {
   platform::Input& input() { return input_; }
   const platform::Input& input() const { return input_; }
   platform::Surface& screen() { return display_->screen(); }
+  void present() { display_->present(); }
+  // Title, pause and death menus, transitions and music.
+  LevelSession& session() { return *session_; }
+  const LevelSession& session() const { return *session_; }
 
   // Builds a complete new set of components for the level, reusing the
   // level's caches; the caller swaps it in when every part has been built.
@@ -207,8 +211,8 @@ class LevelGame {
   void dialogue_failed(const std::exception& error);
   instruments::ManualMap& manual_map() { return components_->magnetic_panel->manual_view.model; }
   // Opens the death screen (once) with the reason the outing ended.
-  void show_death(const std::string& reason);
-  bool death_shown() const { return frame_.death_reason.has_value(); }
+  void show_death(const std::string& reason) { session_->show_death(*this, reason); }
+  bool death_shown() const { return session_->in_mode(ui::MenuMode::Death); }
   // A fresh game from the level's start; on failure the current one goes on.
   void restart_from_level_start();
   // Marks an object's dialogue completed and applies its journal reward and
@@ -264,6 +268,7 @@ class LevelGame {
   DialoguePrograms dialogue_programs_;
   ScriptDigests script_digests_;
   std::unique_ptr<GameCampaignHost> campaign_host_;
+  std::unique_ptr<LevelSession> session_;
 };
 
 }  // namespace game

@@ -1,11 +1,7 @@
 #include "game/overlays.hpp"
 
-#include <filesystem>
-#include <iostream>
-
 #include "game/campaign_steps.hpp"
 #include "game/level_game.hpp"
-#include "game/progress_runtime.hpp"
 
 namespace game {
 
@@ -35,7 +31,7 @@ class MessageOverlay final : public Overlay {
 class DialogueOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
-    if (!game.dialogue_shown() || game.message_shown() || game.death_shown()) return false;
+    if (!game.dialogue_shown() || game.message_shown() || game.session().paused()) return false;
     if (event.type == Event::Type::Quit || event.is_key_down(platform::Key::Escape)) return false;
     try {
       game.state().dialog_panel->handle_event(event);
@@ -48,57 +44,22 @@ class DialogueOverlay final : public Overlay {
   }
   DrawLayer layer() const override { return DrawLayer::Dialogue; }
   void draw(LevelGame& game, platform::Surface& screen) override {
-    if (game.dialogue_shown() && !game.message_shown() && !game.death_shown()) game.state().dialog_panel->draw(screen);
+    if (game.dialogue_shown() && !game.message_shown()) game.state().dialog_panel->draw(screen);
   }
 };
 
-// The session: the death screen and the window's close request. The title
-// and pause menus join here.
+// The session: the title, pause and death menus, Esc and the window's
+// close request. While a menu is up it takes everything and draws the frame.
 class SessionOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
-    if (game.death_shown()) {
-      handle_death_event(game, event);
-      return true;
-    }
-    // Until the pause menu exists, a close request ends the run.
-    if (event.type == Event::Type::Quit) {
-      game.running = false;
-      return true;
-    }
-    return false;
+    return game.session().handle_event(game, event);
   }
   PlayHold holds_play(const LevelGame& game) const override {
-    return game.death_shown() ? PlayHold::Simulation : PlayHold::None;
+    return game.session().paused() ? PlayHold::Simulation : PlayHold::None;
   }
   DrawLayer layer() const override { return DrawLayer::Backdrop; }
-  void draw(LevelGame& game, platform::Surface& screen) override {
-    if (game.death_shown()) game.state().death_art->draw(screen);
-  }
-
- private:
-  static void handle_death_event(LevelGame& game, const Event& event) {
-    if (event.type == Event::Type::Quit) {
-      game.running = false;  // nothing is saved from the death screen
-      return;
-    }
-    if (game.message_shown()) {
-      game.state().message_panel->handle_event(event);
-      return;
-    }
-    if (event.type != Event::Type::MouseDown) return;
-    // The way back is the saved outing, after the fall; without one, the level's start.
-    if (std::filesystem::exists(game.progress_store.path(game.level().id.str()))) {
-      if (auto error = load_from_store(game, true)) game.show_message("Загрузка не выполнена", *error);
-      return;
-    }
-    try {
-      game.restart_from_level_start();
-    } catch (const std::exception& e) {
-      std::cout << "[LEVEL RESTART] " << e.what() << std::endl;
-      game.show_message("Уровень не перезапущен", e.what());
-    }
-  }
+  void draw(LevelGame&, platform::Surface&) override {}
 };
 
 // The briefing of a free level takes every event while open; the
@@ -114,7 +75,7 @@ class BriefingOverlay final : public Overlay {
   }
   DrawLayer layer() const override { return DrawLayer::Briefing; }
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown() && game.briefing_open()) game.briefing().draw(game);
+    if (game.briefing_open()) game.briefing().draw(game);
   }
 };
 
@@ -132,7 +93,7 @@ class NavigationTabletOverlay final : public Overlay {
   }
   DrawLayer layer() const override { return DrawLayer::Tablet; }
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown()) game.draw_navigation_tablet();
+    game.draw_navigation_tablet();
   }
 };
 
@@ -144,18 +105,13 @@ class MagneticPanelOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
     auto& panel = *game.state().magnetic_panel;
-    if (event.is_key_down(platform::Key::Escape)) {
-      // Esc drops a mark placement in waiting and goes on to the pause menu.
-      panel.manual_view.cancel();
-      return false;
-    }
     if (!panel.visible) return false;
     return panel.handle_event(event, *game.state().navigation_tablet, game.state().magnetometer);
   }
   DrawLayer layer() const override { return DrawLayer::Instruments; }
   // It gives way to an open dialogue, whose box would show it through.
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown() && !game.dialogue_shown()) game.draw_magnetic_panel();
+    if (!game.dialogue_shown()) game.draw_magnetic_panel();
   }
 };
 
@@ -168,7 +124,7 @@ class PlayKeysOverlay final : public Overlay {
   DrawLayer layer() const override { return DrawLayer::Hud; }
   // The condition bars; they give way to an open dialogue.
   void draw(LevelGame& game, platform::Surface& screen) override {
-    if (!game.death_shown() && !game.dialogue_shown()) game.state().vitals_hud->draw(screen, game.state().vitals);
+    if (!game.dialogue_shown()) game.state().vitals_hud->draw(screen, game.state().vitals);
   }
 };
 
@@ -178,7 +134,7 @@ class PromptLayer final : public Overlay {
   bool handle_event(LevelGame&, const Event&) override { return false; }
   DrawLayer layer() const override { return DrawLayer::Prompt; }
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown() && !game.message_shown() && !game.tablet_open() && !game.dialogue_shown())
+    if (!game.message_shown() && !game.tablet_open() && !game.dialogue_shown())
       game.draw_interaction_prompt();
   }
 };
@@ -188,7 +144,7 @@ class FadeLayer final : public Overlay {
   bool handle_event(LevelGame&, const Event&) override { return false; }
   DrawLayer layer() const override { return DrawLayer::Fade; }
   void draw(LevelGame& game, platform::Surface&) override {
-    if (!game.death_shown()) game.draw_fall_fade();
+    game.draw_fall_fade();
   }
 };
 

@@ -22,7 +22,7 @@ class LevelGame;
 enum class PlayHold { None, Simulation, Panel, Movement };
 
 // Where an overlay is drawn among the fixed layers over the scene.
-// The death screen replaces the scene, so it is drawn first.
+// While a menu is up the session draws the whole frame instead.
 // The campaign's panels and ending lie under a message, so a message they
 // cause (a failed save, no battery) is read, not hidden under them.
 enum class DrawLayer {
@@ -41,7 +41,7 @@ class Overlay {
 };
 
 // The overlays of level play in event order: the message, the open
-// dialogue, the session's death screen and close request, the campaign's
+// dialogue, the session's menus, Esc and close request, the campaign's
 // panels, the briefing, the navigation tablet, the magnetic panel, the play
 // keys, and the layers that only draw (prompt, fall fade).
 std::vector<std::unique_ptr<Overlay>> make_play_overlays();

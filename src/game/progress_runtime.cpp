@@ -224,7 +224,6 @@ void commit(LevelGame& game, PreparedRestore restore, bool after_fall) {
   frame.dialog_object_id = restore.dialog_object_id;
   // A conversation back on screen is the one to go on with.
   if (game.dialogue_shown()) frame.dialog_node_pending.reset();
-  frame.death_reason.reset();
 }
 
 std::optional<std::string> save_to_store(LevelGame& game) {

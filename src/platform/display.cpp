@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio.hpp"
+
 namespace platform {
 
 struct Display::Impl {
@@ -77,6 +79,7 @@ bool Display::is_open() { return instance() != nullptr; }
 Display* Display::current() { return instance().get(); }
 
 void Display::shutdown() {
+  close_audio();
   instance().reset();
   SDL_Quit();
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/process.hpp"
+
 namespace platform {
 
 namespace {
@@ -52,6 +54,12 @@ Event translate(const SDL_Event& e) {
 std::vector<Event> Input::poll() {
   std::vector<Event> events = std::move(injected_);
   injected_.clear();
+  if (termination_requested() && !termination_reported_) {
+    termination_reported_ = true;
+    Event end;
+    end.type = Event::Type::Terminate;
+    events.push_back(end);
+  }
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return events;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -88,5 +96,7 @@ void Input::track(const Event& event) {
     mouse_y_ = event.y;
   }
 }
+
+void pump_events() { SDL_PumpEvents(); }
 
 }  // namespace platform

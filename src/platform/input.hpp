@@ -23,7 +23,9 @@ enum class Key : int {
 };
 
 struct Event {
-  enum class Type { Quit, KeyDown, KeyUp, MouseDown, MouseUp, MouseMotion, MouseWheel, TextInput, Other };
+  // Quit is the window's close request; Terminate the system asking the
+  // program to end (a signal).
+  enum class Type { Quit, Terminate, KeyDown, KeyUp, MouseDown, MouseUp, MouseMotion, MouseWheel, TextInput, Other };
   Type type = Type::Other;
   Key key = Key::Unknown;
   int button = 0;      // 1 left, 2 middle, 3 right
@@ -64,6 +66,11 @@ class Input {
   int mouse_x_ = -1, mouse_y_ = -1;  // off the screen until the mouse moves
   std::set<Key> tapped_;  // went down since the last clear_taps()
   std::vector<Event> injected_;  // handed out by the next poll, before the window's
+  bool termination_reported_ = false;
 };
+
+// Lets the window system handle what is pending (moves, redraws) while the
+// game is busy; the events stay queued for the next poll.
+void pump_events();
 
 }  // namespace platform

@@ -80,6 +80,22 @@ void describe_into(const std::exception_ptr& error, std::string& out, int depth)
 
 }  // namespace
 
+namespace {
+
+volatile std::sig_atomic_t termination_flag = 0;
+
+void on_termination_signal(int) { termination_flag = 1; }
+
+}  // namespace
+
+void install_termination_handlers() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::signal(SIGTERM, on_termination_signal);
+  std::signal(SIGINT, on_termination_signal);
+}
+
+bool termination_requested() { return termination_flag != 0; }
+
 void install_crash_handlers() {
   std::set_terminate(on_terminate);
   for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, on_fatal_signal);

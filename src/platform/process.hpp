@@ -16,6 +16,12 @@ void redirect_output_to_log(const std::filesystem::path& log_path);
 // Writes a backtrace to standard error on std::terminate and on fatal signals.
 void install_crash_handlers();
 
+// SIGTERM and SIGINT (the desktop logging out, Ctrl+C) end the game through
+// its own loop, as the Terminate event, rather than through SDL's quit event:
+// that one is the window's close button, which opens the pause menu.
+void install_termination_handlers();
+bool termination_requested();
+
 // The exception's type and message and every nested cause, one per line.
 std::string describe_exception(const std::exception_ptr& error);
 

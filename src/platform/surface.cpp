@@ -149,4 +149,12 @@ void Surface::blit(const Surface& source, int x, int y) {
   SDL_BlitSurface(source.sdl(), nullptr, surface_.get(), &dest);
 }
 
+void Surface::blit(const Surface& source, int x, int y, std::uint8_t opacity) {
+  Uint8 before = 255;
+  SDL_GetSurfaceAlphaMod(source.sdl(), &before);
+  SDL_SetSurfaceAlphaMod(source.sdl(), opacity);
+  blit(source, x, y);
+  SDL_SetSurfaceAlphaMod(source.sdl(), before);
+}
+
 }  // namespace platform

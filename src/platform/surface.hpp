@@ -45,6 +45,8 @@ class Surface {
   void fill_ellipse(double cx, double cy, double rx, double ry, Color color);
   // Copies with SDL's blending; `dest` may lie partly outside.
   void blit(const Surface& source, int x, int y);
+  // The same at an overall opacity (0 … 255) on top of the source's own alpha.
+  void blit(const Surface& source, int x, int y, std::uint8_t opacity);
   // Copies the part `from` of `source` with its top-left at (x, y).
   void blit(const Surface& source, const Rect& from, int x, int y);
 

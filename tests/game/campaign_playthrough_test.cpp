@@ -35,6 +35,7 @@ class CampaignPlaythrough : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     game_ = new LevelGame(levels::load_level(asset_paths::catalogue().MAPS_DIR / "campaign.level.json"));
+    game_->session().start_without_menu(*game_);
   }
   static void TearDownTestSuite() {
     delete grid_;
@@ -131,7 +132,7 @@ class CampaignPlaythrough : public ::testing::Test {
     std::size_t next = 0;
     for (int step = 0; step < 20000 && !arrived(); ++step) {
       ASSERT_FALSE(game().frame().fall_started) << "fell on day " << st().day;
-      ASSERT_FALSE(game().death_shown()) << *game().frame().death_reason << " on day " << st().day;
+      ASSERT_FALSE(game().death_shown()) << game().session().menu.error << " on day " << st().day;
       if (game().dialogue_shown() || game().message_shown()) {
         hold({});
         talk_through();

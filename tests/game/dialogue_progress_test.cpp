@@ -28,6 +28,7 @@ class DialogueProgressTest : public ::testing::Test {
   void SetUp() override {
     game = std::make_unique<LevelGame>(levels::level_from_dict(fixtures::campaign_document(
         Json::array({fixtures::object("beacon", "talker", 70.0, 60.0, {{"dialogue_node", "Polygon_Beacon_Two"}})}))));
+    game->session().start_without_menu(*game);
     game->progress_store = progress::ProgressStore(folder.path());
     game->clock = [this] { return now; };
   }

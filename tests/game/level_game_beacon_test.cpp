@@ -28,6 +28,7 @@ class BeaconPlacementTest : public ::testing::Test {
   }
   void make(Json objects = Json::array()) {
     game = std::make_unique<LevelGame>(fixtures::make_level(std::move(objects)));
+    game->session().start_without_menu(*game);
     game->object_presets_path = presets_dir.path() / "object_presets.json";
     write_presets(R"({"version": 1, "presets": [{"key": "beacon", "title": "Маяк", "parameters":
                      {"type": "beacon", "size": 2.0, "collision_radius": 0.5}}]})");

@@ -32,6 +32,7 @@ class BriefingTest : public ::testing::Test {
     fixtures::Json document =
         campaign ? fixtures::campaign_document(std::move(objects)) : fixtures::level_document(std::move(objects));
     game = std::make_unique<LevelGame>(levels::level_from_dict(document));
+    game->session().start_without_menu(*game);
     game->save_outing = [this] {
       ++saves;
       if (!briefing().is_open()) closed_when_saved = true;

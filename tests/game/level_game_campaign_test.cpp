@@ -35,6 +35,7 @@ class CampaignGameTest : public ::testing::Test {
   void make() {
     saves = 0;
     game = std::make_unique<LevelGame>(levels::level_from_dict(fixtures::campaign_document()));
+    game->session().start_without_menu(*game);
     game->clock = [this] { return now; };
     game->save_outing = [this] {
       ++saves;
@@ -317,7 +318,11 @@ TEST_F(CampaignGameTest, TheEndingButtonsShowTheirPictureAndItsButtonQuits) {
     const platform::Rect quit = ui::ending_button_rect(1280, 720);
     EXPECT_EQ(quit.x, 500);
     EXPECT_EQ(quit.y, 660);
+    // Esc pauses over the ending like anywhere in play, and Esc goes back to it.
     press(Key::Escape);
+    EXPECT_TRUE(game->session().paused());
+    press(Key::Escape);
+    EXPECT_FALSE(game->session().paused());
     EXPECT_EQ(st().phase, Phase::Ended) << "only the button leaves the end";
     EXPECT_TRUE(game->running);
     send(fixtures::click_at(quit.x + 10, quit.y + 10));
@@ -338,6 +343,7 @@ TEST_F(CampaignGameTest, ACampaignMapMissingAPlaceDoesNotStart) {
     }
   try {
     LevelGame game(levels::level_from_dict(document));
+    game.session().start_without_menu(game);
     FAIL() << "started";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "На сюжетной карте нет объекта: station");

@@ -39,6 +39,7 @@ TEST_F(DialogueScriptsTest, UnknownObjectNodesStopTheStartSortedAndOnce) {
       LevelGame game(level(fixtures::Json::array({talker("beacon", "a", 20, "Zeta"), talker("debris", "b", 30, "Alpha"),
                                                   talker("beacon", "c", 40, "Zeta"), talker("beacon", "d", 60, "Intro")}),
                            campaign));
+      game.session().start_without_menu(game);
       ADD_FAILURE() << "started, campaign " << campaign;
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), "Unknown dialogue node(s): Alpha, Zeta") << "campaign " << campaign;
@@ -60,6 +61,7 @@ TEST_F(DialogueScriptsTest, EachLevelLoadsTheScriptsItUses) {
   };
   for (const auto& c : cases) {
     LevelGame game(level(c.objects, c.campaign));
+    game.session().start_without_menu(game);
     const auto& programs = game.dialogue_programs();
     EXPECT_EQ(programs.default_program != nullptr, c.default_program) << c.name;
     ASSERT_EQ(programs.story_program != nullptr, c.story_program) << c.name;
@@ -72,6 +74,7 @@ TEST_F(DialogueScriptsTest, EachLevelLoadsTheScriptsItUses) {
 TEST_F(DialogueScriptsTest, APendingNodeTheScriptsLackIsRefusedWithTheScriptsWords) {
   for (const bool campaign : {false, true}) {
     LevelGame game(level(fixtures::Json::array(), campaign));
+    game.session().start_without_menu(game);
     game.frame().dialog_node_pending = "Nowhere";
     testing::internal::CaptureStdout();
     game.update(0.0);
@@ -101,6 +104,7 @@ class ObjectDialogueTest : public ::testing::Test {
     extra["dialogue_node"] = "Polygon_Beacon_Two";
     game = std::make_unique<LevelGame>(
         fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, extra)})));
+    game->session().start_without_menu(*game);
     game->clock = [this] { return now; };
   }
   void send(platform::Event::Type type, platform::Key k) {

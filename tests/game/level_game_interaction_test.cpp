@@ -17,7 +17,10 @@ class InteractionTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
-  void make(fixtures::Json objects) { game = std::make_unique<LevelGame>(fixtures::make_level(std::move(objects))); }
+  void make(fixtures::Json objects) {
+    game = std::make_unique<LevelGame>(fixtures::make_level(std::move(objects)));
+    game->session().start_without_menu(*game);
+  }
   void key(Key k, bool down) {
     Event e;
     e.type = down ? Event::Type::KeyDown : Event::Type::KeyUp;

@@ -77,6 +77,7 @@ TEST_F(LevelGameLoading, EscOrCloseDuringPreparationEndsTheProgram) {
     testing::internal::CaptureStdout();
     try {
       LevelGame game(fissure_level());
+      game.session().start_without_menu(game);
     } catch (const ProcessExit& e) {
       status = e.status();
     }
@@ -97,6 +98,7 @@ TEST_F(LevelGameLoading, EndingTheProgramIsNoErrorThatPlayCanSwallow) {
   static_assert(!std::is_base_of_v<std::exception, ProcessExit>);
   testing::internal::CaptureStdout();
   LevelGame game(fissure_level());
+  game.session().start_without_menu(game);
   game.show_death("Падение в разлом");
   game.forget_level_caches();
   // Esc while the restart prepares the level again: the click on the death
@@ -119,6 +121,7 @@ TEST_F(LevelGameLoading, EndingTheProgramIsNoErrorThatPlayCanSwallow) {
 TEST_F(LevelGameLoading, KeysReleasedDuringARestartDoNotStick) {
   testing::internal::CaptureStdout();
   LevelGame game(fissure_level());
+  game.session().start_without_menu(game);
   game.input().inject(fixtures::key_event(Event::Type::KeyDown, Key::D));
   game.handle_events();
   ASSERT_TRUE(game.input().held(Key::D));
@@ -138,6 +141,7 @@ TEST_F(LevelGameLoading, KeysReleasedDuringARestartDoNotStick) {
 TEST_F(LevelGameLoading, ARestartReusesTheLevelsPreparedData) {
   testing::internal::CaptureStdout();
   LevelGame game(fissure_level());
+  game.session().start_without_menu(game);
   const auto prepared = game.caches().prepared;
   const auto scene = game.caches().scene;
   ASSERT_TRUE(prepared && scene);

@@ -31,6 +31,7 @@ class ProgressGameTest : public ::testing::Test {
                  fixtures::object("debris", "d_east", 53.0, 40.0, {{"size", 1.0}, {"collision_radius", 0.5}}),
                  fixtures::object("base", "house", 70.0, 55.0)}))) {
     game = std::make_unique<LevelGame>(levels::level_from_dict(document));
+    game->session().start_without_menu(*game);
     game->progress_store = progress::ProgressStore(folder.path());
     game->clock = [this] { return now; };
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/level_game.hpp"
+#include "support/playing_game.hpp"
 #include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
@@ -39,8 +40,8 @@ class TabletGameTest : public ::testing::Test {
   }
 
   // Spawn and base at (50, 40); a beacon within reach of E.
-  std::unique_ptr<LevelGame> game = std::make_unique<LevelGame>(
-      fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, {{"state", "off"}})})));
+  std::unique_ptr<LevelGame> game = test_support::playing(std::make_unique<LevelGame>(
+      fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, {{"state", "off"}})}))));
 };
 
 TEST_F(TabletGameTest, TabOpensItTabOrEscClosesIt) {
@@ -78,12 +79,13 @@ TEST_F(TabletGameTest, OpenTabletTakesEveryKeyAndMouseEventButTheCloseRequest) {
   press(Key::E);
   EXPECT_EQ(game->world().objects.find("b")->beacon_state, "on");
 
-  // Closing the window still ends the run with the tablet open.
+  // Closing the window goes past the open tablet to the pause menu.
   press(Key::Tab);
   Event close_request;
   close_request.type = Event::Type::Quit;
   send(close_request);
-  EXPECT_FALSE(game->running);
+  EXPECT_TRUE(game->running);
+  EXPECT_TRUE(game->session().in_mode(ui::MenuMode::Pause));
 }
 
 TEST_F(TabletGameTest, NothingMovesOrIsMeasuredWhileItIsOpen) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/level_game.hpp"
+#include "support/playing_game.hpp"
 #include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
@@ -21,8 +22,8 @@ class LevelGameTest : public ::testing::Test {
   void press(Key k) { game->input().inject(fixtures::key_event(Event::Type::KeyDown, k)); }
   void release(Key k) { game->input().inject(fixtures::key_event(Event::Type::KeyUp, k)); }
 
-  std::unique_ptr<LevelGame> game = std::make_unique<LevelGame>(fixtures::make_level(fixtures::Json::array(
-      {fixtures::object("beacon", "b1", 56.0, 40.0), fixtures::object("rock_small", "r1", 45.0, 40.0)})));
+  std::unique_ptr<LevelGame> game = test_support::playing(std::make_unique<LevelGame>(fixtures::make_level(
+      fixtures::Json::array({fixtures::object("beacon", "b1", 56.0, 40.0), fixtures::object("rock_small", "r1", 45.0, 40.0)}))));
 };
 
 TEST_F(LevelGameTest, HeldKeysWalkThePlayerAndShiftRuns) {

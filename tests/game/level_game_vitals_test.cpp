@@ -29,6 +29,7 @@ class VitalsGameTest : public ::testing::Test {
         "fissure", "f1", 58.0, 40.0, {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}})}));
     doc["fall"] = {{"fade_seconds", 0.35}};
     game = std::make_unique<LevelGame>(levels::level_from_dict(doc));
+    game->session().start_without_menu(*game);
     game->clock = [this] { return now; };
   }
   void press(Key k) { game->input().inject(fixtures::key_event(Event::Type::KeyDown, k)); }
@@ -69,7 +70,7 @@ TEST_F(VitalsGameTest, OxygenDrainsOnlyWhilePlayingAndItsEndOpensTheDeathScreen)
   frames(60 * 810 + 5);
   EXPECT_EQ(game->state().vitals.oxygen, 0.0);
   ASSERT_TRUE(game->death_shown());
-  EXPECT_EQ(*game->frame().death_reason, "Кислород закончился");
+  EXPECT_EQ(game->session().menu.error, "Кислород закончился");
 }
 
 TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) {
@@ -99,7 +100,7 @@ TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) 
   now += 2e-6;
   game->update(1.0 / 60);
   ASSERT_TRUE(game->death_shown());
-  EXPECT_EQ(*game->frame().death_reason, "Падение в разлом");
+  EXPECT_EQ(game->session().menu.error, "Падение в разлом");
 }
 
 TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAndWaitsForRelease) {

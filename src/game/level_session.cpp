@@ -1,0 +1,261 @@
+#include "game/level_session.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "core/asset_paths.hpp"
+#include "core/numbers.hpp"
+#include "core/settings.hpp"
+#include "game/level_game.hpp"
+#include "game/progress_runtime.hpp"
+#include "ui/skin.hpp"
+
+namespace game {
+
+using platform::Event;
+using platform::Key;
+using ui::MenuAction;
+using ui::MenuMode;
+
+LevelSession::LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> loading_screen)
+    : music(asset_paths::catalogue().MUSIC_DIR, asset_paths::catalogue().SAVES_DIR / "music_settings.json"),
+      menu(ui::make_font(settings::UI_FONT_SIZE), ui::make_font(settings::UI_TITLE_SIZE), &music),
+      loading(std::move(loading_screen)) {
+  transition = {TransitionPhase::In, game.clock(), std::nullopt};
+  menu.can_continue = slot_exists(game);
+  music.update(true);
+}
+
+bool LevelSession::slot_exists(const LevelGame& game) const {
+  std::error_code ec;
+  return std::filesystem::exists(game.progress_store.path(game.level().id.str()), ec);
+}
+
+void LevelSession::start_without_menu(LevelGame& game) {
+  transition = {TransitionPhase::None, game.clock(), std::nullopt};
+  menu.mode.reset();
+  menu.error.clear();
+  menu.dragging_volume = false;
+  confirm_new = false;
+  background.reset();
+  opened_at.reset();
+  fall_at_open.reset();
+  music.update(false, game.campaign().soundtrack());
+  std::cout << "[SESSION] play" << std::endl;
+}
+
+void LevelSession::show_death(LevelGame& game, const std::string& reason) {
+  if (in_mode(MenuMode::Death)) return;
+  game.state().dialog_panel->close();
+  game.state().message_panel->close();
+  game.state().navigation_tablet->close();
+  menu.mode = MenuMode::Death;
+  menu.error = reason;
+  menu.can_continue = slot_exists(game);
+  menu.dragging_volume = false;
+  transition = {TransitionPhase::None, game.clock(), std::nullopt};
+  background.reset();
+  std::cout << "[DEATH] " << reason << std::endl;
+}
+
+void LevelSession::open(LevelGame& game) {
+  if (paused()) return;
+  background = platform::copy_of(game.screen());
+  opened_at = game.clock();
+  fall_at_open = game.frame().fall_started;
+  menu.error.clear();
+  menu.mode = MenuMode::Pause;
+  menu.dragging_volume = false;
+  std::cout << "[SESSION] paused" << std::endl;
+}
+
+void LevelSession::close(LevelGame& game) {
+  if (!in_mode(MenuMode::Pause)) return;
+  // The fall's fade goes on where it stopped, not where the clock is now.
+  auto& fall = game.frame().fall_started;
+  if (fall_at_open && fall && *fall == *fall_at_open && opened_at) *fall += game.clock() - *opened_at;
+  start_without_menu(game);
+}
+
+bool LevelSession::save(LevelGame& game) {
+  if (auto error = game.save_outing()) {
+    std::cout << "[SESSION SAVE] " << *error << std::endl;
+    menu.error = SAVE_FAILED_PREFIX + *error;
+    return false;
+  }
+  menu.can_continue = true;
+  menu.error = SAVED_TEXT;
+  return true;
+}
+
+// ---------------------------------------------------------------- input
+
+bool LevelSession::handle_event(LevelGame& game, const Event& event) {
+  if (transition.phase == TransitionPhase::Out) return true;
+  if (event.type == Event::Type::Quit) {
+    if (in_mode(MenuMode::Title) || in_mode(MenuMode::Death)) {
+      game.running = false;  // nothing is saved from here
+    } else {
+      open(game);
+      menu.error = CLOSE_HINT;
+    }
+    return true;
+  }
+  if (in_mode(MenuMode::Death)) return handle_death_event(game, event);
+  if (paused()) {
+    if (game.message_shown()) {
+      game.state().message_panel->handle_event(event);
+    } else if (!menu.handle_volume_event(event)) {
+      if (in_mode(MenuMode::Title))
+        handle_title_event(game, event);
+      else
+        handle_pause_event(game, event);
+    }
+    return true;
+  }
+  if (event.is_key_down(Key::Escape) && !game.message_shown() && !game.tablet_open()) {
+    game.state().magnetic_panel->manual_view.cancel();
+    open(game);
+    return true;
+  }
+  return false;
+}
+
+bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
+  if (game.message_shown()) {
+    game.state().message_panel->handle_event(event);
+    return true;
+  }
+  if (event.type != Event::Type::MouseDown) return true;
+  // The way back is the saved outing, after the fall; without one, the level's start.
+  if (slot_exists(game)) {
+    if (auto error = load_from_store(game, true))
+      game.show_message("Загрузка не выполнена", *error);
+    else
+      start_without_menu(game);
+    return true;
+  }
+  try {
+    game.restart_from_level_start();
+  } catch (const std::exception& e) {
+    std::cout << "[LEVEL RESTART] " << e.what() << std::endl;
+    game.show_message("Уровень не перезапущен", e.what());
+  }
+  return true;
+}
+
+void LevelSession::handle_title_event(LevelGame& game, const Event& event) {
+  if (event.is_key_down(Key::Escape)) {
+    confirm_new = false;
+    menu.error.clear();
+    return;
+  }
+  if (event.type != Event::Type::MouseDown || event.button != 1) return;
+  if (auto action = menu.action_at(event.x, event.y)) run_title_action(game, *action);
+}
+
+void LevelSession::run_title_action(LevelGame& game, MenuAction action) {
+  if (action == MenuAction::Quit) {
+    game.running = false;
+    return;
+  }
+  if (action == MenuAction::New) {
+    if (slot_exists(game) && !confirm_new) {
+      confirm_new = true;
+      menu.error = CONFIRM_NEW;
+      return;
+    }
+    if (game.campaign_level())
+      game.briefing().close();
+    else
+      game.briefing().open_new();
+    if (save(game)) begin_exit(game, MenuAction::New);
+    return;
+  }
+  confirm_new = false;
+  if (action == MenuAction::Continue && game.load_progress()) begin_exit(game, MenuAction::Continue);
+}
+
+void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
+  if (event.type == Event::Type::KeyDown) {
+    if (event.key == Key::Escape)
+      close(game);
+    else if (event.key == Key::F5)
+      save(game);
+    else if (event.key == Key::F9)
+      load_and_play(game);
+    return;
+  }
+  if (event.type != Event::Type::MouseDown || event.button != 1) return;
+  const auto action = menu.action_at(event.x, event.y);
+  if (!action) return;
+  switch (*action) {
+    case MenuAction::Resume: close(game); break;
+    case MenuAction::Save: save(game); break;
+    case MenuAction::Load: load_and_play(game); break;
+    case MenuAction::SaveAndQuit:
+      if (save(game)) game.running = false;
+      break;
+    default: break;
+  }
+}
+
+void LevelSession::load_and_play(LevelGame& game) {
+  if (game.load_progress()) start_without_menu(game);
+}
+
+void LevelSession::begin_exit(LevelGame& game, MenuAction action) {
+  transition = {TransitionPhase::Out, game.clock(), action};
+  std::cout << "[SESSION] leaving the title: " << (action == MenuAction::New ? "new game" : "continue") << std::endl;
+}
+
+// ---------------------------------------------------------------- time
+
+void LevelSession::update(LevelGame& game, double /*dt*/) {
+  if (transition.phase != TransitionPhase::Out) return;
+  if (game.clock() - transition.started < TRANSITION_SECONDS) return;
+  const auto action = transition.action;
+  transition = {TransitionPhase::None, game.clock(), std::nullopt};
+  if (action == MenuAction::New || action == MenuAction::Continue) start_without_menu(game);
+}
+
+double LevelSession::bars_progress(double now) const {
+  const double elapsed = now - transition.started;
+  switch (transition.phase) {
+    case TransitionPhase::In: return numbers::ease(elapsed / TRANSITION_SECONDS);
+    case TransitionPhase::Out: return numbers::ease(1.0 - elapsed / TRANSITION_SECONDS);
+    case TransitionPhase::None: break;
+  }
+  return 0.0;
+}
+
+int LevelSession::menu_alpha(double now) const {
+  const double elapsed = now - transition.started;
+  double share = 1.0;
+  if (transition.phase == TransitionPhase::In)
+    share = std::clamp((elapsed - MENU_DELAY_SECONDS) / (TRANSITION_SECONDS - MENU_DELAY_SECONDS), 0.0, 1.0);
+  else if (transition.phase == TransitionPhase::Out)
+    share = std::clamp(1.0 - elapsed / TRANSITION_SECONDS, 0.0, 1.0);
+  return static_cast<int>(255.0 * share);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void LevelSession::draw(LevelGame& game) {
+  platform::Surface& screen = game.screen();
+  const double now = game.clock();
+  const bool title = in_mode(MenuMode::Title);
+  if (title && loading)
+    loading->draw_composition(screen);
+  else if (background)
+    screen.blit(*background, 0, 0);
+  else
+    screen.fill(SESSION_BACKDROP);
+  if (title && loading) loading->draw_bars(screen, bars_progress(now));
+  menu.draw(screen, {game.input().mouse_x(), game.input().mouse_y()}, menu_alpha(now));
+  game.state().message_panel->draw(screen);
+  game.present();
+}
+
+}  // namespace game

@@ -1,0 +1,86 @@
+#pragma once
+// Everything around play that is not play: the title menu over the loading
+// picture, the pause menu, the death screen, the transitions between them
+// and the music. The game offers the session every event no message or
+// conversation took, lets it draw the whole frame while a menu is up, and
+// advances it while it leaves the title.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/music.hpp"
+#include "platform/input.hpp"
+#include "platform/surface.hpp"
+#include "ui/loading_screen.hpp"
+#include "ui/session_menu.hpp"
+
+namespace game {
+
+class LevelGame;
+
+inline constexpr double TRANSITION_SECONDS = 2.5;
+// The title menu fades in after the bars have been closing for this long.
+inline constexpr double MENU_DELAY_SECONDS = 1.0;
+inline constexpr platform::Color SESSION_BACKDROP{5, 12, 20, 255};
+
+inline constexpr const char* CLOSE_HINT = "Для выхода выберите «Сохранить и выйти».";
+inline constexpr const char* CONFIRM_NEW = "Слот будет заменён. Нажмите «Новая игра» ещё раз.";
+inline constexpr const char* SAVED_TEXT = "Вылазка сохранена.";
+inline constexpr const char* SAVE_FAILED_PREFIX = "Сохранение не выполнено: ";
+
+enum class TransitionPhase { In, Out, None };
+
+struct Transition {
+  TransitionPhase phase = TransitionPhase::In;
+  double started = 0.0;  // the game's clock, seconds
+  // What starts when the bars have opened: a new game or the saved one.
+  std::optional<ui::MenuAction> action;
+};
+
+class LevelSession {
+ public:
+  // Starts in the title menu with the menu music; `loading` is drawn behind it.
+  LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> loading);
+
+  Music music;
+  ui::SessionMenu menu;
+  std::shared_ptr<ui::LoadingScreen> loading;
+  Transition transition;
+  // The last frame of play, kept while the pause menu is open.
+  std::optional<platform::Surface> background;
+  std::optional<double> opened_at;
+  std::optional<double> fall_at_open;
+  bool confirm_new = false;
+
+  bool paused() const { return menu.mode.has_value(); }
+  bool in_mode(ui::MenuMode mode) const { return menu.mode == mode; }
+
+  // Leaves every menu for play, with the play music.
+  void start_without_menu(LevelGame& game);
+  void show_death(LevelGame& game, const std::string& reason);
+  // The pause menu over the frozen frame; a fall's fade waits with it.
+  void open(LevelGame& game);
+  void close(LevelGame& game);
+  // Saves the outing into the level's slot; the status line says how it went.
+  bool save(LevelGame& game);
+  bool handle_event(LevelGame& game, const platform::Event& event);
+  // The whole frame while a menu is up, presented.
+  void draw(LevelGame& game);
+  // Ends the leaving transition once the bars are open.
+  void update(LevelGame& game, double dt);
+
+  double bars_progress(double now) const;
+  int menu_alpha(double now) const;
+
+ private:
+  bool handle_death_event(LevelGame& game, const platform::Event& event);
+  void handle_title_event(LevelGame& game, const platform::Event& event);
+  void handle_pause_event(LevelGame& game, const platform::Event& event);
+  void run_title_action(LevelGame& game, ui::MenuAction action);
+  void begin_exit(LevelGame& game, ui::MenuAction action);
+  void load_and_play(LevelGame& game);
+  bool slot_exists(const LevelGame& game) const;
+};
+
+}  // namespace game

@@ -1,0 +1,89 @@
+#include "game/music.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "core/numbers.hpp"
+#include "platform/files.hpp"
+#include "platform/json.hpp"
+
+namespace game {
+
+namespace {
+
+// The settings file holds one number; anything bigger is not ours.
+constexpr std::uintmax_t MUSIC_SETTINGS_MAX_BYTES = 64 * 1024;
+
+}  // namespace
+
+std::optional<double> read_music_volume(const std::filesystem::path& settings_path) {
+  try {
+    const platform::Json doc = platform::load_json_file(settings_path, true, 8, MUSIC_SETTINGS_MAX_BYTES);
+    if (!doc.is_object() || !doc.contains("volume")) return std::nullopt;
+    const auto& value = doc["volume"];
+    if (!value.is_number()) return std::nullopt;
+    const double volume = value.get<double>();
+    if (!std::isfinite(volume)) return std::nullopt;
+    return std::clamp(volume, 0.0, 1.0);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+Music::Music(std::filesystem::path music_dir, std::filesystem::path settings_path)
+    : music_dir_(std::move(music_dir)), settings_path_(std::move(settings_path)) {
+  volume_ = read_music_volume(settings_path_).value_or(DEFAULT_MUSIC_VOLUME);
+  try {
+    platform::open_audio();
+    platform::set_music_volume(volume_);
+    enabled_ = true;
+  } catch (const platform::AudioError& e) {
+    std::cout << "[MUSIC] " << e.what() << std::endl;
+  }
+}
+
+Music::~Music() = default;
+
+void Music::update(bool menu, const std::optional<std::string>& track) {
+  const std::string wanted = menu ? MENU_TRACK : track.value_or(PLAY_TRACK);
+  if (!enabled_ || current_ == wanted || failed_.count(wanted)) return;
+  // The device may have closed under us (the display's shutdown).
+  if (!platform::audio_open()) {
+    enabled_ = false;
+    playing_.reset();
+    return;
+  }
+  try {
+    auto next = std::make_unique<platform::MusicTrack>(music_dir_ / wanted);
+    platform::set_music_volume(volume_);
+    next->play_looped(MUSIC_FADE_IN_MS);
+    playing_ = std::move(next);
+    current_ = wanted;
+  } catch (const platform::AudioError& e) {
+    std::cout << "[MUSIC] " << e.what() << std::endl;
+    failed_.insert(wanted);
+  }
+}
+
+void Music::set_volume(double value) {
+  const double volume = numbers::round2(std::clamp(value, 0.0, 1.0));
+  if (volume == volume_) return;
+  volume_ = volume;
+  if (enabled_) platform::set_music_volume(volume_);
+  save_volume();
+}
+
+void Music::save_volume() const {
+  try {
+    std::filesystem::create_directories(settings_path_.parent_path());
+    platform::Json doc = platform::Json::object();
+    doc["volume"] = volume_;
+    const std::string stem = settings_path_.stem().string() + ".";
+    platform::atomic_write(settings_path_, platform::write_json(doc, 2) + "\n", stem, ".tmp");
+  } catch (const std::exception& e) {
+    std::cout << "[MUSIC SETTINGS] " << e.what() << std::endl;
+  }
+}
+
+}  // namespace game

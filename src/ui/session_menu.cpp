@@ -1,0 +1,210 @@
+#include "ui/session_menu.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/asset_paths.hpp"
+#include "core/numbers.hpp"
+#include "platform/draw.hpp"
+#include "platform/rect_ops.hpp"
+
+namespace ui {
+
+using numbers::round_px;
+using platform::Color;
+using platform::Rect;
+
+namespace {
+
+// The pause menu is laid out on this design and scaled to the screen.
+constexpr int DESIGN_W = 1280, DESIGN_H = 720;
+
+constexpr Color TITLE_TRACK_COLOR{135, 135, 133, 255};
+constexpr Color TITLE_KNOB_COLOR{232, 232, 225, 255};
+constexpr int TITLE_KNOB_RADIUS = 8;
+constexpr Color VOLUME_BOX_COLOR{12, 18, 23, 255};
+constexpr Color VOLUME_TRACK_COLOR{62, 80, 91, 255};
+constexpr Color VOLUME_FILL_COLOR{224, 165, 85, 255};
+constexpr Color VOLUME_KNOB_COLOR{246, 213, 160, 255};
+constexpr int VOLUME_KNOB_RADIUS = 9;
+
+struct TitleButton {
+  const char* label;
+  MenuAction action;
+  double centre_y;  // share of the screen's height
+};
+
+constexpr TitleButton TITLE_BUTTONS[] = {
+    {"Новая игра", MenuAction::New, 0.56},
+    {"Продолжить", MenuAction::Continue, 0.65},
+    {"Выход из игры", MenuAction::Quit, 0.74},
+};
+
+struct PauseButton {
+  const char* label;
+  MenuAction action;
+  int y;  // on the design
+};
+
+constexpr PauseButton PAUSE_BUTTONS[] = {
+    {"Продолжить игру", MenuAction::Resume, 218},
+    {"Сохранить игру", MenuAction::Save, 298},
+    {"Загрузить игру", MenuAction::Load, 382},
+    {"Сохранить и выйти", MenuAction::SaveAndQuit, 466},
+};
+
+// Maps a rectangle of the 1280x720 design onto the screen, centred.
+struct DesignMap {
+  double scale, ox, oy;
+  explicit DesignMap(const platform::Surface& screen)
+      : scale(std::min(static_cast<double>(screen.width()) / DESIGN_W,
+                       static_cast<double>(screen.height()) / DESIGN_H)),
+        ox((screen.width() - DESIGN_W * scale) / 2),
+        oy((screen.height() - DESIGN_H * scale) / 2) {}
+  Rect operator()(int x, int y, int w, int h) const {
+    return {round_px(ox + x * scale), round_px(oy + y * scale), round_px(w * scale), round_px(h * scale)};
+  }
+};
+
+bool enabled(MenuAction action, bool can_continue) {
+  return can_continue || (action != MenuAction::Continue && action != MenuAction::Load);
+}
+
+}  // namespace
+
+SessionMenu::SessionMenu(FontHandle font, FontHandle title_font, VolumeControl* music)
+    : font_(std::move(font)),
+      title_font_(std::move(title_font)),
+      music_(music),
+      pause_art_(asset_paths::catalogue().PAUSE_SCREEN_IMG),
+      death_art_(asset_paths::catalogue().GAME_OVER_SCREEN_IMG) {}
+
+void SessionMenu::draw(platform::Surface& screen, Pointer mouse, std::optional<int> alpha) {
+  if (!mode) return;
+  if (alpha) alpha_ = std::clamp(*alpha, 0, 255);
+  switch (*mode) {
+    case MenuMode::Death: draw_death(screen); return;
+    case MenuMode::Pause: draw_pause(screen, mouse); return;
+    case MenuMode::Title: break;
+  }
+  if (alpha_ >= 255) {
+    draw_title(screen, mouse);
+    return;
+  }
+  // Faded as a whole, so overlapping parts do not show through each other.
+  if (layer_.width() != screen.width() || layer_.height() != screen.height())
+    layer_ = platform::Surface(screen.width(), screen.height());
+  layer_.fill({0, 0, 0, 0});
+  draw_title(layer_, mouse);
+  screen.blit(layer_, 0, 0, static_cast<std::uint8_t>(alpha_));
+}
+
+void SessionMenu::draw_title(platform::Surface& screen, Pointer mouse) {
+  const int W = screen.width(), H = screen.height();
+  const int w = std::min(320, W - 48), h = std::max(38, round_px(0.06 * H));
+  const int cx = round_px(0.52 * W);
+  action_rects.clear();
+  for (const TitleButton& button : TITLE_BUTTONS) {
+    const Rect rect{cx - w / 2, round_px(button.centre_y * H) - h / 2, w, h};
+    const bool on = enabled(button.action, can_continue);
+    Color color = TITLE_DISABLED_COLOR;
+    if (on) {
+      action_rects.push_back({rect, button.action});
+      color = platform::contains(rect, mouse.x, mouse.y) ? TITLE_HOVER_COLOR : TITLE_LABEL_COLOR;
+    }
+    fitted_text(screen, *title_font_, button.label, rect, color);
+  }
+  if (!error.empty())
+    fitted_text(screen, *font_, error, {round_px(0.16 * W), round_px(0.79 * H), round_px(0.72 * W), 32});
+  if (music_) draw_title_slider(screen);
+}
+
+void SessionMenu::draw_title_slider(platform::Surface& screen) {
+  const int W = screen.width(), H = screen.height();
+  volume_track = {round_px(0.32 * W), round_px(0.895 * H), round_px(0.4 * W), 5};
+  volume_area = {volume_track.x - 12, volume_track.y - 16, volume_track.w + 24, volume_track.h + 32};
+  platform::fill_rounded_rect(screen, volume_track, 2, TITLE_TRACK_COLOR);
+  const int knob = volume_track.x + round_px(volume_track.w * music_->volume());
+  screen.fill_circle(knob, volume_track.y + volume_track.h / 2.0, TITLE_KNOB_RADIUS, TITLE_KNOB_COLOR);
+}
+
+void SessionMenu::draw_pause(platform::Surface& screen, Pointer mouse) {
+  pause_art_.draw(screen);
+  const DesignMap map(screen);
+  action_rects.clear();
+  for (const PauseButton& button : PAUSE_BUTTONS) {
+    const Rect rect = map(124, button.y, 368, 52);
+    const bool on = enabled(button.action, can_continue);
+    draw_frame(screen, rect, asset_paths::catalogue().MENU_BUTTON_IMG);
+    if (on) {
+      action_rects.push_back({rect, button.action});
+      if (platform::contains(rect, mouse.x, mouse.y))
+        platform::outline_rounded_rect(screen, {rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8}, 0, 1,
+                                       PAUSE_HOVER_OUTLINE);
+    }
+    fitted_text(screen, *font_, button.label, rect, on ? PAUSE_LABEL_COLOR : PAUSE_DISABLED_COLOR);
+  }
+  if (music_) {
+    draw_volume(screen, map(124, 548, 368, 80));
+  } else {
+    volume_track = volume_area = {};
+  }
+  fitted_text(screen, *font_, error.empty() ? PAUSE_HINT : error, map(124, 634, 368, 30));
+}
+
+void SessionMenu::draw_death(platform::Surface& screen) {
+  volume_track = volume_area = {};
+  dragging_volume = false;
+  action_rects.clear();
+  death_art_.draw(screen);
+}
+
+void SessionMenu::draw_volume(platform::Surface& screen, const Rect& box) {
+  platform::fill_rounded_rect(screen, box, 5, VOLUME_BOX_COLOR);
+  draw_frame(screen, box, asset_paths::catalogue().MENU_BUTTON_IMG);
+  const double volume = music_ ? music_->volume() : 0.0;
+  fitted_text(screen, *font_, "Музыка: " + std::to_string(round_px(volume * 100)) + "%",
+              {box.x + 16, box.y + round_px(0.08 * box.h), box.w - 32, round_px(0.52 * box.h)});
+  volume_track = {box.x + 24, box.y + round_px(0.73 * box.h), std::max(1, box.w - 48), round_px(0.07 * box.h)};
+  volume_area = box;
+  platform::fill_rounded_rect(screen, volume_track, 3, VOLUME_TRACK_COLOR);
+  const int filled = round_px(volume_track.w * volume);
+  if (filled > 0)
+    platform::fill_rounded_rect(screen, {volume_track.x, volume_track.y, filled, volume_track.h}, 3,
+                                VOLUME_FILL_COLOR);
+  screen.fill_circle(volume_track.x + filled, volume_track.y + volume_track.h / 2.0, VOLUME_KNOB_RADIUS,
+                     VOLUME_KNOB_COLOR);
+}
+
+void SessionMenu::set_volume_from(int x) {
+  music_->set_volume(static_cast<double>(x - volume_track.x) / volume_track.w);
+}
+
+bool SessionMenu::handle_volume_event(const platform::Event& event) {
+  using Type = platform::Event::Type;
+  if (!music_ || volume_track.w <= 0 || volume_track.h <= 0) return false;
+  if (event.type == Type::MouseDown && event.button == 1 && platform::contains(volume_area, event.x, event.y)) {
+    dragging_volume = true;
+    set_volume_from(event.x);
+    return true;
+  }
+  if (!dragging_volume) return false;
+  if (event.type == Type::MouseMotion) {
+    set_volume_from(event.x);
+    return true;
+  }
+  if (event.type == Type::MouseUp) {
+    set_volume_from(event.x);
+    dragging_volume = false;
+    return true;
+  }
+  return false;
+}
+
+std::optional<MenuAction> SessionMenu::action_at(int x, int y) const {
+  for (const MenuButton& button : action_rects)
+    if (platform::contains(button.rect, x, y)) return button.action;
+  return std::nullopt;
+}
+
+}  // namespace ui

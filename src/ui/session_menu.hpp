@@ -1,0 +1,85 @@
+#pragma once
+// The session's three menus: the title over the loading picture, the pause
+// menu over its artwork, the death screen, and the music volume slider of
+// the first two. The menu only draws and reports what was clicked; the
+// session decides what happens.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/surface.hpp"
+#include "ui/art_screen.hpp"
+#include "ui/skin.hpp"
+
+namespace ui {
+
+// What the volume slider moves (the game's music player).
+class VolumeControl {
+ public:
+  virtual ~VolumeControl() = default;
+  virtual double volume() const = 0;
+  virtual void set_volume(double value) = 0;
+};
+
+enum class MenuMode { Title, Pause, Death };
+
+enum class MenuAction { New, Continue, Quit, Resume, Save, Load, SaveAndQuit };
+
+// Where the mouse is, in screen pixels; off the screen before it moved.
+struct Pointer {
+  int x = -1, y = -1;
+};
+
+struct MenuButton {
+  platform::Rect rect;
+  MenuAction action;
+};
+
+inline constexpr platform::Color TITLE_LABEL_COLOR{215, 215, 210, 255};
+inline constexpr platform::Color TITLE_DISABLED_COLOR{110, 110, 108, 255};
+inline constexpr platform::Color TITLE_HOVER_COLOR{255, 241, 212, 255};
+inline constexpr platform::Color PAUSE_LABEL_COLOR{240, 220, 184, 255};
+inline constexpr platform::Color PAUSE_DISABLED_COLOR{115, 115, 115, 255};
+inline constexpr platform::Color PAUSE_HOVER_OUTLINE{245, 194, 110, 255};
+inline constexpr const char* PAUSE_HINT = "Esc — продолжить";
+
+class SessionMenu {
+ public:
+  // Without `music` there is no volume slider.
+  SessionMenu(FontHandle font, FontHandle title_font, VolumeControl* music);
+
+  std::optional<MenuMode> mode = MenuMode::Title;
+  bool can_continue = false;  // a saved outing exists
+  std::string error;          // the status line
+  // The enabled buttons as last drawn: what a click can hit.
+  std::vector<MenuButton> action_rects;
+  platform::Rect volume_track, volume_area;
+  bool dragging_volume = false;
+
+  // Draws the menu of the current mode; `mouse` lights the button under it.
+  // The title is drawn at `alpha` (clamped to 0 … 255 and kept).
+  void draw(platform::Surface& screen, Pointer mouse, std::optional<int> alpha = std::nullopt);
+  void draw_title(platform::Surface& screen, Pointer mouse);
+  void draw_pause(platform::Surface& screen, Pointer mouse);
+  void draw_death(platform::Surface& screen);
+  void draw_volume(platform::Surface& screen, const platform::Rect& box);
+  // The slider's drag: true when the event was the slider's.
+  bool handle_volume_event(const platform::Event& event);
+  // The enabled button under a point, as last drawn.
+  std::optional<MenuAction> action_at(int x, int y) const;
+  int alpha() const { return alpha_; }
+
+ private:
+  void set_volume_from(int x);
+  void draw_title_slider(platform::Surface& screen);
+
+  FontHandle font_, title_font_;
+  VolumeControl* music_;
+  int alpha_ = 255;
+  platform::Surface layer_;  // the title composed for a fade
+  ArtScreen pause_art_, death_art_;
+};
+
+}  // namespace ui
