@@ -61,10 +61,12 @@ int loading_earth_offset(double elapsed_seconds) {
 LoadingScreen::LoadingScreen() : LoadingScreen(asset_paths::catalogue().LOADING_DIR) {}
 
 LoadingScreen::LoadingScreen(const std::filesystem::path& folder)
-    : folder_(folder), created_(platform::monotonic_seconds()) {
+    : folder_(folder),
+      // Scaled before the window opens, so its first frame is the picture, not black.
+      layers_(std::make_unique<LoadingLayers>(folder_, settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT)) {
   auto& display = platform::Display::open(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT, settings::FULLSCREEN);
   display.set_caption("Hollowmere");
-  layers_ = std::make_unique<LoadingLayers>(folder_, display.screen().width(), display.screen().height());
+  created_ = platform::monotonic_seconds();
 }
 
 const LoadingLayers& LoadingScreen::layers_for(const platform::Surface& screen) const {

@@ -52,8 +52,8 @@ class LoadingScreen {
 
  private:
   std::filesystem::path folder_;
-  double created_;  // monotonic seconds
   std::unique_ptr<LoadingLayers> layers_;
+  double created_ = 0.0;  // monotonic seconds
   const LoadingLayers& layers_for(const platform::Surface& screen) const;
   mutable std::unique_ptr<LoadingLayers> other_size_;
 };

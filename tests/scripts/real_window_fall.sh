@@ -26,8 +26,8 @@ wait_log "[LEVEL PROGRESS] Loaded successfully" 6
 sleep 0.5
 import -window root "$artifacts/fall_restarted.png"
 stop_game
-# The save at the start, one fall, one death, one load, in that order, and
-# nothing failed.
+# The saves of the new game and of the briefing's start, one fall, one
+# death, one load, in that order, and nothing failed.
 events=$(grep -E "^\[(FISSURE HIT|DEATH|LEVEL RESTART|LEVEL PROGRESS)\]" "$work/Hollowmere/game.log" | cut -d']' -f1 | tr '\n' ' ')
-[ "$events" = "[LEVEL PROGRESS [FISSURE HIT [DEATH [LEVEL PROGRESS " ] || { echo "unexpected sequence: $events"; cat "$work/Hollowmere/game.log"; exit 1; }
+[ "$events" = "[LEVEL PROGRESS [LEVEL PROGRESS [FISSURE HIT [DEATH [LEVEL PROGRESS " ] || { echo "unexpected sequence: $events"; cat "$work/Hollowmere/game.log"; exit 1; }
 echo "1 passed, 0 failed"

@@ -36,9 +36,10 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
 # start_game LEVEL [MORE OPTIONS...]: a shipped map's file name, or a path.
-# A free level opens on its briefing, which start_game passes through to play
-# (pass_briefing) unless keep_briefing is set or a dialogue node is asked for
-# (the node's conversation comes first, over the briefing).
+# The game opens on its title menu, which start_game leaves by "Новая игра"
+# (enter_play). A free level then shows its briefing, which start_game passes
+# through to play (pass_briefing) unless keep_briefing is set or a dialogue
+# node is asked for (the node's conversation comes first, over the briefing).
 start_game() {
   local level=$1
   shift
@@ -57,8 +58,29 @@ start_game() {
     echo "the game window did not appear"; cat "$work/Hollowmere/game.log" || true; exit 1
   fi
   sleep 1
+  enter_play
   case " $* " in *" --dialog-node "*) return ;; esac
   [ -n "${keep_briefing:-}" ] || pass_briefing
+}
+
+# The title menu's buttons on the 1280 x 720 screen: "Новая игра" centred at
+# (666, 403), "Продолжить" at (666, 468).
+title_new=403
+title_continue=468
+
+# Clicks a title button until the game leaves the title, then waits until
+# the bars have opened and play has started.
+enter_play() {
+  local button=${1:-$title_new}
+  # The first input after the window appears may only focus it.
+  xdotool key shift
+  for _ in $(seq 60); do
+    xdotool mousemove 666 "$button" click 1
+    sleep 0.3
+    log_has "[SESSION] leaving the title" && break
+  done
+  log_has "[SESSION] leaving the title" || { echo "the title was not left"; cat "$work/Hollowmere/game.log"; exit 1; }
+  wait_log "[SESSION] play" 10
 }
 
 # The briefing's buttons on the 1280 x 720 screen: the first centred at
