@@ -347,3 +347,18 @@ TEST_F(StartUp, SecondRunReplacesTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartUp, FramesWithADisplayPassTheLoadingPictureAndSkipTheTitle) {
+  // Without --headless the loading picture is drawn while the worker
+  // prepares (the dummy driver asked for by the environment stands in for a
+  // screen); the frames then run in play, not in the title menu.
+  const auto result = run({"--frames", "3", "--level", (campaign_path().parent_path() / "sandbox.level.json").string()});
+  EXPECT_EQ(result.process.exit_status, 0) << result.log;
+  EXPECT_THAT(result.log, HasSubstr("[SESSION] play\n"));
+  EXPECT_THAT(result.log, HasSubstr("[LEVEL V3] Limited-frame smoke run completed.\n"));
+  EXPECT_THAT(result.log, Not(HasSubstr("[ERROR]")));
+}
+
+}  // namespace
