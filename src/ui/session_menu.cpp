@@ -157,6 +157,13 @@ void SessionMenu::draw_death(platform::Surface& screen) {
   dragging_volume = false;
   action_rects.clear();
   death_art_.draw(screen);
+  // The picture alone tells neither why nor what now: the reason and the way back.
+  const int W = screen.width(), H = screen.height();
+  if (!error.empty())
+    fitted_text(screen, *title_font_, error, {round_px(0.16 * W), round_px(0.78 * H), round_px(0.72 * W), 44},
+                DEATH_REASON_COLOR);
+  fitted_text(screen, *font_, can_continue ? DEATH_HINT_LOAD : DEATH_HINT_RESTART,
+              {round_px(0.16 * W), round_px(0.85 * H), round_px(0.72 * W), 32});
 }
 
 void SessionMenu::draw_volume(platform::Surface& screen, const Rect& box) {
