@@ -6,6 +6,7 @@
 
 #include "campaign/briefing.hpp"
 #include "campaign/story_scenes.hpp"
+#include "core/display_settings.hpp"
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "dialogue/yarn_dialogue.hpp"
@@ -193,6 +194,7 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::G: state().scanner.toggle(); break;
     case Key::F5: save_progress(); break;
     case Key::F9: load_progress(); break;
+    case Key::F11: display_settings::toggle_fullscreen(); break;
     default: break;
   }
 }
