@@ -27,7 +27,12 @@ keep_briefing=1 start_game sandbox.level.json
 # The switch opens a new window, so the window is looked up each time.
 window() { xdotool search --onlyvisible --name "Hollowmere - " | tail -1; }
 wid=$(window)
-size() { xdotool getwindowgeometry "$(window)" | awk '/Geometry:/ {print $2}'; }
+size() { xdotool getwindowgeometry "$(window)" 2>/dev/null | awk '/Geometry:/ {print $2}'; }
+# wait_size WxH: the window manager maps the new window in its own time.
+wait_size() {
+  for _ in $(seq 100); do [ "$(size)" = "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
 # The briefing's buttons, relative to the window wherever it stands.
 click_briefing() {
   xdotool mousemove --window "$wid" 640 $((277 + 64 * $1)) click 1
@@ -38,16 +43,16 @@ pass_briefing
 
 xdotool key F11
 wait_log "[DISPLAY] Fullscreen: on" 10
+wait_size 1600x900 || { echo "F11 did not fill the screen: $(size)"; exit 1; }
 sleep 0.5
 import -window root "$artifacts/fullscreen_on.png"
-[ "$(size)" = "1600x900" ] || { echo "F11 did not fill the screen: $(size)"; exit 1; }
 grep -q '"fullscreen": true' "$settings" || { echo "full screen not remembered"; cat "$settings"; exit 1; }
 
 xdotool key F11
 wait_log "[DISPLAY] Fullscreen: off" 10
+wait_size 1280x720 || { echo "the second F11 did not give the window back: $(size)"; exit 1; }
 sleep 0.5
 import -window root "$artifacts/fullscreen_off.png"
-[ "$(size)" = "1280x720" ] || { echo "the second F11 did not give the window back: $(size)"; exit 1; }
 grep -q '"fullscreen": false' "$settings" || { echo "window mode not remembered"; cat "$settings"; exit 1; }
 [ -z "$(find "$work/game/saves" -name '*.tmp')" ] || { echo "a temporary settings file was left"; exit 1; }
 stop_game
