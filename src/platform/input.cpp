@@ -35,19 +35,10 @@ PadButton pad_button(Uint8 button) {
 }
 
 // The window's controller events in our terms; nothing for the others.
-// A device that cannot be opened (gone again already) is no controller.
+// Plugging in is found by Input::open_new_controllers instead.
 std::optional<PadEvent> pad_event(const SDL_Event& e) {
   PadEvent out;
   switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED: {
-      SDL_GameController* controller = SDL_GameControllerOpen(e.cdevice.which);
-      if (!controller) return std::nullopt;
-      out.kind = PadEvent::Kind::Added;
-      out.controller = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-      std::cout << "[GAMEPAD] Connected: " << (SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?")
-                << std::endl;
-      return out;
-    }
     case SDL_CONTROLLERDEVICEREMOVED:
       if (SDL_GameController* controller = SDL_GameControllerFromInstanceID(e.cdevice.which))
         SDL_GameControllerClose(controller);
@@ -140,7 +131,9 @@ std::vector<Event> Input::poll() {
       held_.clear();
       held_buttons_.clear();
     }
+    if (e.type == SDL_CONTROLLERDEVICEADDED) continue;
     if (auto pad = pad_event(e)) {
+      if (pad->kind == PadEvent::Kind::Removed) opened_.erase(pad->controller);
       for (Event& made : apply_pad(*pad)) events.push_back(std::move(made));
       continue;
     }
@@ -149,7 +142,43 @@ std::vector<Event> Input::poll() {
     track(out);
     events.push_back(std::move(out));
   }
+  open_new_controllers(events);
   return events;
+}
+
+void Input::open_new_controllers(std::vector<Event>& events) {
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+  // Whoever took the window's events before us (a loading screen) may have
+  // dropped the device events: what is connected is asked each time, so
+  // controllers plugged in before the game and those pulled out meanwhile
+  // are still found.
+  for (auto it = opened_.begin(); it != opened_.end();) {
+    SDL_GameController* controller = SDL_GameControllerFromInstanceID(*it);
+    if (controller && SDL_GameControllerGetAttached(controller)) {
+      ++it;
+      continue;
+    }
+    if (controller) SDL_GameControllerClose(controller);
+    PadEvent removed;
+    removed.kind = PadEvent::Kind::Removed;
+    removed.controller = *it;
+    it = opened_.erase(it);
+    for (Event& made : apply_pad(removed)) events.push_back(std::move(made));
+  }
+  for (int index = 0; index < SDL_NumJoysticks(); ++index) {
+    if (!SDL_IsGameController(index)) continue;
+    const int id = SDL_JoystickGetDeviceInstanceID(index);
+    if (id < 0 || opened_.count(id)) continue;
+    SDL_GameController* controller = SDL_GameControllerOpen(index);
+    if (!controller) continue;
+    opened_.insert(id);
+    const char* name = SDL_GameControllerName(controller);
+    std::cout << "[GAMEPAD] Connected: " << (name ? name : "?") << std::endl;
+    PadEvent added;
+    added.kind = PadEvent::Kind::Added;
+    added.controller = id;
+    for (Event& made : apply_pad(added)) events.push_back(std::move(made));
+  }
 }
 
 Key Input::pad_key(PadButton button) const {

@@ -119,12 +119,16 @@ class Input {
   void track(const Event& event);
   // The game's events a controller event makes, already tracked.
   std::vector<Event> apply_pad(const PadEvent& pad);
+  // Opens the game controllers connected and not yet open, and lets go of
+  // those gone; their Added and Removed events go to `events`.
+  void open_new_controllers(std::vector<Event>& events);
   void update_stick();
   // The key a button stands for now, with or without a shoulder held.
   Key pad_key(PadButton button) const;
   std::set<Key> held_;
   std::set<Key> pad_held_;  // keys held by controller buttons and triggers
-  std::set<int> controllers_;
+  std::set<int> controllers_;  // connected, as the events told
+  std::set<int> opened_;       // opened here through SDL
   std::set<PadButton> shoulders_;  // shoulder buttons held
   std::vector<std::pair<PadButton, Key>> pad_pressed_;  // each held button and the key it pressed
   double raw_x_ = 0.0, raw_y_ = 0.0, stick_x_ = 0.0, stick_y_ = 0.0;

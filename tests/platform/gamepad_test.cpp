@@ -253,4 +253,26 @@ TEST_F(GamepadWindow, VirtualControllerPluggedInPlaysAndPulledOutIsReported) {
   EXPECT_FALSE(input_.stick_tilted());
 }
 
+TEST_F(GamepadWindow, ControllersAreFoundWhenSomeoneElseDroppedTheirDeviceEvents) {
+  drain();
+  // Plugged in while a loading screen swallowed the window's events.
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  EXPECT_EQ(describe_events(drain()), "added");
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(joystick, nullptr);
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_X, 1);
+  EXPECT_EQ(describe_events(drain()), down(Key::Tab));
+
+  // Pulled out the same way.
+  SDL_JoystickDetachVirtual(index);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  EXPECT_EQ(describe_events(drain()), up(Key::Tab) + ", removed");
+  EXPECT_EQ(input_.controllers(), 0);
+}
+
 }  // namespace gamepad_test
