@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "core/asset_paths.hpp"
+#include "core/display_settings.hpp"
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "levels/level_format.hpp"
@@ -154,7 +156,11 @@ void main(const std::vector<std::string>& args) {
   std::cout << "[LEVEL V3] Renderer: " << settings::LEVEL_RENDERER << std::endl;
 
   CleanUp clean_up;
-  if (options.headless) settings::FULLSCREEN = false;
+  // F11's remembered choice overrides the configured default; a head-less
+  // run never reads it.
+  std::optional<bool> remembered_fullscreen;
+  if (!options.headless) remembered_fullscreen = display_settings::load(display_settings::file_path());
+  settings::FULLSCREEN = display_settings::starting_fullscreen(options.headless, remembered_fullscreen, settings::FULLSCREEN);
 
   // The loading picture, for interactive play and --frames with a real
   // display, while the worker prepares.

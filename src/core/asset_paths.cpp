@@ -69,8 +69,23 @@ std::unique_ptr<Catalogue>& current() {
 
 const Catalogue& catalogue() {
   auto& c = current();
-  if (!c) c = std::make_unique<Catalogue>(platform::executable_dir());
+  if (!c) c = std::make_unique<Catalogue>(data_root_for(platform::executable_dir()));
   return *c;
+}
+
+fs::path data_root_for(const fs::path& program_dir) {
+  std::error_code ec;
+  // The maps folder is what every run needs (the campaign level lives there).
+  if (fs::is_directory(program_dir / "maps", ec)) return program_dir;
+  const fs::path installed = (program_dir / ".." / "share" / "hollowmere").lexically_normal();
+  if (fs::is_directory(installed / "maps", ec)) return installed;
+  return program_dir;
+}
+
+fs::path settings_dir() {
+  const fs::path data_saves = catalogue().SAVES_DIR;
+  if (platform::can_write_into(data_saves)) return data_saves;
+  return platform::user_data_dir() / "saves";
 }
 
 void set_project_root(const fs::path& root) { current() = std::make_unique<Catalogue>(root); }

@@ -52,9 +52,23 @@ struct Catalogue {
   explicit Catalogue(const fs::path& root);
 };
 
-// The catalogue for the running program. The root is the executable's own
-// folder unless a test has pointed it elsewhere.
+// The catalogue for the running program. The root is found from the
+// executable's folder (data_root_for) unless a test has pointed it elsewhere.
 const Catalogue& catalogue();
 void set_project_root(const fs::path& root);
+
+// The data root of a program living in `program_dir`: the folder itself
+// when it holds the data (the build tree, a portable copy), else
+// ../share/hollowmere beside it (an installed program in <prefix>/bin),
+// else the folder itself, where a missing file is then reported.
+fs::path data_root_for(const fs::path& program_dir);
+
+// The folder of the settings files (music volume, display mode): the data
+// root's saves folder while it can be written, otherwise saves/ in the
+// per-user folder (an installation below /usr, a read-only copy). Decided
+// by really trying to write, at each call.
+// Tests make the data root unwritable by pointing the catalogue at a root
+// whose saves path cannot be a folder.
+fs::path settings_dir();
 
 }  // namespace asset_paths

@@ -6,6 +6,7 @@
 
 #include "campaign/briefing.hpp"
 #include "campaign/story_scenes.hpp"
+#include "core/display_settings.hpp"
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "dialogue/yarn_dialogue.hpp"
@@ -200,6 +201,7 @@ void LevelGame::handle_play_key(const Event& event) {
     case Key::G: state().scanner.toggle(); break;
     case Key::F5: save_progress(); break;
     case Key::F9: load_progress(); break;
+    case Key::F11: display_settings::toggle_fullscreen(); break;
     default: break;
   }
 }
@@ -508,18 +510,26 @@ ObjectRef LevelGame::find_auto_dialogue() {
 
 Vec2 LevelGame::movement_direction() const {
   auto held = [&](Key a, Key b) { return (input_.held(a) || input_.held(b)) ? 1.0 : 0.0; };
-  return {held(Key::D, Key::Right) - held(Key::A, Key::Left), held(Key::S, Key::Down) - held(Key::W, Key::Up)};
+  const Vec2 keys{held(Key::D, Key::Right) - held(Key::A, Key::Left), held(Key::S, Key::Down) - held(Key::W, Key::Up)};
+  if (keys.x != 0.0 || keys.y != 0.0) return keys;
+  // The controller's stick when no key walks.
+  return {input_.stick_x(), input_.stick_y()};
 }
 
 double LevelGame::speed_factor() const {
-  return (input_.held(Key::LeftShift) || input_.held(Key::RightShift)) ? settings::PLAYER_SPEED_BOOST : 1.0;
+  const double boost =
+      (input_.held(Key::LeftShift) || input_.held(Key::RightShift)) ? settings::PLAYER_SPEED_BOOST : 1.0;
+  // Keys walk at full speed; the stick's tilt scales it up to that.
+  const Vec2 direction = movement_direction();
+  const double tilt = std::hypot(direction.x, direction.y);
+  return boost * (input_.stick_tilted() && tilt < 1.0 ? tilt : 1.0);
 }
 
 bool LevelGame::any_movement_key_held() const {
   for (Key k : {Key::W, Key::A, Key::S, Key::D, Key::Up, Key::Down, Key::Left, Key::Right, Key::LeftShift,
                 Key::RightShift})
     if (input_.held(k)) return true;
-  return false;
+  return input_.stick_tilted();
 }
 
 bool LevelGame::held_by_overlays(PlayHold hold) const {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/asset_paths.hpp"
+#include "core/display_settings.hpp"
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
@@ -19,7 +20,7 @@ using ui::MenuAction;
 using ui::MenuMode;
 
 LevelSession::LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> loading_screen)
-    : music(asset_paths::catalogue().MUSIC_DIR, asset_paths::catalogue().SAVES_DIR / "music_settings.json"),
+    : music(asset_paths::catalogue().MUSIC_DIR, asset_paths::settings_dir() / "music_settings.json"),
       menu(ui::make_font(settings::UI_FONT_SIZE), ui::make_font(settings::UI_TITLE_SIZE), &music),
       loading(std::move(loading_screen)) {
   transition = {TransitionPhase::In, game.clock(), std::nullopt};
@@ -103,6 +104,11 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
     return true;
   }
   if (in_mode(MenuMode::Death)) return handle_death_event(game, event);
+  // F11 works in every menu as in play.
+  if (event.is_key_down(Key::F11) && paused()) {
+    display_settings::toggle_fullscreen();
+    return true;
+  }
   if (paused()) {
     if (game.message_shown()) {
       game.state().message_panel->handle_event(event);
@@ -114,12 +120,21 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
     }
     return true;
   }
-  if (event.is_key_down(Key::Escape) && !game.message_shown() && !game.tablet_open()) {
+  // Play stops by itself when the player is gone: the window lost the
+  // focus (another window, minimised) or the controller was pulled out;
+  // Start pauses like Esc. The controller's B is Esc too, but only "back".
+  if (asks_for_pause(event) || (event.is_key_down(Key::Escape) && !event.from_pad && !game.message_shown() &&
+                                !game.tablet_open())) {
     game.state().magnetic_panel->manual_view.cancel();
     open(game);
     return true;
   }
   return false;
+}
+
+bool asks_for_pause(const Event& event) {
+  using Type = Event::Type;
+  return event.type == Type::FocusLost || event.type == Type::ControllerRemoved || event.type == Type::PauseRequest;
 }
 
 bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
@@ -178,6 +193,10 @@ void LevelSession::run_title_action(LevelGame& game, MenuAction action) {
 }
 
 void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
+  if (event.type == Event::Type::PauseRequest) {
+    close(game);
+    return;
+  }
   if (event.type == Event::Type::KeyDown) {
     if (event.key == Key::Escape)
       close(game);

@@ -38,6 +38,10 @@ struct Transition {
   std::optional<ui::MenuAction> action;
 };
 
+// The window lost the focus, the controller went away or its Start button:
+// play pauses.
+bool asks_for_pause(const platform::Event& event);
+
 class LevelSession {
  public:
   // Starts in the title menu with the menu music; `loading` is drawn behind it.

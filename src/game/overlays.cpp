@@ -32,7 +32,8 @@ class DialogueOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
     if (!game.dialogue_shown() || game.message_shown() || game.session().paused()) return false;
-    if (event.type == Event::Type::Quit || event.is_key_down(platform::Key::Escape)) return false;
+    if (event.type == Event::Type::Quit || event.is_key_down(platform::Key::Escape) || asks_for_pause(event))
+      return false;
     try {
       game.state().dialog_panel->handle_event(event);
     } catch (const std::exception& e) {

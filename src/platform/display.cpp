@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,30 +49,52 @@ Display& Display::open(int width, int height, bool fullscreen) {
     throw std::runtime_error("No display to open the window on (the video system fell back to \"" + driver + "\")");
   }
 
+  // Game controllers are optional: without them the keyboard still plays.
+  // Those already plugged in announce themselves as added, like later ones.
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    std::cout << "[GAMEPAD] Unavailable: " << SDL_GetError() << std::endl;
+
   std::unique_ptr<Display> display(new Display());
   display->impl_ = new Impl();
+  display->width_ = width;
+  display->height_ = height;
+  display->open_window(fullscreen);
+  current = std::move(display);
+  return *current;
+}
+
+void Display::open_window(bool fullscreen) {
   SDL_Window* window = nullptr;
+  fullscreen_ = false;
   if (fullscreen) {
-    window = SDL_CreateWindow("Hollowmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    window = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_,
                               SDL_WINDOW_FULLSCREEN_DESKTOP);
-    display->fullscreen_ = window != nullptr;
+    fullscreen_ = window != nullptr;
   }
   if (!window)
-    window = SDL_CreateWindow("Hollowmere", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    window = SDL_CreateWindow(caption_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_, 0);
   if (!window) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
-  display->impl_->window = window;
+  impl_->window = window;
   int window_w = 0, window_h = 0;
   SDL_GetWindowSize(window, &window_w, &window_h);
   // A window of the screen's own size shows its surface as it stands: the
   // frame is drawn straight into it and handed to the display with no copy
   // at all. Any other size needs the renderer to scale.
-  display->width_ = width;
-  display->height_ = height;
-  if (window_w != width || window_h != height || !display->window_surface_fits()) display->use_renderer();
-  display->lock_screen();
-  display->screen_.fill({0, 0, 0, 255});
-  current = std::move(display);
-  return *current;
+  if (window_w != width_ || window_h != height_ || !window_surface_fits()) use_renderer();
+  lock_screen();
+  screen_.fill({0, 0, 0, 255});
+}
+
+void Display::close_window() {
+  // The screen is a view of the texture's or the window's pixels: it goes first.
+  screen_ = Surface();
+  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  impl_->texture = nullptr;
+  impl_->renderer = nullptr;
+  impl_->window = nullptr;
+  impl_->clear = false;
 }
 
 bool Display::is_open() { return instance() != nullptr; }
@@ -86,15 +109,29 @@ void Display::shutdown() {
 
 Display::~Display() {
   if (!impl_) return;
-  // The screen is a view of the texture's or the window's pixels: it goes first.
-  screen_ = Surface();
-  if (impl_->texture) SDL_DestroyTexture(impl_->texture);
-  if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
-  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  close_window();
   delete impl_;
 }
 
-void Display::set_caption(const std::string& caption) { SDL_SetWindowTitle(impl_->window, caption.c_str()); }
+bool Display::set_fullscreen(bool fullscreen) {
+  if (fullscreen == fullscreen_) return fullscreen_;
+  // A new window in the other mode: switching the old one in place would
+  // need a second renderer where the window's own surface may already hold
+  // one, and the window's surface, renderer and screen all follow its size.
+  close_window();
+  open_window(fullscreen);
+  if (fullscreen_ != fullscreen) std::cout << "[DISPLAY] Full screen refused: " << SDL_GetError() << std::endl;
+  return fullscreen_;
+}
+
+void Display::window_size(int& width, int& height) const { SDL_GetWindowSize(impl_->window, &width, &height); }
+
+unsigned Display::window_id() const { return SDL_GetWindowID(impl_->window); }
+
+void Display::set_caption(const std::string& caption) {
+  caption_ = caption;
+  SDL_SetWindowTitle(impl_->window, caption.c_str());
+}
 
 void Display::use_renderer() {
   // A software renderer: there is no GPU on the machines we target, and the

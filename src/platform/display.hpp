@@ -26,6 +26,16 @@ class Display {
   void set_caption(const std::string& caption);
   void present();
   bool fullscreen() const { return fullscreen_; }
+  // Switches between full screen (the desktop's size, the screen scaled to
+  // it) and a window of the screen's own size, at any time, by opening a
+  // new window in the other mode; the logical screen and the caption stay.
+  // Returns the state reached: a full screen the system refuses leaves a
+  // window.
+  bool set_fullscreen(bool fullscreen);
+  // The window's size in real pixels (the desktop's in full screen).
+  void window_size(int& width, int& height) const;
+  // The window's id in the window system's events.
+  unsigned window_id() const;
 
   ~Display();
   Display(const Display&) = delete;
@@ -33,6 +43,10 @@ class Display {
 
  private:
   Display() = default;
+  // Creates the window in the mode asked (a plain window when full screen
+  // fails) and the screen drawn into it; close_window undoes it.
+  void open_window(bool fullscreen);
+  void close_window();
   // Whether the window's surface can be the screen itself.
   bool window_surface_fits() const;
   // Draws into a streaming texture that a renderer scales to the window.
@@ -45,6 +59,7 @@ class Display {
   Surface screen_;
   int width_ = 0, height_ = 0;
   bool fullscreen_ = false;
+  std::string caption_ = "Hollowmere";
 };
 
 // Frame clock: waits for the next tick at a capped rate and reports the

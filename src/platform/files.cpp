@@ -26,6 +26,25 @@ fs::path user_data_dir() {
   return base / ".local" / "share" / "Hollowmere";
 }
 
+bool can_write_into(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) return false;
+  std::random_device seed;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const fs::path probe = dir / (".write_probe_" + std::to_string(seed()) + ".tmp");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+  }
+  return false;
+}
+
 namespace {
 
 const char* kind_of(mode_t mode) {

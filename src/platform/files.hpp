@@ -37,6 +37,11 @@ fs::path executable_dir();
 // "Hollowmere". Not created here.
 fs::path user_data_dir();
 
+// Whether files can be created in `dir` (made first when missing). Found out
+// by really creating and removing a file there: permission bits say nothing
+// to root, and a read-only mount or a full disk shows only this way.
+bool can_write_into(const fs::path& dir);
+
 // Cap for a file read when the caller names none; every document the game
 // reads is far smaller, so anything bigger is a wrong file.
 inline constexpr std::uintmax_t DEFAULT_MAX_FILE_BYTES = 64u << 20;

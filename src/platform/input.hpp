@@ -23,11 +23,20 @@ enum class Key : int {
 };
 
 struct Event {
-  // Quit is the window's close request; Terminate the system asking the
-  // program to end (a signal).
-  enum class Type { Quit, Terminate, KeyDown, KeyUp, MouseDown, MouseUp, MouseMotion, MouseWheel, TextInput, Other };
+  // Quit: the window's close request. Terminate: the system asking the
+  // program to end (a signal). FocusLost: the window lost the keyboard focus
+  // (another window, or minimised). ControllerAdded / ControllerRemoved: a
+  // game controller was plugged in or went away. PauseRequest: the
+  // controller's Start button.
+  enum class Type {
+    Quit, Terminate, KeyDown, KeyUp, MouseDown, MouseUp, MouseMotion, MouseWheel, TextInput,
+    FocusLost, ControllerAdded, ControllerRemoved, PauseRequest, Other
+  };
   Type type = Type::Other;
   Key key = Key::Unknown;
+  // A key event made from a controller button (see Input's mapping). Its
+  // Escape is the B button: it closes what is open but is no pause key.
+  bool from_pad = false;
   int button = 0;      // 1 left, 2 middle, 3 right
   int x = 0, y = 0;    // mouse position in logical screen pixels
   int wheel_y = 0;     // positive away from the player
@@ -36,12 +45,48 @@ struct Event {
   bool is_key_down(Key k) const { return type == Type::KeyDown && key == k; }
 };
 
+// A game controller's input in our own terms, as the window reports it
+// (SDL's game controller layout: A the bottom face button, B the right, X
+// the left, Y the top). Tests feed these to Input::controller_event.
+enum class PadButton {
+  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight, Other
+};
+enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+struct PadEvent {
+  enum class Kind { Added, Removed, ButtonDown, ButtonUp, Axis };
+  Kind kind = Kind::ButtonDown;
+  int controller = 0;  // the controller's id while it is connected
+  PadButton button = PadButton::Other;
+  PadAxis axis = PadAxis::LeftX;
+  double value = 0.0;  // axis position: sticks -1 … 1 (y down), triggers 0 … 1
+};
+
+// Stick positions closer to the centre than this are rest: worn sticks
+// never quite return to zero.
+inline constexpr double PAD_STICK_DEAD_ZONE = 0.2;
+// A trigger pulled past this runs; released below the second it walks
+// again (apart, so a trigger held near one value does not flicker).
+inline constexpr double PAD_TRIGGER_PRESS = 0.5;
+inline constexpr double PAD_TRIGGER_RELEASE = 0.3;
+
 // Collects window events and keeps track of the keys held down. Key repeats
 // are dropped: holding a key is one press.
+//
+// Game controllers play through the keyboard's commands: their buttons
+// become key events marked from_pad, held like keys.
+//   d-pad: arrow keys (walk); A: E (act); B: Escape (closes panels and
+//   messages); X: Tab (tablet); Y: J (journal); a trigger: Shift (run);
+//   Start: PauseRequest.
+//   A shoulder button held turns the face buttons and the d-pad into the
+//   instrument keys: A N (record), B B (compare), X V (next sample),
+//   Y M (panel), up G (scanner), down R (fix), left F6 (danger overlay).
+// The left stick walks in its direction, its tilt scaling the walking speed
+// (stick_x / stick_y).
 class Input {
  public:
   std::vector<Event> poll();
-  bool held(Key key) const { return held_.count(key) != 0; }
+  bool held(Key key) const { return held_.count(key) != 0 || pad_held_.count(key) != 0; }
   // A mouse button (1 left, 2 middle, 3 right) held down now.
   bool held_button(int button) const { return held_buttons_.count(button) != 0; }
   // Held now, or pressed since the last clear_taps(): a tap shorter than a
@@ -57,11 +102,40 @@ class Input {
   void release_all() {
     held_.clear();
     held_buttons_.clear();
+    pad_held_.clear();
   }
+
+  // The left stick past its dead zone: a direction whose length (0 … 1)
+  // is the tilt, y growing downward; (0, 0) at rest or without a controller.
+  double stick_x() const { return stick_x_; }
+  double stick_y() const { return stick_y_; }
+  bool stick_tilted() const { return stick_x_ != 0.0 || stick_y_ != 0.0; }
+  // How many controllers are connected.
+  int controllers() const { return static_cast<int>(controllers_.size()); }
+
+  // Applies one controller event as the window would and returns the game's
+  // events it makes (also handed out by the next poll()).
+  std::vector<Event> controller_event(const PadEvent& pad);
 
  private:
   void track(const Event& event);
+  // The game's events a controller event makes, already tracked.
+  std::vector<Event> apply_pad(const PadEvent& pad);
+  // Opens the game controllers connected and not yet open, and lets go of
+  // those gone; their Added and Removed events go to `events`.
+  void open_new_controllers(std::vector<Event>& events);
+  void update_stick();
+  // The key a button stands for now, with or without a shoulder held.
+  Key pad_key(PadButton button) const;
   std::set<Key> held_;
+  std::set<Key> pad_held_;  // keys held by controller buttons and triggers
+  std::set<int> controllers_;  // connected, as the events told
+  std::set<int> opened_;       // opened here through SDL
+  std::set<PadButton> shoulders_;  // shoulder buttons held
+  std::vector<std::pair<PadButton, Key>> pad_pressed_;  // each held button and the key it pressed
+  double raw_x_ = 0.0, raw_y_ = 0.0, stick_x_ = 0.0, stick_y_ = 0.0;
+  double trigger_left_ = 0.0, trigger_right_ = 0.0;
+  bool running_ = false;  // the triggers hold Shift
   std::set<int> held_buttons_;
   int mouse_x_ = -1, mouse_y_ = -1;  // off the screen until the mouse moves
   std::set<Key> tapped_;  // went down since the last clear_taps()

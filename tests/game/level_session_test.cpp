@@ -214,6 +214,40 @@ TEST_F(SessionTest, PauseKeysEscResumesF5SavesAndOtherKeysWait) {
   EXPECT_FALSE(session().paused()) << "clicks in play are not the menu's";
 }
 
+TEST_F(SessionTest, PlayPausesWhenThePlayerIsGoneOrPressesStartButNotOnTheControllersBack) {
+  struct Case {
+    const char* name;
+    Event event;
+    bool pauses;
+  };
+  auto typed = [](Event::Type type) {
+    Event e;
+    e.type = type;
+    return e;
+  };
+  Event pad_back = fixtures::key_down(Key::Escape);
+  pad_back.from_pad = true;
+  const Case cases[] = {
+      {"focus lost", typed(Event::Type::FocusLost), true},
+      {"controller removed", typed(Event::Type::ControllerRemoved), true},
+      {"Start", typed(Event::Type::PauseRequest), true},
+      {"controller's B", pad_back, false},
+      {"controller added", typed(Event::Type::ControllerAdded), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session().start_without_menu(*game);
+    game->state().dialog_panel->open_yarn("Intro", {}, game->default_dialogue_program());
+    ASSERT_TRUE(game->dialogue_shown());
+    send(c.event);
+    EXPECT_EQ(session().in_mode(MenuMode::Pause), c.pauses) << "over an open conversation too";
+  }
+  send(typed(Event::Type::PauseRequest));
+  ASSERT_TRUE(session().paused());
+  send(typed(Event::Type::PauseRequest));
+  EXPECT_FALSE(session().paused()) << "Start again goes back to play";
+}
+
 TEST_F(SessionTest, APausedFallFadesOnFromWhereItStopped) {
   session().start_without_menu(*game);
   game->frame().fall_started = now;

@@ -2,7 +2,7 @@
 # the game started on a level in it. Source it from a check called with
 # GAME_EXECUTABLE ARTIFACT_DIR, then call start_game LEVEL [OPTIONS...].
 # Leaves $game, $artifacts, $game_pid, $work (LOCALAPPDATA) and $DISPLAY set;
-# cleans up on exit.
+# cleans up on exit. XVFB_SCREEN (WxHxDEPTH) sets another screen than 1280x720.
 set -euo pipefail
 game=$1
 artifacts=$2
@@ -27,7 +27,7 @@ trap cleanup EXIT
 # server must not reset when xdotool disconnects as its last client, or a
 # game connecting just then is refused.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 "${XVFB_SCREEN:-1280x720x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 30 -u "$display_fd" display_number || { echo "Xvfb did not start"; exit 1; }
 exec {display_fd}<&-
@@ -75,7 +75,8 @@ enter_play() {
   # The first input after the window appears may only focus it.
   xdotool key shift
   for _ in $(seq 60); do
-    xdotool mousemove 666 "$button" click 1
+    # Relative to the window: it fills the screen but where a window manager places it.
+    xdotool mousemove --window "$(xdotool search --name "Hollowmere - " | tail -1)" 666 "$button" click 1
     sleep 0.3
     log_has "[SESSION] leaving the title" && break
   done

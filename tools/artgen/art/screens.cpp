@@ -661,6 +661,23 @@ Canvas ending_departure() {
   return s.resolve();
 }
 
+// The program's icon for desktop menus: the loading picture's Moon and
+// Earth in a rounded tile, legible at 48 pixels and still sharp at 256.
+Canvas app_icon() {
+  constexpr int S = 256;
+  Canvas c(S, S, rgb(0.02f, 0.025f, 0.05f));
+  starry_sky(c, S, 70, 911);
+  globe(c, {190, 62}, 30, normalize(Vec3{-0.75f, -0.35f, 0.45f}), earth_surface, 1.0f);
+  globe(c, {40, 330}, 230, normalize(Vec3{-0.5f, -0.82f, 0.05f}), moon_surface);
+  // The tile's rounded corners: coverage of the rounded square as alpha.
+  Sketch mask(S, S, 4);
+  mask.fill(rect(4, 4, S - 4, S - 4, 44), rgb(1, 1, 1));
+  const Canvas cover = mask.resolve();
+  for (int y = 0; y < S; ++y)
+    for (int x = 0; x < S; ++x) c.at(x, y).a *= cover.at(x, y).a;
+  return c;
+}
+
 }  // namespace
 
 Artworks paint_loading() {
@@ -670,6 +687,7 @@ Artworks paint_loading() {
   out.push_back({"loading/moon.png", moon_layer()});
   out.push_back({"loading/top_bar.png", closing_bar(true)});
   out.push_back({"loading/bottom_bar.png", closing_bar(false)});
+  out.push_back({"icons/hollowmere.png", app_icon(), false, true});
   return out;
 }
 
