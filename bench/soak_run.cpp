@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <streambuf>
 #include <string>
@@ -86,6 +87,9 @@ class Soak {
       for (long long i = 0; i < frames; ++i) {
         step(i);
         if (i + 1 == std::max<long long>(1, frames / 10)) result.rss_start_mb = resident_mb();
+        if (frames >= 10 && (i + 1) % (frames / 10) == 0)
+          std::fprintf(stderr, "soak at frame %lld: rss_mb=%.1f errors=%d saves=%d loads=%d falls=%d\n", i + 1,
+                       resident_mb(), errors_, saves_, loads_, falls_);
       }
     }
     result.rss_end_mb = resident_mb();
@@ -175,6 +179,8 @@ class Soak {
   // the game's clock and the death screen waits for the restart.
   void walk_into_fissure() {
     if (game_.dialogue_shown() || game_.death_shown() || game_.frame().fall_started) return;
+    game_.state().message_panel->close();
+    if (game_.tablet_open()) tap(Key::Tab);
     for (const auto& fissure : game_.world().fissure_records) {
       for (Key k : held_) key(Event::Type::KeyUp, k);
       held_ = {Key::S};
@@ -203,6 +209,21 @@ class Soak {
     }
   }
 
+  // A player who wants to save first ends a recording and answers a
+  // look-alike sample, a frame apart, as the game asks; then F5 or F9.
+  void ready_for_progress_key() {
+    const auto& magnetometer = game_.state().magnetometer;
+    if (--progress_wait_ > 0) {
+      if (magnetometer.recording()) tap(Key::N);
+      else if (magnetometer.duplicate_pending()) tap(Key::V);
+      return;
+    }
+    if (game_.tablet_open()) tap(Key::Tab);
+    game_.state().message_panel->close();
+    tap(*progress_key_);
+    progress_key_.reset();
+  }
+
   void count_events() {
     const bool talking = game_.dialogue_shown(), falling = game_.frame().fall_started.has_value();
     dialogues_ += talking && !was_talking_;
@@ -218,12 +239,19 @@ class Soak {
                                                Key::Minus, Key::Equals, Key::KeypadPlus, Key::KeypadMinus};
     if (--walk_left_ <= 0) change_walk();
     if (chance(0.05)) tap(pick(PLAY_KEYS));
-    if (chance(0.002)) tap(Key::F5);
-    if (chance(0.001)) tap(Key::F9);
+    if (!progress_key_ && chance(0.003)) {
+      progress_key_ = chance(0.6) ? Key::F5 : Key::F9;
+      progress_wait_ = 3;
+    }
+    if (progress_key_) ready_for_progress_key();
     if (chance(0.0015)) seek_dialogue();
-    if (chance(0.0003)) walk_into_fissure();
-    // An open message panel holds play; the player reads it and closes it.
+    if (chance(0.0004)) walk_into_fissure();
+    // An open panel holds play; the player reads it and closes it.
     if (game_.message_shown() && chance(0.02)) game_.state().message_panel->close();
+    if (game_.tablet_open() && chance(0.02)) tap(Key::Tab);
+    // A conversation is read through and answered.
+    static const std::vector<Key> TALK_KEYS = {Key::E, Key::Space, Key::Return, Key::Num1, Key::Num2, Key::Num3};
+    if (game_.dialogue_shown() && chance(0.03)) tap(pick(TALK_KEYS));
     if (frame % 3600 == 0) game_.state().vitals.oxygen = 100.0;
 
     now_ += 1.0 / 60.0;
@@ -253,6 +281,8 @@ class Soak {
   int dead_frames_ = 0;
   int saves_ = 0, loads_ = 0, dialogues_ = 0, falls_ = 0, restarts_ = 0;
   bool was_talking_ = false, was_falling_ = false;
+  std::optional<Key> progress_key_;
+  int progress_wait_ = 0;
 };
 
 }  // namespace

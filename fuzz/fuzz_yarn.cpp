@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "campaign/story_scenes.hpp"
 #include "dialogue/yarn_dialogue.hpp"
@@ -14,7 +15,8 @@
 namespace {
 
 void play_every_node(const std::shared_ptr<const dialogue::YarnProgram>& program) {
-  for (const auto& [title, start] : program->nodes) {
+  for (const auto& node : program->nodes) {
+    const std::string& title = node.first;  // clang 14 cannot capture a structured binding
     fuzz::expect_refusal_or_success([&] {
       dialogue::YarnDialogue talk(title, program);
       for (int shown = 0; shown < 200; ++shown) {

@@ -32,12 +32,16 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
         -DHOLLOWMERE_FUZZ=ON -DHOLLOWMERE_TESTS=OFF -DHOLLOWMERE_BENCH=OFF "${launcher[@]}" >/dev/null
 fi
-# The progress target plays the shipped campaign level: it needs the data root.
-cmake --build "$dir" -j "${FUZZ_JOBS:-$(nproc)}" --target fuzz_all hollowmere_data >"$dir/fuzz-build.log" 2>&1 ||
+# The progress target plays the shipped campaign level: it needs a data root,
+# the fuzz tree's own unless HOLLOWMERE_DATA_ROOT names a built one.
+targets=(fuzz_all)
+[ -n "${HOLLOWMERE_DATA_ROOT:-}" ] || targets+=(hollowmere_data)
+cmake --build "$dir" -j "${FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}" >"$dir/fuzz-build.log" 2>&1 ||
   { tail -n 40 "$dir/fuzz-build.log" >&2; exit 1; }
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 while read -r name; do
