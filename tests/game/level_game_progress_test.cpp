@@ -282,3 +282,23 @@ TEST_F(ProgressGameTest, ASaveTheDiskRefusesLeavesTheOldSlotByteForByte) {
   EXPECT_FALSE(game->message_shown()) << message_text();
   EXPECT_NE(test_support::read_text(slot()), before);
 }
+
+// Found by fuzzing: a document without a section its checks let be absent
+// passed them, then the restore looked the section up and failed with the
+// JSON library's own words. Without the manual map the load goes through
+// with an empty map; whatever the others do, the player reads the game's text.
+TEST_F(ProgressGameTest, ALoadWithoutAnOptionalSectionNeverShowsALibraryError) {
+  for (const char* key : {"manual_map", "player_beacons", "journal", "route_history"}) {
+    SCOPED_TRACE(key);
+    make();
+    press(Key::F5);
+    ASSERT_FALSE(game->message_shown()) << message_text();
+    auto document = game->progress_store.load(game->level().id.str());
+    document.erase(key);
+    test_support::write_text(slot(), platform::write_json(document, 2));
+    press(Key::F9);
+    const std::string why = game->message_shown() ? game->state().message_panel->text() : "";
+    EXPECT_EQ(why.find("json.exception"), std::string::npos) << why;
+    if (std::string(key) == "manual_map") EXPECT_FALSE(game->message_shown()) << why;
+  }
+}
