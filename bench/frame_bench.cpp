@@ -4,9 +4,14 @@
 // one full-screen opaque blit measured in the same run.
 //
 //   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel] [--with-dialogue]
+//   build/game/frame_bench --soak N [--seed S] [--level FILE]
 //
 // With --with-dialogue a conversation with a long line and two portraits
 // stays open over the scene and is typed out again every few seconds.
+//
+// --soak N plays N frames of seeded random play instead (see soak_run.hpp)
+// and prints "soak frames=N rss_start_mb=… rss_end_mb=… errors=…"; the exit
+// status is 1 when anything failed.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,6 +32,7 @@
 #include "game/level_game.hpp"
 #include "game/progress_runtime.hpp"
 #include "platform/surface.hpp"
+#include "soak_run.hpp"
 
 namespace {
 
@@ -106,6 +112,10 @@ int main(int argc, char** argv) {
   app.add_flag("--without-panel", without_panel, "Hide the magnetic panel, shown at start in play");
   bool with_dialogue = false;
   app.add_flag("--with-dialogue", with_dialogue, "Keep a dialogue with a long line and two portraits open");
+  long long soak_frames = 0;
+  unsigned seed = 1;
+  app.add_option("--soak", soak_frames, "Frames of random play to soak the game with")->check(CLI::PositiveNumber);
+  app.add_option("--seed", seed, "Seed of the soak's random play");
   CLI11_PARSE(app, argc, argv);
 
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -125,6 +135,14 @@ int main(int argc, char** argv) {
     const auto restart_start = clock_type::now();
     game.replace_components(game.build_components());
     const double restart_s = ms_since(restart_start) / 1000.0;
+    if (soak_frames > 0) {
+      const bench::SoakResult soak = bench::run_soak(game, soak_frames, seed);
+      std::printf("soak frames=%lld rss_start_mb=%.1f rss_end_mb=%.1f errors=%d\n", soak.frames, soak.rss_start_mb,
+                  soak.rss_end_mb, soak.errors);
+      std::printf("soak went through: saves=%d loads=%d dialogues=%d falls=%d restarts=%d\n", soak.saves, soak.loads,
+                  soak.dialogues, soak.falls, soak.restarts);
+      return soak.errors == 0 ? 0 : 1;
+    }
     if (without_panel) game.state().magnetic_panel->visible = false;
     // On the campaign the day's outing is under way, so the route measures
     // play rather than the morning's panel.

@@ -49,6 +49,13 @@ const Json* section(const Json& document, const char* key) {
   return document.contains(key) ? &document.at(key) : nullptr;
 }
 
+// A section the document's checks let be absent, as null: its owner reads
+// null as "nothing saved".
+const Json& optional_section(const Json& document, const char* key) {
+  static const Json absent;
+  return document.contains(key) ? document.at(key) : absent;
+}
+
 // Runs a check whose refusal the player must read as the progress' own.
 template <typename F>
 auto as_progress(F&& f) {
@@ -143,9 +150,9 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
     b.navigation = record.navigation();
     b.sensor.set_distance_travelled(record.sensor_distance);
     b.route_history = navigation::RouteHistory::from_data(
-        document.at("route_history"), b.navigation.estimated_position(), settings::NAV_ROUTE_SAMPLE_DISTANCE);
+        optional_section(document, "route_history"), b.navigation.estimated_position(), settings::NAV_ROUTE_SAMPLE_DISTANCE);
     b.magnetic_panel->manual_view.model =
-        instruments::ManualMap::from_data(document.at("manual_map"), b.magnetometer.samples());
+        instruments::ManualMap::from_data(optional_section(document, "manual_map"), b.magnetometer.samples());
     b.campaign = std::make_unique<campaign::Campaign>(*b.world, section(document, "campaign"));
     return 0;
   });
@@ -163,13 +170,13 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
   for (const auto& id : talk.completed)
     if (const auto object = world.objects.find(id)) object->dialogue_completed = true;
   b.research_journal = campaign::ResearchJournal::from_data(
-      document.at("journal"), [&](const std::string& id) { return is_level_object(level, id); });
+      optional_section(document, "journal"), [&](const std::string& id) { return is_level_object(level, id); });
 
   const auto& point = document.at("player_position");
   b.player->position = {point[0].get<double>(), point[1].get<double>()};
   const auto hazard = game.caches().prepared->hazard_query();
   as_progress([&] {
-    levels::restore_beacons(world, document.at("player_beacons"), hazard);
+    levels::restore_beacons(world, optional_section(document, "player_beacons"), hazard);
     return 0;
   });
   progress::validate_position(world, b.player->position, b.player->radius, hazard);

@@ -59,7 +59,7 @@ class HillShape final : public FootprintShape {
   // Distance to the outline, 0 inside.
   double distance_to_solid(Vec2 point) const override;
   // The front line's y at world x; nothing beyond its ends. Draw order uses it.
-  std::optional<double> front_y_at(double x) const;
+  std::optional<double> front_y_at(double x) const override;
 
  private:
   std::vector<Vec2> vertices_;

@@ -84,7 +84,7 @@ class RoutePainter {
            const std::vector<navigation::RouteBounds>* runs = nullptr) {
     if (points.empty() && !extra_last) return 0;
     const Vec2 first = points.empty() ? *extra_last : points.front();
-    Walk walk{first};
+    Walk walk{first, {}, false, 0};
     const std::size_t count = points.size();
     const std::size_t run_length = runs ? navigation::RouteHistory::BOUNDS_RUN : count;
     for (std::size_t begin = 1; begin < count;) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -222,4 +224,82 @@ TEST_F(ProgressGameTest, AClickOnTheDeathScreenLoadsTheSaveAfterTheFall) {
   EXPECT_FALSE(game->frame().fall_started);
   EXPECT_TRUE(game->frame().wait_release) << "movement waits for the keys to be let go";
   EXPECT_EQ(game->player().position.x, saved_at.x);
+}
+
+namespace {
+
+// Caps the size of any file this process writes, as a full disk or a quota
+// would, until the end of the scope. Root is bound by it too, unlike by file
+// permissions. The signal the kernel would send is ignored, so the write just
+// fails with EFBIG.
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit cap = old_;
+    cap.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &cap);
+  }
+  ~FileSizeCap() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+}  // namespace
+
+TEST_F(ProgressGameTest, ASaveTheDiskRefusesLeavesTheOldSlotByteForByte) {
+  make();
+  press(Key::E);
+  press(Key::F5);
+  ASSERT_FALSE(game->message_shown()) << message_text();
+  const std::string before = test_support::read_text(slot());
+  ASSERT_GT(before.size(), 256u);
+
+  walk(Key::S, 1.0);
+  {
+    FileSizeCap cap(256);
+    press(Key::F5);
+  }
+  ASSERT_TRUE(game->message_shown());
+  EXPECT_EQ(message_text(), "Сохранение не выполнено");
+  const std::string why = game->state().message_panel->text();
+  EXPECT_EQ(why.rfind("Не удалось сохранить прогресс: ", 0), 0u) << why;
+  EXPECT_NE(why.find("File too large"), std::string::npos) << why;
+  EXPECT_EQ(test_support::read_text(slot()), before);
+  // No half-written temporary is left beside the slot.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+
+  // Once the disk takes writes again, so does F5.
+  game->state().message_panel->close();
+  press(Key::F5);
+  EXPECT_FALSE(game->message_shown()) << message_text();
+  EXPECT_NE(test_support::read_text(slot()), before);
+}
+
+// Found by fuzzing: a document without a section its checks let be absent
+// passed them, then the restore looked the section up and failed with the
+// JSON library's own words. Without the manual map the load goes through
+// with an empty map; whatever the others do, the player reads the game's text.
+TEST_F(ProgressGameTest, ALoadWithoutAnOptionalSectionNeverShowsALibraryError) {
+  for (const char* key : {"manual_map", "player_beacons", "journal", "route_history"}) {
+    SCOPED_TRACE(key);
+    make();
+    press(Key::F5);
+    ASSERT_FALSE(game->message_shown()) << message_text();
+    auto document = game->progress_store.load(game->level().id.str());
+    document.erase(key);
+    test_support::write_text(slot(), platform::write_json(document, 2));
+    press(Key::F9);
+    const std::string why = game->message_shown() ? game->state().message_panel->text() : "";
+    EXPECT_EQ(why.find("json.exception"), std::string::npos) << why;
+    if (std::string(key) == "manual_map") EXPECT_FALSE(game->message_shown()) << why;
+  }
 }
