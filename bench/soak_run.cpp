@@ -116,7 +116,6 @@ class Soak {
     game_.save_outing = [this, save] {
       auto refusal = save();
       if (refusal && !expected_refusal(*refusal)) error("save: " + *refusal);
-      saved_ = saved_ || !refusal;
       saves_ += !refusal;
       return refusal;
     };
@@ -194,18 +193,31 @@ class Soak {
   void after_death() {
     for (Key k : held_) key(Event::Type::KeyUp, k);
     held_.clear();
-    // The way back: the saved outing when there is one, else the level's start.
-    if (saved_ && chance(0.5)) {
-      if (auto refusal = game::load_from_store(game_, true)) error("load after the fall: " + *refusal);
-      else ++loads_;
+    // The way back is the death screen's own: a click loads the saved outing
+    // after the fall, or starts the level again when there is none.
+    const bool saved = std::filesystem::exists(game_.progress_store.path(game_.level().id.str()));
+    Event click;
+    click.type = Event::Type::MouseDown;
+    click.button = 1;
+    click.x = 640;
+    click.y = 360;
+    game_.input().inject(click);
+    try {
+      game_.handle_events();
+    } catch (const std::exception& e) {
+      error(std::string("way back: ") + e.what());
+      return;
+    }
+    if (game_.death_shown() || game_.message_shown()) {
+      error("the death screen did not lead back");
+      game_.state().message_panel->close();
+      return;
+    }
+    if (saved) {
+      ++loads_;
     } else {
-      try {
-        game_.restart_from_level_start();
-        start_outing(game_);
-        ++restarts_;
-      } catch (const std::exception& e) {
-        error(std::string("restart: ") + e.what());
-      }
+      start_outing(game_);
+      ++restarts_;
     }
   }
 
@@ -275,7 +287,6 @@ class Soak {
   std::mt19937 random_;
   double now_ = 1000.0;
   int errors_ = 0;
-  bool saved_ = false;
   std::vector<Key> held_;
   int walk_left_ = 0;
   int dead_frames_ = 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialogue/yarn_program.hpp"
+#include "game/music.hpp"
 #include "levels/level_format.hpp"
 #include "levels/object_presets.hpp"
 #include "progress/progress_store.hpp"
@@ -88,6 +89,29 @@ TEST(OutsideData, EveryJsonReaderRefusesHostileInput) {
       EXPECT_NE(message.find(expected), std::string::npos) << message;
       if (store) EXPECT_EQ(message.rfind("Не удалось прочитать прогресс: ", 0), 0u) << message;
     }
+  }
+}
+
+TEST(OutsideData, TheMusicSettingsIgnoreHostileInput) {
+  using namespace outside_data_test;
+  // Each would give 0.8 were it read: ignoring it leaves the default.
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::uintmax_t grow_to;
+  } cases[] = {
+      {"nesting bomb", "{\"volume\": 0.8, \"x\": " + std::string(100000, '['), 0},
+      {"100 MB file", "{\"volume\": 0.8, \"pad\": \"", 100u << 20},
+      {"invalid UTF-8", "{\"volume\": 0.8, \"name\": \"Lu\xFF\xFEr\"}", 0},
+      {"NaN", "{\"volume\": NaN}", 0},
+      {"beyond the double range", "{\"volume\": 1e999}", 0},
+      {"NUL byte", "{\"volume\": 0.8}\n\0{}"s, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    place(dir / "music_settings.json", c.bytes, c.grow_to);
+    EXPECT_FALSE(game::read_music_volume(dir / "music_settings.json").has_value());
   }
 }
 
