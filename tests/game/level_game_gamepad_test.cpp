@@ -4,6 +4,7 @@
 
 #include "game/level_game.hpp"
 #include "support/level_fixtures.hpp"
+#include "support/playing_game.hpp"
 
 namespace level_game_gamepad_test {
 
@@ -41,8 +42,8 @@ class GamepadPlay : public ::testing::Test {
   }
 
   // The player starts at (50, 40); the beacon stands 6 m east.
-  std::unique_ptr<LevelGame> game =
-      std::make_unique<LevelGame>(fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b1", 56.0, 40.0)})));
+  std::unique_ptr<LevelGame> game = test_support::playing(
+      std::make_unique<LevelGame>(fixtures::make_level(fixtures::Json::array({fixtures::object("beacon", "b1", 56.0, 40.0)}))));
 };
 
 TEST_F(GamepadPlay, StickTiltScalesTheWalkAndATriggerRuns) {
