@@ -70,9 +70,13 @@ bool enabled(MenuAction action, bool can_continue) {
   return can_continue || (action != MenuAction::Continue && action != MenuAction::Load);
 }
 
-// The pause menu's lit look: a thin line just inside the frame.
-void outline_inside(platform::Surface& screen, const Rect& rect) {
-  platform::outline_rounded_rect(screen, {rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8}, 0, 1, PAUSE_HOVER_OUTLINE);
+constexpr int TITLE_FOCUS_MARK_W = 72;
+
+// The pause menu's lit look: a line just inside the frame, thicker for the
+// keys' focus, which has no pointer beside it.
+void outline_inside(platform::Surface& screen, const Rect& rect, int line) {
+  platform::outline_rounded_rect(screen, {rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8}, 0, line,
+                                 PAUSE_HOVER_OUTLINE);
 }
 
 }  // namespace
@@ -122,6 +126,11 @@ void SessionMenu::draw_title(platform::Surface& screen, Pointer mouse) {
     if (on) {
       action_rects.push_back({rect, button.action});
       color = lit(i, rect, mouse) ? TITLE_HOVER_COLOR : TITLE_LABEL_COLOR;
+      // The brighter label alone is too faint a mark from the sofa: the keys' focus is underlined.
+      if (focus.is(i))
+        platform::fill_rounded_rect(screen, {rect.x + rect.w / 2 - TITLE_FOCUS_MARK_W / 2, rect.y + rect.h - 3,
+                                             TITLE_FOCUS_MARK_W, 3},
+                                    1, TITLE_HOVER_COLOR);
     }
     fitted_text(screen, *title_font_, button.label, rect, color);
   }
@@ -152,14 +161,14 @@ void SessionMenu::draw_pause(platform::Surface& screen, Pointer mouse) {
     draw_frame(screen, rect, asset_paths::catalogue().MENU_BUTTON_IMG);
     if (on) {
       action_rects.push_back({rect, button.action});
-      if (lit(i, rect, mouse)) outline_inside(screen, rect);
+      if (lit(i, rect, mouse)) outline_inside(screen, rect, focus.is(i) ? 2 : 1);
     }
     fitted_text(screen, *font_, button.label, rect, on ? PAUSE_LABEL_COLOR : PAUSE_DISABLED_COLOR);
   }
   if (music_) {
     const Rect box = map(124, 548, 368, 80);
     draw_volume(screen, box);
-    if (volume_focused()) outline_inside(screen, box);
+    if (volume_focused()) outline_inside(screen, box, 2);
   } else {
     volume_track = volume_area = {};
   }
