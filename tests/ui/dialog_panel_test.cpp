@@ -9,6 +9,7 @@
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
 #include "support/game_events.hpp"
+#include "support/image_files.hpp"
 #include "ui/dialog_panel.hpp"
 #include "ui/ui_fixtures.hpp"
 
@@ -446,6 +447,11 @@ TEST_F(DialogPanelTest, TheFocusedAnswerIsScrolledIntoSight) {
   EXPECT_EQ(panel.choice_focus(), 8u);
   const platform::Rect last = panel.visible_option_rect(8);
   EXPECT_EQ(last.h, panel.layout().option_rect(8).h) << "wholly in sight";
+  platform::Surface screen(1280, 720);
+  screen.fill({20, 24, 28, 255});
+  panel.draw(screen);
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(screen), std::filesystem::path(dir) / "menu_focus_dialogue.png");
   for (int i = 0; i < 4; ++i) press(Key::Up);
   EXPECT_EQ(panel.choice_focus(), 0u);
   EXPECT_EQ(panel.choice_scroll(), 0);
