@@ -77,7 +77,8 @@ class CampaignOverlay final : public Overlay {
     const campaign::CampaignState& st = c.state();
     if (st.phase == campaign::Phase::Ended) {
       const auto picture = asset_paths::catalogue().IMAGES_DIR / campaign::ending_picture(st);
-      const platform::Rect quit = ending_.draw(screen, picture, *font_);
+      focus_.fit(1);
+      const platform::Rect quit = ending_.draw(screen, picture, *font_, focus_.index.has_value());
       buttons_.push_back({quit, "quit"});
     } else if (c.panel_open() && !game.dialogue_shown()) {
       const campaign::PanelContent content = c.panel();

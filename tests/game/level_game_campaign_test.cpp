@@ -382,3 +382,35 @@ TEST_F(CampaignGameTest, TheMorningPanelGoesByThePad) {
   EXPECT_EQ(saves, 1);
   EXPECT_FALSE(campaign().panel_open()) << "the outing started";
 }
+
+TEST_F(CampaignGameTest, TheLastEveningsChoiceAndTheEndingGoByThePad) {
+  make();
+  campaign::CampaignState state;
+  state.day = 4;
+  state.phase = Phase::Evening;
+  state.evening_index = 1;
+  state.flags = {"ice1", "ice2", "metal", "beacon2", "record1", "record2"};
+  restore(state);
+  const auto actions = campaign().panel().actions;
+  ASSERT_GE(actions.size(), 2u);
+  pad(Key::Down);
+  pad(Key::Right);  // Left/Right step like Up/Down: the buttons stand in one column
+  pad(Key::Down);
+  pad(Key::Up);
+  EXPECT_EQ(st().phase, Phase::Evening) << "moving runs nothing";
+  game->draw();
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(game->screen()),
+                       std::filesystem::path(dir) / "menu_focus_campaign_evening.png");
+  pad(Key::Return);
+  ASSERT_EQ(st().phase, Phase::Ended);
+  EXPECT_EQ(st().ending, actions[1].action == "stay" ? campaign::Ending::Stay : campaign::Ending::Earth);
+  pad(Key::Down);
+  EXPECT_TRUE(game->running) << "the focus came along onto the one button; moving runs nothing";
+  game->draw();
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(game->screen()),
+                       std::filesystem::path(dir) / "menu_focus_campaign_ending.png");
+  pad(Key::E);
+  EXPECT_FALSE(game->running) << "\"Выйти из игры\" confirmed";
+}
