@@ -7,8 +7,10 @@
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
 #include "platform/draw.hpp"
+#include "platform/rect_ops.hpp"
 #include "ui/campaign_panel.hpp"
 #include "ui/ending_screen.hpp"
+#include "ui/menu_focus.hpp"
 #include "ui/skin.hpp"
 
 namespace game {
@@ -51,11 +53,12 @@ class CampaignOverlay final : public Overlay {
     if (!c.panel_open()) return false;
     if (event.type == Event::Type::MouseDown && event.button == 1) {
       // The buttons of the last drawing; the panel changes only between frames.
-      if (const ui::ActionRect* hit = ui::action_at(buttons_, event.x, event.y)) {
-        const std::string action = hit->action;
-        std::cout << "[CAMPAIGN] action " << action << std::endl;
-        game.campaign().action(game.campaign_host(), action);
-      }
+      if (const ui::ActionRect* hit = ui::action_at(buttons_, event.x, event.y)) run(game, hit->action);
+    } else if (event.type == Event::Type::MouseMotion && focus_.index) {
+      for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (platform::contains(buttons_[i].rect, event.x, event.y)) focus_.index = i;
+    } else if (const ui::MenuKey key = ui::menu_key(event); key != ui::MenuKey::None) {
+      handle_focus_key(game, key);
     }
     return true;
   }
@@ -74,21 +77,43 @@ class CampaignOverlay final : public Overlay {
     const campaign::CampaignState& st = c.state();
     if (st.phase == campaign::Phase::Ended) {
       const auto picture = asset_paths::catalogue().IMAGES_DIR / campaign::ending_picture(st);
-      const platform::Rect quit = ending_.draw(screen, picture, *font_);
+      focus_.fit(1);
+      const platform::Rect quit = ending_.draw(screen, picture, *font_, focus_.index.has_value());
       buttons_.push_back({quit, "quit"});
     } else if (c.panel_open() && !game.dialogue_shown()) {
       const campaign::PanelContent content = c.panel();
       std::vector<ui::PanelAction> actions;
       for (const auto& a : content.actions) actions.push_back({a.action, a.label});
+      focus_.fit(actions.size());
       buttons_ = ui::draw_campaign_panel(screen, *font_, *title_font_, content.rows, actions, game.input().mouse_x(),
-                                         game.input().mouse_y());
+                                         game.input().mouse_y(), focus_.index);
     }
+    if (buttons_.empty()) focus_ = {};
     if (const int alpha = c.sleep_veil_alpha(); alpha > 0)
       platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()},
                              {0, 0, 0, static_cast<std::uint8_t>(alpha)});
   }
 
  private:
+  void run(LevelGame& game, const std::string& action) {
+    std::cout << "[CAMPAIGN] action " << action << std::endl;
+    game.campaign().action(game.campaign_host(), action);
+  }
+
+  // Arrows (the d-pad) move over the buttons of the last drawing, E, Return
+  // or Space (the A button) run the focused one.
+  void handle_focus_key(LevelGame& game, ui::MenuKey key) {
+    focus_.fit(buttons_.size());
+    if (key == ui::MenuKey::Confirm && focus_.index) {
+      const std::string action = buttons_[*focus_.index].action;
+      // The next panel's buttons are new: its focus starts at the top.
+      focus_.index = 0;
+      run(game, action);
+      return;
+    }
+    focus_.move(key == ui::MenuKey::Up || key == ui::MenuKey::Left ? -1 : 1, buttons_.size());
+  }
+
   void ensure_fonts() {
     if (font_) return;
     font_ = ui::make_font(settings::UI_FONT_SIZE);
@@ -97,6 +122,7 @@ class CampaignOverlay final : public Overlay {
 
   ui::FontHandle font_, title_font_;
   std::vector<ui::ActionRect> buttons_;
+  ui::MenuFocus focus_;
   ui::EndingScreen ending_;
 };
 

@@ -17,12 +17,14 @@ void LevelBriefing::open_new() {
   state_ = campaign::BriefingState{};
   state_.active = true;
   scroll_ = 0;
+  focus_ = {};
 }
 
 void LevelBriefing::restore(const campaign::BriefingState& state) {
   state_ = state;
   state_.active = false;
   scroll_ = 0;
+  focus_ = {};
 }
 
 void LevelBriefing::act(LevelGame& game, const std::string& action) {
@@ -72,6 +74,7 @@ bool LevelBriefing::handle_event(LevelGame& game, const Event& event) {
       if (auto action = ui::briefing_action_at(layout, screen, event.x, event.y)) act(game, *action);
       break;
     case Event::Type::KeyDown:
+      if (const ui::MenuKey key = ui::menu_key(event); key != ui::MenuKey::None) handle_focus_key(game, key);
       if (event.key == platform::Key::F5) game.save_progress();
       if (event.key == platform::Key::F9) game.load_progress();
       break;
@@ -80,9 +83,33 @@ bool LevelBriefing::handle_event(LevelGame& game, const Event& event) {
   return true;
 }
 
+void LevelBriefing::handle_focus_key(LevelGame& game, ui::MenuKey key) {
+  const campaign::BriefingScreen screen = shown();
+  const std::size_t count = screen.buttons.size();
+  const auto on = [&screen](std::size_t i) { return screen.buttons[i].enabled; };
+  focus_.fit(count, on);
+  if (key == ui::MenuKey::Confirm && focus_.index) {
+    const campaign::BriefingTab tab = state_.tab;
+    act(game, screen.buttons[*focus_.index].action);
+    // Another page of buttons: the focus starts again at its top.
+    if (state_.tab != tab) {
+      const campaign::BriefingScreen next = shown();
+      focus_ = {};
+      focus_.move(1, next.buttons.size(), [&next](std::size_t i) { return next.buttons[i].enabled; });
+    }
+    return;
+  }
+  // Left and Up go back, Right and Down on; a first press only shows the focus.
+  focus_.move(key == ui::MenuKey::Up || key == ui::MenuKey::Left ? -1 : 1, count, on);
+  if (focus_.index) {
+    const auto layout = ui::briefing_layout(game.screen().width(), game.screen().height(), count, scroll_);
+    scroll_ = ui::briefing_scroll_to(layout, *focus_.index);
+  }
+}
+
 void LevelBriefing::draw(LevelGame& game) {
   if (!is_open() || game.dialogue_shown()) return;
-  ui::draw_briefing(game.screen(), *font_, *title_font_, shown(), scroll_);
+  ui::draw_briefing(game.screen(), *font_, *title_font_, shown(), scroll_, focus_.index);
 }
 
 }  // namespace game

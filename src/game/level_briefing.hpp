@@ -11,6 +11,7 @@
 #include "campaign/briefing.hpp"
 #include "platform/input.hpp"
 #include "platform/json.hpp"
+#include "ui/menu_focus.hpp"
 #include "ui/skin.hpp"
 
 namespace game {
@@ -33,6 +34,8 @@ class LevelBriefing {
   std::string objective() const { return campaign::mission_text(missions_, state_.mission); }
   const campaign::BriefingState& state() const { return state_; }
   int scroll() const { return scroll_; }
+  // The button the arrows (the d-pad) reached; none before they were used.
+  std::optional<std::size_t> focus() const { return focus_.index; }
   // The saved section, and the state a checked saved section gives (closed,
   // scrolled to the top, as after any load).
   platform::Json to_data() const { return campaign::briefing_to_data(state_); }
@@ -47,17 +50,20 @@ class LevelBriefing {
   // and "start" before the talk and a mission, does nothing.
   void act(LevelGame& game, const std::string& action);
   // Every event while open: the wheel scrolls, a left click runs the button
-  // under it, F5 saves and F9 loads. True when taken.
+  // under it, the arrows move a focus over the buttons and E, Return or
+  // Space run the focused one, F5 saves and F9 loads. True when taken.
   bool handle_event(LevelGame& game, const platform::Event& event);
   void draw(LevelGame& game);
 
  private:
   campaign::BriefingScreen shown() const { return campaign::briefing_screen(state_, missions_); }
+  void handle_focus_key(LevelGame& game, ui::MenuKey key);
 
   ui::FontHandle font_, title_font_;
   std::vector<campaign::Mission> missions_;
   campaign::BriefingState state_;
   int scroll_ = 0;
+  ui::MenuFocus focus_;
 };
 
 }  // namespace game

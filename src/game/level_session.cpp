@@ -38,6 +38,7 @@ void LevelSession::start_without_menu(LevelGame& game) {
   menu.mode.reset();
   menu.error.clear();
   menu.dragging_volume = false;
+  menu.focus = {};
   confirm_new = false;
   background.reset();
   opened_at.reset();
@@ -68,6 +69,7 @@ void LevelSession::open(LevelGame& game) {
   menu.error.clear();
   menu.mode = MenuMode::Pause;
   menu.dragging_volume = false;
+  menu.focus = {};
   std::cout << "[SESSION] paused" << std::endl;
 }
 
@@ -142,7 +144,8 @@ bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
     game.state().message_panel->handle_event(event);
     return true;
   }
-  if (event.type != Event::Type::MouseDown) return true;
+  // A click, or the confirm keys (the pad's A) for those without a mouse.
+  if (event.type != Event::Type::MouseDown && ui::menu_key(event) != ui::MenuKey::Confirm) return true;
   // The way back is the saved outing, after the fall; without one, the level's start.
   if (slot_exists(game)) {
     if (auto error = load_from_store(game, true))
@@ -166,6 +169,10 @@ void LevelSession::handle_title_event(LevelGame& game, const Event& event) {
     menu.error.clear();
     return;
   }
+  if (event.type == Event::Type::MouseMotion) menu.hover(event.x, event.y);
+  const ui::MenuKeyResult keyed = menu.handle_focus_key(event);
+  if (keyed.action) run_title_action(game, *keyed.action);
+  if (keyed.taken) return;
   if (event.type != Event::Type::MouseDown || event.button != 1) return;
   if (auto action = menu.action_at(event.x, event.y)) run_title_action(game, *action);
 }
@@ -197,6 +204,10 @@ void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
     close(game);
     return;
   }
+  if (event.type == Event::Type::MouseMotion) menu.hover(event.x, event.y);
+  const ui::MenuKeyResult keyed = menu.handle_focus_key(event);
+  if (keyed.action) run_pause_action(game, *keyed.action);
+  if (keyed.taken) return;
   if (event.type == Event::Type::KeyDown) {
     if (event.key == Key::Escape)
       close(game);
@@ -207,9 +218,11 @@ void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
     return;
   }
   if (event.type != Event::Type::MouseDown || event.button != 1) return;
-  const auto action = menu.action_at(event.x, event.y);
-  if (!action) return;
-  switch (*action) {
+  if (const auto action = menu.action_at(event.x, event.y)) run_pause_action(game, *action);
+}
+
+void LevelSession::run_pause_action(LevelGame& game, MenuAction action) {
+  switch (action) {
     case MenuAction::Resume: close(game); break;
     case MenuAction::Save: save(game); break;
     case MenuAction::Load: load_and_play(game); break;

@@ -82,6 +82,7 @@ class LevelSession {
   void handle_title_event(LevelGame& game, const platform::Event& event);
   void handle_pause_event(LevelGame& game, const platform::Event& event);
   void run_title_action(LevelGame& game, ui::MenuAction action);
+  void run_pause_action(LevelGame& game, ui::MenuAction action);
   void begin_exit(LevelGame& game, ui::MenuAction action);
   void load_and_play(LevelGame& game);
   bool slot_exists(const LevelGame& game) const;

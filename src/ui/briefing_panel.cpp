@@ -15,6 +15,8 @@ constexpr platform::Color PANEL_FILL{16, 25, 33, 255};
 constexpr platform::Color PANEL_EDGE{76, 123, 134, 255};
 constexpr platform::Color BUTTON_FILL{36, 58, 73, 255}, BUTTON_TEXT{220, 235, 240, 255};
 constexpr platform::Color DISABLED_FILL{24, 32, 39, 255}, DISABLED_TEXT{100, 113, 123, 255};
+constexpr platform::Color FOCUS_EDGE{168, 224, 236, 255};
+constexpr int FOCUS_LINE = 2;
 constexpr int PANEL_MAX_W = 840, PANEL_MAX_H = 470, SCREEN_MARGIN = 48;
 constexpr int PANEL_RADIUS = 10, BUTTON_RADIUS = 6;
 
@@ -38,7 +40,7 @@ BriefingLayout briefing_layout(int screen_w, int screen_h, std::size_t buttons, 
 }
 
 void draw_briefing(platform::Surface& screen, const platform::Font& font, const platform::Font& title_font,
-                   const campaign::BriefingScreen& shown, int scroll) {
+                   const campaign::BriefingScreen& shown, int scroll, std::optional<std::size_t> focused) {
   const BriefingLayout layout = briefing_layout(screen.width(), screen.height(), shown.buttons.size(), scroll);
   platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()}, VEIL);
   platform::fill_rounded_rect(screen, layout.panel, PANEL_RADIUS, PANEL_FILL);
@@ -52,7 +54,17 @@ void draw_briefing(platform::Surface& screen, const platform::Font& font, const 
     if (r.y >= layout.viewport.y + layout.viewport.h || r.y + r.h <= layout.viewport.y) continue;
     platform::fill_rounded_rect(screen, r, BUTTON_RADIUS, button.enabled ? BUTTON_FILL : DISABLED_FILL);
     fitted_text(screen, font, button.label, r, button.enabled ? BUTTON_TEXT : DISABLED_TEXT);
+    if (focused == i) platform::outline_rounded_rect(screen, r, BUTTON_RADIUS, FOCUS_LINE, FOCUS_EDGE);
   }
+}
+
+int briefing_scroll_to(const BriefingLayout& layout, std::size_t i) {
+  if (i >= layout.buttons.size()) return layout.scroll;
+  const platform::Rect& r = layout.buttons[i];
+  int scroll = layout.scroll;
+  if (r.y < layout.viewport.y) scroll -= layout.viewport.y - r.y;
+  else if (r.y + r.h > layout.viewport.y + layout.viewport.h) scroll += r.y + r.h - (layout.viewport.y + layout.viewport.h);
+  return std::clamp(scroll, 0, layout.max_scroll);
 }
 
 std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,

@@ -27,8 +27,13 @@ struct BriefingLayout {
 
 BriefingLayout briefing_layout(int screen_w, int screen_h, std::size_t buttons, int scroll);
 
+// `focused` is the button the arrows (the d-pad) reached: outlined.
 void draw_briefing(platform::Surface& screen, const platform::Font& font, const platform::Font& title_font,
-                   const campaign::BriefingScreen& shown, int scroll);
+                   const campaign::BriefingScreen& shown, int scroll,
+                   std::optional<std::size_t> focused = std::nullopt);
+
+// The scroll that brings button `i` wholly into the viewport, or `scroll` if it is there.
+int briefing_scroll_to(const BriefingLayout& layout, std::size_t i);
 
 // The action of the enabled button whose visible part holds the point.
 std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,

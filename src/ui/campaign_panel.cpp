@@ -63,7 +63,8 @@ CampaignPanelLayout campaign_panel_layout(int screen_w, int screen_h, platform::
 
 std::vector<ActionRect> draw_campaign_panel(platform::Surface& screen, const platform::Font& font,
                                             const platform::Font& title_font, const std::vector<std::string>& rows,
-                                            const std::vector<PanelAction>& actions, int mouse_x, int mouse_y) {
+                                            const std::vector<PanelAction>& actions, int mouse_x, int mouse_y,
+                                            std::optional<std::size_t> focused) {
   const std::filesystem::path art = asset_paths::catalogue().WINDOWS_DIR / "OknoMessage.png";
   const CampaignPanelLayout layout =
       campaign_panel_layout(screen.width(), screen.height(), artwork_size(art), rows.size(), actions.size());
@@ -74,7 +75,8 @@ std::vector<ActionRect> draw_campaign_panel(platform::Surface& screen, const pla
   std::vector<ActionRect> out;
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const platform::Rect& r = layout.buttons[i];
-    draw_action(screen, r, actions[i].label, font, platform::contains(r, mouse_x, mouse_y));
+    const bool lit = focused ? *focused == i : platform::contains(r, mouse_x, mouse_y);
+    draw_action(screen, r, actions[i].label, font, lit);
     out.push_back({r, actions[i].action});
   }
   return out;

@@ -5,6 +5,7 @@
 // where the buttons went.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,13 @@ CampaignPanelLayout campaign_panel_layout(int screen_w, int screen_h, platform::
                                           std::size_t buttons);
 
 // Draws the panel; the first row in the title font, the others in the text
-// font; the button under the mouse lit. Returns the buttons, which the
-// campaign keeps as its clickable ones.
+// font; the button under the mouse lit, or the `focused` one once the arrows
+// (the d-pad) are in use. Returns the buttons, which the campaign keeps as
+// its clickable ones.
 std::vector<ActionRect> draw_campaign_panel(platform::Surface& screen, const platform::Font& font,
                                             const platform::Font& title_font, const std::vector<std::string>& rows,
-                                            const std::vector<PanelAction>& actions, int mouse_x, int mouse_y);
+                                            const std::vector<PanelAction>& actions, int mouse_x, int mouse_y,
+                                            std::optional<std::size_t> focused = std::nullopt);
 
 // One campaign button: a parallelogram leaning with its height, its label
 // shrunk to fit and centred; brighter under the mouse.

@@ -297,6 +297,7 @@ void DialogPanel::open(std::string title, std::string_view text) {
   yarn_.reset();
   choices_.clear();
   choice_scroll_ = 0;
+  choice_focus_ = {};
   title_ = std::move(title);
   turns_ = parse_dialog_turns(text);
   show_hint_ = !hint_seen;
@@ -347,6 +348,7 @@ void DialogPanel::take_next_item() {
   }
   choices_ = item->options;
   choice_scroll_ = 0;
+  choice_focus_ = {};
   mark_layout_dirty();
   relayout();
 }
@@ -379,6 +381,7 @@ void DialogPanel::choose(std::size_t index) {
   std::cout << "[DIALOG CHOICE] " << index + 1 << " " << choices_[index].text << std::endl;
   yarn_->choose(index);
   choices_.clear();
+  choice_focus_ = {};
   take_next_item();
 }
 
@@ -405,6 +408,10 @@ void DialogPanel::handle_event(const Event& event) {
     case Event::Type::MouseMotion:
       mouse_x_ = event.x;
       mouse_y_ = event.y;
+      // Once the keys lead, the mouse moves the focus rather than lighting a second option.
+      if (choice_focus_.index)
+        for (std::size_t i = 0; i < choices_.size(); ++i)
+          if (platform::contains(visible_option_rect(i), event.x, event.y)) choice_focus_.index = i;
       return;
     case Event::Type::MouseWheel:
       if (choices_.empty()) return;
@@ -413,6 +420,7 @@ void DialogPanel::handle_event(const Event& event) {
     default: break;
   }
 
+  if (event.type == Event::Type::KeyDown && !choices_.empty() && handle_choice_key(event)) return;
   if (event.type == Event::Type::KeyDown) {
     const bool is_number = event.key >= Key::Num1 && event.key <= Key::Num9;
     const bool advances = event.key == Key::E || event.key == Key::Space || event.key == Key::Return;
@@ -465,6 +473,41 @@ void DialogPanel::relayout() {
 int DialogPanel::max_choice_scroll() {
   if (choices_.empty() || layout_dirty_) return std::max(0, choice_scroll_);
   return std::max(0, layout_.choices_height() - layout_.choice_view.h);
+}
+
+bool DialogPanel::handle_choice_key(const Event& event) {
+  const MenuKey key = menu_key(event);
+  const std::size_t count = choices_.size();
+  choice_focus_.fit(count);
+  // The options stand in two columns: Up/Down go a row, Left/Right a column.
+  int step = 0;
+  switch (key) {
+    case MenuKey::Up: step = -2; break;
+    case MenuKey::Down: step = 2; break;
+    case MenuKey::Left: step = -1; break;
+    case MenuKey::Right: step = 1; break;
+    case MenuKey::Confirm:
+      // Without a focus E stays what it was here, nothing: E pressed through
+      // the lines must never answer for the player.
+      if (!choice_focus_.index) return false;
+      if (passes_guard({false, int(event.key)})) choose(*choice_focus_.index);
+      return true;
+    case MenuKey::None: return false;
+  }
+  if (!choice_focus_.index) step = step < 0 ? -1 : 1;
+  choice_focus_.move(step, count, nullptr, false);
+  if (choice_focus_.index) scroll_to_option(*choice_focus_.index);
+  return true;
+}
+
+void DialogPanel::scroll_to_option(std::size_t i) {
+  relayout();
+  if (i >= layout_.option_lines.size()) return;
+  const Rect r = layout_.option_rect(i);
+  const int view_h = layout_.choice_view.h;
+  if (r.y < choice_scroll_) choice_scroll_ = r.y;
+  else if (r.y + r.h > choice_scroll_ + view_h) choice_scroll_ = r.y + r.h - view_h;
+  choice_scroll_ = std::clamp(choice_scroll_, 0, max_choice_scroll());
 }
 
 Rect DialogPanel::visible_option_rect(std::size_t i) {
@@ -557,7 +600,8 @@ void DialogPanel::draw_choices(Surface& screen) {
     r.y += view.y - choice_scroll_;
     if (r.y + r.h <= view.y || r.y >= view.y + view.h) continue;
     const bool top = i < 2, left = i % 2 == 0;
-    const bool active = platform::contains(platform::intersection(r, view), mouse_x_, mouse_y_);
+    const bool active = choice_focus_.index ? choice_focus_.is(i)
+                                            : platform::contains(platform::intersection(r, view), mouse_x_, mouse_y_);
     const std::string art = std::string("dialogue_choice_") + (top ? "top_" : "bottom_") + (left ? "left_" : "right_") +
                             (active ? "active" : "inactive") + ".png";
     try {
@@ -631,6 +675,7 @@ void DialogPanel::restore(const platform::Json& data, std::shared_ptr<const dial
   if (data.is_null()) return;
   yarn_ = std::move(script);
   if (yarn_ && yarn_->waiting) choices_ = yarn_->program->code[*yarn_->waiting].options;
+  choice_focus_ = {};
   show_hint_ = data.value("show_hint", false);
   title_ = data["title"].get<std::string>();
   turns_.clear();

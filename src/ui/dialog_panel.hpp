@@ -20,6 +20,7 @@
 #include "platform/input.hpp"
 #include "platform/json.hpp"
 #include "platform/surface.hpp"
+#include "ui/menu_focus.hpp"
 #include "ui/skin.hpp"
 
 namespace ui {
@@ -155,6 +156,8 @@ class DialogPanel {
   bool fully_typed() const { return typed_ >= double(page_length_); }
   const std::vector<dialogue::ChoiceOption>& choices() const { return choices_; }
   int choice_scroll() const { return choice_scroll_; }
+  // The option the arrows (the d-pad) reached; none before they were used.
+  std::optional<std::size_t> choice_focus() const { return choice_focus_.index; }
   // The running (or just finished) script; the campaign reads its variables.
   const std::shared_ptr<dialogue::YarnDialogue>& yarn() const { return yarn_; }
 
@@ -170,6 +173,9 @@ class DialogPanel {
   void relayout();
   void mark_layout_dirty() { layout_dirty_ = true; }
   int max_choice_scroll();
+  // Arrows move the focus over the options, E, Return and Space choose it.
+  bool handle_choice_key(const platform::Event& event);
+  void scroll_to_option(std::size_t i);
   void draw_portraits(platform::Surface& screen, const platform::Rect& box);
   void draw_text(platform::Surface& screen);
   void draw_choices(platform::Surface& screen);
@@ -190,6 +196,7 @@ class DialogPanel {
   std::shared_ptr<dialogue::YarnDialogue> yarn_;
   std::vector<dialogue::ChoiceOption> choices_;
   int choice_scroll_ = 0;
+  MenuFocus choice_focus_;
 
   std::set<InputId> guard_held_;
   double guard_ready_at_ = 0.0;

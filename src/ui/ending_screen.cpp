@@ -11,7 +11,7 @@ platform::Rect ending_button_rect(int screen_w, int screen_h) {
 }
 
 platform::Rect EndingScreen::draw(platform::Surface& screen, const std::filesystem::path& picture,
-                                  const platform::Font& font) {
+                                  const platform::Font& font, bool focused) {
   if (!art_ || picture != shown_) {
     art_ = std::make_unique<ArtScreen>(picture, platform::Color{0, 0, 0, 255});
     shown_ = picture;
@@ -20,6 +20,7 @@ platform::Rect EndingScreen::draw(platform::Surface& screen, const std::filesyst
   const platform::Rect button = ending_button_rect(screen.width(), screen.height());
   platform::overlay_rect(screen, button, ENDING_BUTTON_VEIL);
   fitted_text(screen, font, ENDING_QUIT_LABEL, button);
+  if (focused) platform::outline_rounded_rect(screen, button, 0, 2, ENDING_FOCUS_OUTLINE);
   return button;
 }
 

@@ -70,6 +70,15 @@ bool enabled(MenuAction action, bool can_continue) {
   return can_continue || (action != MenuAction::Continue && action != MenuAction::Load);
 }
 
+constexpr int TITLE_FOCUS_MARK_W = 72;
+
+// The pause menu's lit look: a line just inside the frame, thicker for the
+// keys' focus, which has no pointer beside it.
+void outline_inside(platform::Surface& screen, const Rect& rect, int line) {
+  platform::outline_rounded_rect(screen, {rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8}, 0, line,
+                                 PAUSE_HOVER_OUTLINE);
+}
+
 }  // namespace
 
 SessionMenu::SessionMenu(FontHandle font, FontHandle title_font, VolumeControl* music)
@@ -78,6 +87,11 @@ SessionMenu::SessionMenu(FontHandle font, FontHandle title_font, VolumeControl* 
       music_(music),
       pause_art_(asset_paths::catalogue().PAUSE_SCREEN_IMG),
       death_art_(asset_paths::catalogue().GAME_OVER_SCREEN_IMG) {}
+
+bool SessionMenu::lit(std::size_t i, const Rect& rect, Pointer mouse) const {
+  // While the keys lead, the focus alone is lit; the mouse then moves it (hover).
+  return focus.index ? focus.is(i) : platform::contains(rect, mouse.x, mouse.y);
+}
 
 void SessionMenu::draw(platform::Surface& screen, Pointer mouse, std::optional<int> alpha) {
   if (!mode) return;
@@ -104,13 +118,19 @@ void SessionMenu::draw_title(platform::Surface& screen, Pointer mouse) {
   const int w = std::min(320, W - 48), h = std::max(38, round_px(0.06 * H));
   const int cx = round_px(0.52 * W);
   action_rects.clear();
-  for (const TitleButton& button : TITLE_BUTTONS) {
+  for (std::size_t i = 0; i < std::size(TITLE_BUTTONS); ++i) {
+    const TitleButton& button = TITLE_BUTTONS[i];
     const Rect rect{cx - w / 2, round_px(button.centre_y * H) - h / 2, w, h};
     const bool on = enabled(button.action, can_continue);
     Color color = TITLE_DISABLED_COLOR;
     if (on) {
       action_rects.push_back({rect, button.action});
-      color = platform::contains(rect, mouse.x, mouse.y) ? TITLE_HOVER_COLOR : TITLE_LABEL_COLOR;
+      color = lit(i, rect, mouse) ? TITLE_HOVER_COLOR : TITLE_LABEL_COLOR;
+      // The brighter label alone is too faint a mark from the sofa: the keys' focus is underlined.
+      if (focus.is(i))
+        platform::fill_rounded_rect(screen, {rect.x + rect.w / 2 - TITLE_FOCUS_MARK_W / 2, rect.y + rect.h - 3,
+                                             TITLE_FOCUS_MARK_W, 3},
+                                    1, TITLE_HOVER_COLOR);
     }
     fitted_text(screen, *title_font_, button.label, rect, color);
   }
@@ -125,6 +145,8 @@ void SessionMenu::draw_title_slider(platform::Surface& screen) {
   volume_area = {volume_track.x - 12, volume_track.y - 16, volume_track.w + 24, volume_track.h + 32};
   platform::fill_rounded_rect(screen, volume_track, 2, TITLE_TRACK_COLOR);
   const int knob = volume_track.x + round_px(volume_track.w * music_->volume());
+  if (volume_focused())
+    screen.fill_circle(knob, volume_track.y + volume_track.h / 2.0, TITLE_KNOB_RADIUS + 4, TITLE_HOVER_COLOR);
   screen.fill_circle(knob, volume_track.y + volume_track.h / 2.0, TITLE_KNOB_RADIUS, TITLE_KNOB_COLOR);
 }
 
@@ -132,20 +154,21 @@ void SessionMenu::draw_pause(platform::Surface& screen, Pointer mouse) {
   pause_art_.draw(screen);
   const DesignMap map(screen);
   action_rects.clear();
-  for (const PauseButton& button : PAUSE_BUTTONS) {
+  for (std::size_t i = 0; i < std::size(PAUSE_BUTTONS); ++i) {
+    const PauseButton& button = PAUSE_BUTTONS[i];
     const Rect rect = map(124, button.y, 368, 52);
     const bool on = enabled(button.action, can_continue);
     draw_frame(screen, rect, asset_paths::catalogue().MENU_BUTTON_IMG);
     if (on) {
       action_rects.push_back({rect, button.action});
-      if (platform::contains(rect, mouse.x, mouse.y))
-        platform::outline_rounded_rect(screen, {rect.x + 4, rect.y + 4, rect.w - 8, rect.h - 8}, 0, 1,
-                                       PAUSE_HOVER_OUTLINE);
+      if (lit(i, rect, mouse)) outline_inside(screen, rect, focus.is(i) ? 2 : 1);
     }
     fitted_text(screen, *font_, button.label, rect, on ? PAUSE_LABEL_COLOR : PAUSE_DISABLED_COLOR);
   }
   if (music_) {
-    draw_volume(screen, map(124, 548, 368, 80));
+    const Rect box = map(124, 548, 368, 80);
+    draw_volume(screen, box);
+    if (volume_focused()) outline_inside(screen, box, 2);
   } else {
     volume_track = volume_area = {};
   }
@@ -212,6 +235,70 @@ std::optional<MenuAction> SessionMenu::action_at(int x, int y) const {
   for (const MenuButton& button : action_rects)
     if (platform::contains(button.rect, x, y)) return button.action;
   return std::nullopt;
+}
+
+// ---------------------------------------------------------------- keys
+
+std::size_t SessionMenu::focus_count() const {
+  if (mode == MenuMode::Title) return std::size(TITLE_BUTTONS) + (music_ ? 1 : 0);
+  if (mode == MenuMode::Pause) return std::size(PAUSE_BUTTONS) + (music_ ? 1 : 0);
+  return 0;
+}
+
+std::optional<MenuAction> SessionMenu::focus_action(std::size_t i) const {
+  if (mode == MenuMode::Title && i < std::size(TITLE_BUTTONS)) return TITLE_BUTTONS[i].action;
+  if (mode == MenuMode::Pause && i < std::size(PAUSE_BUTTONS)) return PAUSE_BUTTONS[i].action;
+  return std::nullopt;
+}
+
+bool SessionMenu::focus_enabled(std::size_t i) const {
+  if (i >= focus_count()) return false;
+  const auto action = focus_action(i);
+  return !action || enabled(*action, can_continue);
+}
+
+bool SessionMenu::volume_focused() const {
+  return music_ && focus.index && *focus.index < focus_count() && !focus_action(*focus.index);
+}
+
+MenuKeyResult SessionMenu::handle_focus_key(const platform::Event& event) {
+  const MenuKey key = menu_key(event);
+  const std::size_t count = focus_count();
+  if (key == MenuKey::None || count == 0) return {};
+  const auto on = [this](std::size_t i) { return focus_enabled(i); };
+  // A save can enable "Загрузить игру" and a load disable it: the focus follows.
+  focus.fit(count, on);
+  switch (key) {
+    case MenuKey::Up: focus.move(-1, count, on); return {true, {}};
+    case MenuKey::Down: focus.move(1, count, on); return {true, {}};
+    case MenuKey::Left:
+    case MenuKey::Right:
+      if (volume_focused())
+        music_->set_volume(std::clamp(music_->volume() + (key == MenuKey::Left ? -VOLUME_KEY_STEP : VOLUME_KEY_STEP),
+                                      0.0, 1.0));
+      else if (!focus.index)
+        focus.move(1, count, on);  // any arrow shows where the focus is
+      return {true, {}};
+    case MenuKey::Confirm:
+      // A first press only shows the focus: the pad's A must not start a game unseen.
+      if (!focus.index) {
+        focus.move(1, count, on);
+        return {true, {}};
+      }
+      return {true, focus_action(*focus.index)};
+    case MenuKey::None: break;
+  }
+  return {};
+}
+
+void SessionMenu::hover(int x, int y) {
+  if (!focus.index) return;
+  if (const auto action = action_at(x, y)) {
+    for (std::size_t i = 0; i < focus_count(); ++i)
+      if (focus_action(i) == action) focus.index = i;
+  } else if (music_ && platform::contains(volume_area, x, y)) {
+    focus.index = focus_count() - 1;
+  }
 }
 
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include "platform/input.hpp"
 #include "platform/surface.hpp"
 #include "ui/art_screen.hpp"
+#include "ui/menu_focus.hpp"
 #include "ui/skin.hpp"
 
 namespace ui {
@@ -37,6 +38,14 @@ struct MenuButton {
   MenuAction action;
 };
 
+// What a key did in the menu: whether it was the menu's, and the button it confirmed.
+struct MenuKeyResult {
+  bool taken = false;
+  std::optional<MenuAction> action;
+};
+
+inline constexpr double VOLUME_KEY_STEP = 0.05;  // one Left/Right press on the focused volume
+
 inline constexpr platform::Color TITLE_LABEL_COLOR{215, 215, 210, 255};
 inline constexpr platform::Color TITLE_DISABLED_COLOR{110, 110, 108, 255};
 inline constexpr platform::Color TITLE_HOVER_COLOR{255, 241, 212, 255};
@@ -60,6 +69,9 @@ class SessionMenu {
   std::vector<MenuButton> action_rects;
   platform::Rect volume_track, volume_area;
   bool dragging_volume = false;
+  // The keyboard's and the pad's place: the mode's buttons top to bottom
+  // (disabled ones passed over), then the volume.
+  MenuFocus focus;
 
   // Draws the menu of the current mode; `mouse` lights the button under it.
   // The title is drawn at `alpha` (clamped to 0 … 255 and kept).
@@ -72,11 +84,22 @@ class SessionMenu {
   bool handle_volume_event(const platform::Event& event);
   // The enabled button under a point, as last drawn.
   std::optional<MenuAction> action_at(int x, int y) const;
+  // Up/Down move the focus, Left/Right turn the focused volume, E, Return
+  // and Space confirm the focused button. Keys of no use here are not taken.
+  MenuKeyResult handle_focus_key(const platform::Event& event);
+  // Once the keys are in use the mouse moves the focus too.
+  void hover(int x, int y);
   int alpha() const { return alpha_; }
 
  private:
   void set_volume_from(int x);
   void draw_title_slider(platform::Surface& screen);
+  bool lit(std::size_t i, const platform::Rect& rect, Pointer mouse) const;
+  std::size_t focus_count() const;
+  bool focus_enabled(std::size_t i) const;
+  // The button at focus place `i`; none for the volume.
+  std::optional<MenuAction> focus_action(std::size_t i) const;
+  bool volume_focused() const;
 
   FontHandle font_, title_font_;
   VolumeControl* music_;

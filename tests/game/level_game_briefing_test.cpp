@@ -6,7 +6,9 @@
 
 #include "campaign/story_scenes.hpp"
 #include "game/level_game.hpp"
+#include "ui/briefing_panel.hpp"
 #include "support/game_events.hpp"
+#include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
 
 using game::LevelGame;
@@ -49,6 +51,13 @@ class BriefingTest : public ::testing::Test {
     game->handle_events();
   }
   void click(int index) { send(fixtures::click_at(640, button_y(index))); }
+  // A controller press: the d-pad arrives as the arrows, A as E.
+  void pad(Key key) {
+    platform::Event down = fixtures::key_down(key), up = fixtures::key_event(platform::Event::Type::KeyUp, key);
+    down.from_pad = up.from_pad = true;
+    send(down);
+    send(up);
+  }
   // The talk opens the crew's conversation at the next update; it is then
   // closed as the player would when it ends.
   void hear_the_crew() {
@@ -190,4 +199,56 @@ TEST_F(BriefingTest, TheCampaignLevelHasNoBriefing) {
   click(0);
   game->update(0.0);
   EXPECT_FALSE(briefing().state().intro_done) << "the click went to the campaign's panel, not the briefing";
+}
+
+TEST_F(BriefingTest, TheWholeBriefingGoesByThePad) {
+  make();
+  briefing().open_new();
+  pad(Key::Up);
+  EXPECT_EQ(briefing().focus(), 1u) << "the first Up passes the disabled start";
+  pad(Key::Up);
+  ASSERT_EQ(briefing().focus(), 0u);
+  pad(Key::E);
+  EXPECT_TRUE(briefing().state().intro_done) << "A took the talk";
+  game->update(0.0);
+  ASSERT_TRUE(game->dialogue_shown());
+  game->state().dialog_panel->close();
+  game->dialogue_closed();
+
+  pad(Key::Down);
+  pad(Key::E);
+  ASSERT_EQ(briefing().state().tab, campaign::BriefingTab::Missions);
+  EXPECT_EQ(briefing().focus(), 0u) << "a new page is focused at its top";
+  pad(Key::Return);
+  EXPECT_EQ(briefing().state().mission, "wreck");
+  EXPECT_EQ(briefing().focus(), 0u);
+  pad(Key::Down);
+  pad(Key::Down);
+  EXPECT_EQ(saves, 0) << "moving runs nothing";
+  pad(Key::Space);
+  EXPECT_EQ(saves, 1);
+  EXPECT_FALSE(briefing().is_open());
+  EXPECT_TRUE(closed_when_saved);
+}
+
+TEST_F(BriefingTest, TheFocusScrollsTheMissionListWithIt) {
+  fixtures::Json more = fixtures::Json::array();
+  for (int i = 0; i < 8; ++i)
+    more.push_back(fixtures::object("debris", "d" + std::to_string(i), 10.0 + i, 60.0));
+  make(more);
+  briefing().open_new();
+  briefing().act(*game, "missions");
+  const std::size_t count = briefing().missions().size() + 1;  // and "Назад"
+  const auto layout = ui::briefing_layout(1280, 720, count, 0);
+  ASSERT_GT(layout.max_scroll, 0);
+  pad(Key::Up);
+  EXPECT_EQ(briefing().focus(), count - 1);
+  EXPECT_EQ(briefing().scroll(), layout.max_scroll) << "\"Назад\" at the bottom brought into sight";
+  game->draw();
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(game->screen()),
+                       std::filesystem::path(dir) / "menu_focus_briefing.png");
+  pad(Key::Down);
+  EXPECT_EQ(briefing().focus(), 0u) << "wrapping to the top";
+  EXPECT_EQ(briefing().scroll(), 0);
 }

@@ -60,6 +60,16 @@ class CampaignGameTest : public ::testing::Test {
     send(fixtures::key_event(Event::Type::KeyUp, key));
     game->update(0.0);  // as between two presses in play: the E latch lets go
   }
+  // A controller press between frames: the d-pad arrives as the arrows, A as E.
+  void pad(Key key) {
+    game->draw();
+    now += 1.0;
+    Event down = fixtures::key_event(Event::Type::KeyDown, key), up = fixtures::key_event(Event::Type::KeyUp, key);
+    down.from_pad = up.from_pad = true;
+    send(down);
+    send(up);
+    game->update(0.0);
+  }
   // Clicks the panel's button for `action`, as drawn in the current frame.
   void click_action(const std::string& action) {
     game->draw();
@@ -348,4 +358,59 @@ TEST_F(CampaignGameTest, ACampaignMapMissingAPlaceDoesNotStart) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "На сюжетной карте нет объекта: station");
   }
+}
+
+TEST_F(CampaignGameTest, TheMorningPanelGoesByThePad) {
+  make();
+  ASSERT_TRUE(campaign().panel_open());
+  ASSERT_EQ(campaign().panel().actions.size(), 1u);
+  ASSERT_EQ(campaign().panel().actions.front().action, "talk");
+  pad(Key::Down);
+  pad(Key::Down);
+  pad(Key::Up);  // one button: every move wraps onto it
+  EXPECT_EQ(st().pending, campaign::Scene::None) << "moving runs nothing";
+  game->draw();
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(game->screen()),
+                       std::filesystem::path(dir) / "menu_focus_campaign.png");
+  pad(Key::E);
+  ASSERT_TRUE(game->dialogue_shown()) << "A took the talk";
+  talk_through();
+  ASSERT_EQ(campaign().panel().actions.front().action, "start");
+  pad(Key::Down);  // a panel after a conversation starts unfocused: this shows the top
+  pad(Key::E);
+  EXPECT_EQ(saves, 1);
+  EXPECT_FALSE(campaign().panel_open()) << "the outing started";
+}
+
+TEST_F(CampaignGameTest, TheLastEveningsChoiceAndTheEndingGoByThePad) {
+  make();
+  campaign::CampaignState state;
+  state.day = 4;
+  state.phase = Phase::Evening;
+  state.evening_index = 1;
+  state.flags = {"ice1", "ice2", "metal", "beacon2", "record1", "record2"};
+  restore(state);
+  const auto actions = campaign().panel().actions;
+  ASSERT_GE(actions.size(), 2u);
+  pad(Key::Down);
+  pad(Key::Right);  // Left/Right step like Up/Down: the buttons stand in one column
+  pad(Key::Down);
+  pad(Key::Up);
+  EXPECT_EQ(st().phase, Phase::Evening) << "moving runs nothing";
+  game->draw();
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(game->screen()),
+                       std::filesystem::path(dir) / "menu_focus_campaign_evening.png");
+  pad(Key::Return);
+  ASSERT_EQ(st().phase, Phase::Ended);
+  EXPECT_EQ(st().ending, actions[1].action == "stay" ? campaign::Ending::Stay : campaign::Ending::Earth);
+  pad(Key::Down);
+  EXPECT_TRUE(game->running) << "the focus came along onto the one button; moving runs nothing";
+  game->draw();
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(game->screen()),
+                       std::filesystem::path(dir) / "menu_focus_campaign_ending.png");
+  pad(Key::E);
+  EXPECT_FALSE(game->running) << "\"Выйти из игры\" confirmed";
 }

@@ -111,9 +111,13 @@ TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAn
   ASSERT_TRUE(game->death_shown());
   game->draw();  // the death picture, no crash
 
-  // Keys are ignored on the death screen; a click brings play back.
-  game->input().inject(fixtures::key_event(Event::Type::KeyDown, Key::E));
-  game->handle_events();
+  // Keys other than the confirm ones (E, Return, Space) are ignored on the
+  // death screen; a click brings play back.
+  for (Key key : {Key::Down, Key::Escape, Key::J}) {
+    game->input().inject(fixtures::key_event(Event::Type::KeyDown, key));
+    game->input().inject(fixtures::key_event(Event::Type::KeyUp, key));
+    game->handle_events();
+  }
   ASSERT_TRUE(game->death_shown());
   game->input().inject(fixtures::click_event());
   game->handle_events();

@@ -12,6 +12,7 @@
 #include "game/level_game.hpp"
 #include "platform/files.hpp"
 #include "support/game_events.hpp"
+#include "support/image_files.hpp"
 #include "support/level_fixtures.hpp"
 #include "support/process_runner.hpp"
 
@@ -61,6 +62,19 @@ class SessionTest : public ::testing::Test {
   void click(int x, int y) {
     game->draw();
     send(fixtures::click_at(x, y));
+  }
+  // A press of a controller button, as Input maps it: the d-pad is the arrows, A is E.
+  void pad(Key key) {
+    Event down = fixtures::key_down(key), up = fixtures::key_event(Event::Type::KeyUp, key);
+    down.from_pad = up.from_pad = true;
+    send(down);
+    send(up);
+  }
+  // The frame drawn, kept where the screenshots are asked for.
+  void snapshot(const std::string& name) {
+    game->draw();
+    if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+      fixtures::save_png(platform::Image::from_surface(game->screen()), std::filesystem::path(dir) / (name + ".png"));
   }
   void close_window() {
     Event close;
@@ -305,6 +319,98 @@ TEST_F(SessionTest, TheTitleFadesInBehindClosingBars) {
   session().transition = {TransitionPhase::None, now, std::nullopt};
   EXPECT_EQ(session().bars_progress(now), 0.0);
   EXPECT_EQ(session().menu_alpha(now), 255);
+}
+
+TEST_F(SessionTest, TheTitleIsLedByThePadPassingTheDisabledContinue) {
+  session().transition = {TransitionPhase::None, now, std::nullopt};
+  snapshot("menu_focus_title_none");
+  EXPECT_EQ(session().menu.focus.index, std::nullopt) << "no focus before the keys are used";
+  pad(Key::E);
+  EXPECT_EQ(session().menu.focus.index, 0u) << "the first A only shows the focus";
+  EXPECT_EQ(session().transition.phase, TransitionPhase::None);
+  pad(Key::Down);
+  EXPECT_EQ(session().menu.focus.index, 2u) << "\"Продолжить\" is disabled without a save";
+  snapshot("menu_focus_title_quit");
+  pad(Key::Up);
+  pad(Key::Up);
+  EXPECT_EQ(session().menu.focus.index, 3u) << "the volume below the last button, wrapping";
+  const double volume = session().music.volume();
+  pad(Key::Left);
+  EXPECT_NEAR(session().music.volume(), std::max(0.0, volume - 0.05), 1e-9);
+  session().music.set_volume(volume);
+  pad(Key::Down);
+  pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 2u) << "round past the top, passing \"Продолжить\" again";
+  pad(Key::E);
+  EXPECT_FALSE(game->running) << "\"Выход из игры\" confirmed";
+}
+
+TEST_F(SessionTest, ThePauseMenuSavesAndTurnsTheVolumeFromTheKeys) {
+  session().start_without_menu(*game);
+  press(Key::Escape);
+  ASSERT_TRUE(session().paused());
+  pad(Key::Down);
+  pad(Key::Down);
+  EXPECT_EQ(session().menu.focus.index, 1u);
+  pad(Key::E);
+  EXPECT_TRUE(std::filesystem::exists(slot())) << "\"Сохранить игру\" saved";
+  EXPECT_EQ(session().menu.error, game::SAVED_TEXT);
+  EXPECT_TRUE(session().paused());
+  // The save enabled "Загрузить игру": the focus now stops there.
+  pad(Key::Down);
+  EXPECT_EQ(session().menu.focus.index, 2u);
+  pad(Key::Down);
+  pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 4u) << "the volume box";
+  session().music.set_volume(0.5);
+  struct Step {
+    Key key;
+    double volume;
+  };
+  const Step steps[] = {{Key::Left, 0.45}, {Key::Left, 0.4}, {Key::Right, 0.45}, {Key::Up, 0.45}, {Key::Right, 0.45}};
+  for (const Step& step : steps) {
+    pad(step.key);
+    EXPECT_NEAR(session().music.volume(), step.volume, 1e-9) << int(step.key);
+  }
+  EXPECT_EQ(session().menu.focus.index, 3u) << "Up left the volume: Right moved nothing";
+  snapshot("menu_focus_pause");
+  pad(Key::Up);
+  pad(Key::Up);
+  pad(Key::Up);
+  pad(Key::E);
+  EXPECT_FALSE(session().paused()) << "\"Продолжить игру\" resumed";
+  EXPECT_TRUE(game->running);
+  press(Key::Escape);
+  EXPECT_EQ(session().menu.focus.index, std::nullopt) << "a menu opens unfocused";
+}
+
+TEST_F(SessionTest, TheMouseMovesAFocusTheKeysShowed) {
+  session().start_without_menu(*game);
+  press(Key::Escape);
+  game->draw();
+  Event motion;
+  motion.type = Event::Type::MouseMotion;
+  motion.x = PAUSE_X;
+  motion.y = PAUSE_QUIT_Y;
+  send(motion);
+  EXPECT_EQ(session().menu.focus.index, std::nullopt) << "the mouse alone shows no focus";
+  press(Key::Down);
+  send(motion);
+  EXPECT_EQ(session().menu.focus.index, 3u);
+}
+
+TEST_F(SessionTest, TheConfirmKeysLeaveTheDeathScreenLikeAClick) {
+  session().start_without_menu(*game);
+  for (Key key : {Key::E, Key::Return, Key::Space}) {
+    game->player().position = {46.0, 40.0};
+    game->show_death("Падение в разлом");
+    pad(Key::Down);
+    EXPECT_TRUE(game->death_shown()) << "the arrows do nothing here";
+    pad(key);
+    EXPECT_FALSE(game->death_shown()) << int(key);
+    EXPECT_EQ(game->player().position.x, 50.0) << "no save: the level's start";
+    game->update(0.0);
+  }
 }
 
 }  // namespace session_test

@@ -9,6 +9,7 @@
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
 #include "support/game_events.hpp"
+#include "support/image_files.hpp"
 #include "ui/dialog_panel.hpp"
 #include "ui/ui_fixtures.hpp"
 
@@ -396,4 +397,62 @@ TEST_F(DialogPanelTest, OldLayoutOnALaterPageIsShownWhole) {
   restored.restore(data);
   EXPECT_TRUE(restored.fully_typed());
   EXPECT_EQ(restored.page(), 0);
+}
+
+TEST_F(DialogPanelTest, TheArrowsFocusAnAnswerInTwoColumnsAndTheConfirmKeysTakeIt) {
+  struct Case {
+    std::vector<Key> keys;
+    const char* chosen;  // the log line, or nothing chosen
+  };
+  using enum Key;
+  const Case cases[] = {
+      {{Down, E}, "[DIALOG CHOICE] 1 Магнитометр.\n"},
+      {{Down, Down, Return}, "[DIALOG CHOICE] 3 Фонарь.\n"},
+      {{Down, Right, Down, Space}, "[DIALOG CHOICE] 4 Ничего.\n"},
+      {{Up, E}, "[DIALOG CHOICE] 4 Ничего.\n"},                             // the first Up lands on the last
+      {{Down, Down, Down, Right, Right, Up, E}, "[DIALOG CHOICE] 2 Сканер.\n"},  // the ends hold, no wrap
+      {{E, E, Space, Return}, ""},  // pressed through the lines, E never answers
+  };
+  for (const Case& c : cases) {
+    panel.open_yarn("Intro", {}, program(FOUR_CHOICES));
+    press(Key::E);
+    press(Key::E);
+    ASSERT_EQ(panel.choices().size(), 4u);
+    testing::internal::CaptureStdout();
+    for (Key k : c.keys) {
+      // As the controller sends them: the d-pad and A.
+      now += 1.0;
+      Event down = key(k), up = key(k, false);
+      down.from_pad = up.from_pad = true;
+      panel.handle_event(down);
+      panel.handle_event(up);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.chosen) << c.keys.size() << " keys";
+    EXPECT_EQ(panel.choices().empty(), *c.chosen != '\0');
+    EXPECT_EQ(panel.choice_focus(), std::nullopt) << "the next question starts unfocused";
+    panel.close();
+  }
+}
+
+TEST_F(DialogPanelTest, TheFocusedAnswerIsScrolledIntoSight) {
+  std::string script = "title: Intro\n---\nИнженер: Выбирай.\n";
+  for (int i = 1; i <= 9; ++i) script += "-> Вариант " + std::to_string(i) + ".\n";
+  script += "===\n";
+  panel.open_yarn("Intro", {}, program(script.c_str()));
+  press(Key::E);
+  press(Key::E);
+  ASSERT_EQ(panel.choices().size(), 9u);
+  ASSERT_EQ(panel.visible_option_rect(8).h, 0);
+  press(Key::Up);
+  EXPECT_EQ(panel.choice_focus(), 8u);
+  const platform::Rect last = panel.visible_option_rect(8);
+  EXPECT_EQ(last.h, panel.layout().option_rect(8).h) << "wholly in sight";
+  platform::Surface screen(1280, 720);
+  screen.fill({20, 24, 28, 255});
+  panel.draw(screen);
+  if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
+    fixtures::save_png(platform::Image::from_surface(screen), std::filesystem::path(dir) / "menu_focus_dialogue.png");
+  for (int i = 0; i < 4; ++i) press(Key::Up);
+  EXPECT_EQ(panel.choice_focus(), 0u);
+  EXPECT_EQ(panel.choice_scroll(), 0);
 }
