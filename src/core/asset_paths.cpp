@@ -82,7 +82,19 @@ fs::path data_root_for(const fs::path& program_dir) {
   return program_dir;
 }
 
+namespace {
+
+fs::path& settings_override() {
+  static fs::path folder;
+  return folder;
+}
+
+}  // namespace
+
+void set_settings_dir(const fs::path& folder) { settings_override() = folder; }
+
 fs::path settings_dir() {
+  if (!settings_override().empty()) return settings_override();
   const fs::path data_saves = catalogue().SAVES_DIR;
   if (platform::can_write_into(data_saves)) return data_saves;
   return platform::user_data_dir() / "saves";

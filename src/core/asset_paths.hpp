@@ -70,5 +70,8 @@ fs::path data_root_for(const fs::path& program_dir);
 // Tests make the data root unwritable by pointing the catalogue at a root
 // whose saves path cannot be a folder.
 fs::path settings_dir();
+// Puts the settings files in `folder` instead (an empty path undoes it): the
+// test suite keeps its volume changes out of the player's data root.
+void set_settings_dir(const fs::path& folder);
 
 }  // namespace asset_paths

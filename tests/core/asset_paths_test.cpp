@@ -35,9 +35,16 @@ TEST(DataRoot, FoundBesideTheProgramOrInTheInstalledShareFolder) {
   for (const Case& c : cases) EXPECT_EQ(asset_paths::data_root_for(c.program_dir), c.expected) << c.program_dir;
 }
 
+// The suite keeps its settings elsewhere (settings_folder_for_tests.cpp);
+// here the choice itself is under test.
 class SettingsFolder : public testing::Test {
  protected:
-  ~SettingsFolder() override { asset_paths::set_project_root(platform::executable_dir()); }
+  SettingsFolder() : suite_folder_(asset_paths::settings_dir()) { asset_paths::set_settings_dir({}); }
+  ~SettingsFolder() override {
+    asset_paths::set_project_root(platform::executable_dir());
+    asset_paths::set_settings_dir(suite_folder_);
+  }
+  fs::path suite_folder_;
   test_support::TempDir root_;
 };
 

@@ -76,7 +76,8 @@ TEST(DisplaySettings, HeadlessFirstThenTheRememberedChoiceThenTheDefault) {
 
 TEST(DisplaySettings, ToggleSwitchesTheOpenDisplayAndRemembersIt) {
   test_support::TempDir root;
-  asset_paths::set_project_root(root.path());
+  const fs::path suite_folder = asset_paths::settings_dir();
+  asset_paths::set_settings_dir(root / "saves");
   EXPECT_FALSE(display_settings::toggle_fullscreen());  // no display: nothing to switch
   EXPECT_FALSE(fs::exists(root / "saves" / "display_settings.json"));
 
@@ -93,7 +94,7 @@ TEST(DisplaySettings, ToggleSwitchesTheOpenDisplayAndRemembersIt) {
   EXPECT_EQ(display_settings::load(root / "saves" / "display_settings.json"), false);
   display.present();
   platform::Display::shutdown();
-  asset_paths::set_project_root(platform::executable_dir());
+  asset_paths::set_settings_dir(suite_folder);
 }
 
 }  // namespace
