@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs to build, run and test, but only
-# those that are missing, so a second run costs nothing.
+# those that are missing, so a second run costs nothing. Extra package names
+# given as arguments are installed the same way (the fuzz build's compiler).
 set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
@@ -9,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xdotool x11-utils imagemagick openbox
+  "$@"
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

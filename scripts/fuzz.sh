@@ -12,19 +12,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz.sh SECONDS}
 dir=build-fuzz
 
-packages=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  echo "Installing: ${missing[*]}" >&2
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
-bash scripts/deps.sh >&2
+# The game's packages and the fuzz build's own compiler and runtime.
+bash scripts/deps.sh clang-14 libclang-rt-14-dev >&2
 
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   launcher=()

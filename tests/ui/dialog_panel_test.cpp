@@ -53,6 +53,15 @@ class DialogPanelTest : public ::testing::Test {
     panel.handle_event(key(k));
     panel.handle_event(key(k, false));
   }
+  // Nine answers, more than the box shows at once, on screen after two lines.
+  void open_nine_choices() {
+    std::string script = "title: Intro\n---\nИнженер: Выбирай.\n";
+    for (int i = 1; i <= 9; ++i) script += "-> Вариант " + std::to_string(i) + ".\n";
+    script += "===\n";
+    panel.open_yarn("Intro", {}, program(script.c_str()));
+    press(Key::E);
+    press(Key::E);
+  }
   static std::shared_ptr<const dialogue::YarnProgram> program(const char* text) {
     return std::make_shared<dialogue::YarnProgram>(dialogue::YarnProgram::from_text(text));
   }
@@ -272,12 +281,7 @@ TEST_F(DialogPanelTest, ChoicesByKeyAndByClickInTwoColumns) {
 }
 
 TEST_F(DialogPanelTest, ChoicesScrollWithinWhatOverflowsAndOnlyVisibleOptionsTakeClicks) {
-  std::string script = "title: Intro\n---\nИнженер: Выбирай.\n";
-  for (int i = 1; i <= 9; ++i) script += "-> Вариант " + std::to_string(i) + ".\n";
-  script += "===\n";
-  panel.open_yarn("Intro", {}, program(script.c_str()));
-  press(Key::E);
-  press(Key::E);
+  open_nine_choices();
   ASSERT_EQ(panel.choices().size(), 9u);
   const auto& layout = panel.layout();
   const int overflow = layout.choices_height() - layout.choice_view.h;
@@ -435,12 +439,7 @@ TEST_F(DialogPanelTest, TheArrowsFocusAnAnswerInTwoColumnsAndTheConfirmKeysTakeI
 }
 
 TEST_F(DialogPanelTest, TheFocusedAnswerIsScrolledIntoSight) {
-  std::string script = "title: Intro\n---\nИнженер: Выбирай.\n";
-  for (int i = 1; i <= 9; ++i) script += "-> Вариант " + std::to_string(i) + ".\n";
-  script += "===\n";
-  panel.open_yarn("Intro", {}, program(script.c_str()));
-  press(Key::E);
-  press(Key::E);
+  open_nine_choices();
   ASSERT_EQ(panel.choices().size(), 9u);
   ASSERT_EQ(panel.visible_option_rect(8).h, 0);
   press(Key::Up);
