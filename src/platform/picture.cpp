@@ -55,6 +55,12 @@ Picture::Picture(const Surface& source, PictureBlend blend)
     }
   }
   row_runs_.push_back(std::uint32_t(runs_.size()));
+  // Grown a pixel at a time, the buffers may hold twice what they use, and
+  // pictures are kept for the whole game.
+  runs_.shrink_to_fit();
+  opaque_.shrink_to_fit();
+  premultiplied_.shrink_to_fit();
+  weights_.shrink_to_fit();
 }
 
 std::size_t Picture::bytes() const {
