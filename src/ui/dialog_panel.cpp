@@ -16,6 +16,7 @@
 #include "platform/rect_ops.hpp"
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
+#include "ui/lru_cache.hpp"
 
 namespace ui {
 
@@ -91,12 +92,13 @@ const platform::Image* portrait_source(std::string_view speaker) {
 }
 
 // Prepared portraits: scaled to fit and, for listeners, darkened. Kept per
-// (speaker, bounds, shade); the whole cache goes when it is full.
+// (speaker, bounds, shade), the least recently used going first.
 const platform::Picture* prepared_portrait(const std::string& speaker, int max_w, int max_h, bool dark) {
   using Key = std::tuple<std::string, int, int, bool>;
-  static std::map<Key, platform::Picture> cache;
+  static LruCache<Key, platform::Picture> cache(DialogPanel::PORTRAIT_CACHE_LIMIT, DialogPanel::PORTRAIT_CACHE_BYTES,
+                                                [](const platform::Picture& p) { return p.bytes(); });
   const Key key{speaker, max_w, max_h, dark};
-  if (auto it = cache.find(key); it != cache.end()) return &it->second;
+  if (platform::Picture* hit = cache.find(key)) return hit;
   const platform::Image* source = portrait_source(speaker);
   if (!source || max_w <= 0 || max_h <= 0) return nullptr;
   const double factor = std::min(double(max_w) / source->width(), double(max_h) / source->height());
@@ -108,8 +110,7 @@ const platform::Picture* prepared_portrait(const std::string& speaker, int max_w
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
       for (int c = 0; c < 3; ++c) bytes[i + c] = std::uint8_t((bytes[i + c] * 110 + 127) / 255);
   }
-  if (cache.size() >= DialogPanel::PORTRAIT_CACHE_LIMIT) cache.clear();
-  return &cache.emplace(key, platform::Picture(scaled.to_surface(), platform::PictureBlend::Plain)).first->second;
+  return &cache.put(key, platform::Picture(scaled.to_surface(), platform::PictureBlend::Plain));
 }
 
 std::filesystem::path window_art(const std::string& name) { return asset_paths::catalogue().WINDOWS_DIR / name; }

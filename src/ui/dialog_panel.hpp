@@ -107,6 +107,8 @@ class DialogPanel {
   static constexpr double GUARD_PRESS_SECONDS = 0.15;
   static constexpr int WHEEL_STEP = 50;
   static constexpr std::size_t PORTRAIT_CACHE_LIMIT = 32;
+  // Both portraits of a turn, in both shades, at a couple of panel sizes.
+  static constexpr std::size_t PORTRAIT_CACHE_BYTES = 8u << 20;
   static constexpr std::size_t MAX_SAVED_TURNS = 1000;
   static constexpr int LAYOUT_VERSION = 2;
 

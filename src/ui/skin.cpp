@@ -23,6 +23,14 @@ namespace {
 
 constexpr std::size_t RENDERED_TEXT_CACHE_LIMIT = 256;
 constexpr std::size_t FITTED_TEXT_CACHE_LIMIT = 128;
+// A dialogue's paragraphs are wide lines: without a byte budget the cache of
+// rendered text would hold a few screens of them.
+constexpr std::size_t RENDERED_TEXT_BYTE_LIMIT = 12u << 20;
+constexpr std::size_t FITTED_TEXT_BYTE_LIMIT = 6u << 20;
+
+std::size_t surface_bytes(const platform::Surface& surface) {
+  return static_cast<std::size_t>(surface.width()) * static_cast<std::size_t>(surface.height()) * 4;
+}
 
 using ColorKey = std::tuple<int, int, int, int>;
 ColorKey color_key(platform::Color c) { return {c.r, c.g, c.b, c.a}; }
@@ -89,7 +97,7 @@ FontHandle make_font(int size, FontRole role) {
 
 const platform::Surface& rendered_text(const platform::Font& font, std::string_view text, platform::Color color) {
   using Key = std::tuple<std::uint64_t, std::string, ColorKey>;
-  static LruCache<Key, platform::Surface> cache(RENDERED_TEXT_CACHE_LIMIT);
+  static LruCache<Key, platform::Surface> cache(RENDERED_TEXT_CACHE_LIMIT, RENDERED_TEXT_BYTE_LIMIT, surface_bytes);
   Key key{font.serial(), std::string(text), color_key(color)};
   if (platform::Surface* hit = cache.find(key)) return *hit;
   return cache.put(key, font.render(text, color));
@@ -114,7 +122,8 @@ platform::TextSize artwork_size(const fs::path& path) {
 void draw_frame(platform::Surface& screen, const platform::Rect& rect, const fs::path& path) {
   if (rect.w <= 0 || rect.h <= 0) return;
   // Stretched once per size and prepared for drawing every frame.
-  static LruCache<std::tuple<std::string, int, int>, platform::Picture> stretched(STRETCHED_ART_CACHE_LIMIT);
+  static LruCache<std::tuple<std::string, int, int>, platform::Picture> stretched(
+      STRETCHED_ART_CACHE_LIMIT, STRETCHED_ART_BYTE_LIMIT, [](const platform::Picture& p) { return p.bytes(); });
   const std::string key = path.string();
   platform::Picture* scaled = stretched.find({key, rect.w, rect.h});
   if (!scaled) {
@@ -148,7 +157,7 @@ platform::TextSize fitted_size(platform::TextSize rendered, const platform::Rect
 void fitted_text(platform::Surface& screen, const platform::Font& font, std::string_view text,
                  const platform::Rect& rect, platform::Color color) {
   using Key = std::tuple<std::uint64_t, std::string, ColorKey, int, int>;
-  static LruCache<Key, platform::Surface> shrunk(FITTED_TEXT_CACHE_LIMIT);
+  static LruCache<Key, platform::Surface> shrunk(FITTED_TEXT_CACHE_LIMIT, FITTED_TEXT_BYTE_LIMIT, surface_bytes);
   const platform::Surface& full = rendered_text(font, text, color);
   if (!full.valid()) return;
   const platform::TextSize size = fitted_size({full.width(), full.height()}, rect);
