@@ -14,6 +14,7 @@
 #include "levels/object_presets.hpp"
 #include "levels/player_beacons.hpp"
 #include "navigation/navigation_fix.hpp"
+#include "platform/process.hpp"
 #include "ui/loading_screen.hpp"
 #include "ui/play_overlays.hpp"
 
@@ -148,7 +149,10 @@ void LevelGame::bind_manual_map(GameComponents& bundle) {
   view.on_place_beacon = [this] { return place_beacon(); };
 }
 
-void LevelGame::replace_components(std::unique_ptr<GameComponents> next) { components_ = std::move(next); }
+void LevelGame::replace_components(std::unique_ptr<GameComponents> next) {
+  components_ = std::move(next);
+  platform::release_free_memory();
+}
 
 void LevelGame::run() {
   struct ShutdownGuard {

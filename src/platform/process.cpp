@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -112,5 +113,7 @@ bool show_error_box(const std::string& title, const std::string& text) {
 }
 
 void set_environment(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
+
+void release_free_memory() { ::malloc_trim(0); }
 
 }  // namespace platform

@@ -30,4 +30,10 @@ bool show_error_box(const std::string& title, const std::string& text);
 
 void set_environment(const std::string& name, const std::string& value);
 
+// Hands the allocator's free pages back to the system. A restart or a load
+// frees a whole game's worth of small buffers at once; the allocator would
+// otherwise keep those pages for good and the game's footprint would creep
+// with every load.
+void release_free_memory();
+
 }  // namespace platform
