@@ -1,5 +1,6 @@
 #include "soak_run.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,14 @@ double resident_mb() {
   long long size = 0, resident = 0;
   statm >> size >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// What the allocator has handed out and not taken back: when the resident
+// size grows and this does not, the growth is the allocator's free lists, not
+// the game's.
+double heap_in_use_mb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Swallows the game's own log for the length of the run: hundreds of
@@ -88,8 +97,8 @@ class Soak {
         step(i);
         if (i + 1 == std::max<long long>(1, frames / 10)) result.rss_start_mb = resident_mb();
         if (frames >= 10 && (i + 1) % (frames / 10) == 0)
-          std::fprintf(stderr, "soak at frame %lld: rss_mb=%.1f errors=%d saves=%d loads=%d falls=%d\n", i + 1,
-                       resident_mb(), errors_, saves_, loads_, falls_);
+          std::fprintf(stderr, "soak at frame %lld: rss_mb=%.1f heap_mb=%.1f errors=%d saves=%d loads=%d falls=%d\n",
+                       i + 1, resident_mb(), heap_in_use_mb(), errors_, saves_, loads_, falls_);
       }
     }
     result.rss_end_mb = resident_mb();

@@ -7,6 +7,8 @@
 # is kept for the next run. A crash does not end a target's time: the target
 # starts again from its corpus until SECONDS have passed.
 # FUZZ_JOBS sets the build's parallelism (default: the core count).
+# FUZZ_TARGETS="level music" runs only those targets (two scripts can then
+# share the machine's cores, one target each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz.sh SECONDS}
@@ -35,6 +37,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 while read -r name; do
   [ -n "$name" ] || continue
+  if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
   corpus=$dir/fuzz-corpus/$name crashes=$dir/fuzz-crashes/$name log=$dir/fuzz-logs/$name.log
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
   : >"$log"
