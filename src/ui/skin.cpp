@@ -25,7 +25,7 @@ constexpr std::size_t RENDERED_TEXT_CACHE_LIMIT = 256;
 constexpr std::size_t FITTED_TEXT_CACHE_LIMIT = 128;
 // A dialogue's paragraphs are wide lines: without a byte budget the cache of
 // rendered text would hold a few screens of them.
-constexpr std::size_t RENDERED_TEXT_BYTE_LIMIT = 12u << 20;
+constexpr std::size_t RENDERED_TEXT_BYTE_LIMIT = 8u << 20;
 constexpr std::size_t FITTED_TEXT_BYTE_LIMIT = 6u << 20;
 
 std::size_t surface_bytes(const platform::Surface& surface) {

@@ -22,8 +22,9 @@ inline constexpr std::string_view CYRILLIC_PROBE = "АБВабвЁё";
 inline constexpr std::size_t FONT_CACHE_LIMIT = 32;
 inline constexpr std::size_t SKIN_ART_CACHE_LIMIT = 24;
 inline constexpr std::size_t STRETCHED_ART_CACHE_LIMIT = 80;
-// Panel frames are as big as the panels: a handful of screens' worth at most.
-inline constexpr std::size_t STRETCHED_ART_BYTE_LIMIT = 24u << 20;
+// Panel frames are as big as the panels (a translucent dialogue box is about
+// 4 MB): room for the frames of a few screens, not of every size ever shown.
+inline constexpr std::size_t STRETCHED_ART_BYTE_LIMIT = 12u << 20;
 
 // The interface font of `size` for `role`, looked up in the game's fonts
 // folder and then among installed fonts; cached per (size, role).
