@@ -56,11 +56,13 @@ class Silence {
 };
 
 // Refusals a save or a load gives by design while play is in a state that
-// cannot be saved, or before the first save.
+// cannot be saved, or before the first save. A player at a fissure's edge,
+// whose disk already touches it before the fall begins, may not save there
+// either: that slot would not load.
 bool expected_refusal(const std::string& text) {
   for (const char* allowed : {"Дождитесь окончания падения", "Сначала завершите запись аномалии",
                               "Сначала решите, сохранять ли похожий образец",
-                              "Для этого уровня ещё нет сохранения"})
+                              "Для этого уровня ещё нет сохранения", "Сохранённое положение на разломе"})
     if (text.find(allowed) != std::string::npos) return true;
   return false;
 }
