@@ -133,7 +133,10 @@ int main(int argc, char** argv) {
     // A restart (or a restore) builds a second bundle for the same level:
     // what depends only on the level is reused, so this is what a player waits.
     const auto restart_start = clock_type::now();
-    game.replace_components(game.build_components());
+    {
+      auto [bundle, renderer] = game.build_bundle();
+      game.install(std::move(bundle), std::move(renderer), false);
+    }
     const double restart_s = ms_since(restart_start) / 1000.0;
     if (soak_frames > 0) {
       const bench::SoakResult soak = bench::run_soak(game, soak_frames, seed);
@@ -143,15 +146,15 @@ int main(int argc, char** argv) {
                   soak.dialogues, soak.falls, soak.restarts);
       return soak.errors == 0 ? 0 : 1;
     }
-    if (without_panel) game.state().magnetic_panel->visible = false;
+    if (without_panel) game.view().panels.magnetic->visible = false;
     // On the campaign the day's outing is under way, so the route measures
     // play rather than the morning's panel.
-    if (game.campaign().enabled()) {
+    if (game.play().campaign().enabled()) {
       campaign::CampaignState outing;
       outing.phase = campaign::Phase::Active;
       outing.morning_done = true;
       const platform::Json data = outing.to_data();
-      game.state().campaign = std::make_unique<campaign::Campaign>(game.world(), &data);
+      game.play().bundle().campaign = std::make_unique<campaign::Campaign>(game.play().world(), &data);
     }
 
     // One full-screen opaque copy, the yardstick of per-frame work.
@@ -175,14 +178,14 @@ int main(int argc, char** argv) {
       if (left_in_leg == 0) {
         // Each lap starts with a full suit, so a long run never ends in the
         // death screen.
-        if (leg == 0) game.state().vitals.oxygen = 100.0;
+        if (leg == 0) game.play().bundle().vitals.oxygen = 100.0;
         set_keys(game, legs[leg].keys);
         left_in_leg = legs[leg].frames;
         leg = (leg + 1) % legs.size();
       }
       --left_in_leg;
       if (with_dialogue && i % DIALOGUE_FRAMES == 0) {
-        auto& panel = *game.state().dialog_panel;
+        auto& panel = *game.play().bundle().dialog_panel;
         panel.close();
         panel.open("Диалог", DIALOGUE_TEXT);
       }

@@ -70,12 +70,12 @@ bool expected_refusal(const std::string& text) {
 // The campaign's day under way, as the frame benchmark plays it: the
 // morning's panel would otherwise hold every key.
 void start_outing(game::LevelGame& game) {
-  if (!game.campaign().enabled()) return;
+  if (!game.play().campaign().enabled()) return;
   campaign::CampaignState outing;
   outing.phase = campaign::Phase::Active;
   outing.morning_done = true;
   const platform::Json data = outing.to_data();
-  game.state().campaign = std::make_unique<campaign::Campaign>(game.world(), &data);
+  game.play().bundle().campaign = std::make_unique<campaign::Campaign>(game.play().world(), &data);
 }
 
 class Soak {
@@ -123,15 +123,16 @@ class Soak {
   // Every save and load, from F5, F9 or a restart after a fall, is checked
   // on its way out.
   void watch_progress_actions() {
-    auto save = game_.save_outing, load = game_.load_outing;
+    auto save = game_.save_outing;
+    auto load = game_.load_outing;
     game_.save_outing = [this, save] {
       auto refusal = save();
       if (refusal && !expected_refusal(*refusal)) error("save: " + *refusal);
       saves_ += !refusal;
       return refusal;
     };
-    game_.load_outing = [this, load] {
-      auto refusal = load();
+    game_.load_outing = [this, load](bool after_fall) {
+      auto refusal = load(after_fall);
       if (refusal && !expected_refusal(*refusal)) error("load: " + *refusal);
       loads_ += !refusal;
       return refusal;
@@ -171,32 +172,32 @@ class Soak {
 
   // Next to an object with a dialogue, or into a story scene.
   void seek_dialogue() {
-    if (game_.dialogue_shown() || game_.death_shown() || game_.frame().fall_started) return;
-    if (chance(0.5) && game_.campaign().enabled()) {
-      game_.open_story_scene(pick(campaign::story_scenes()), {});
+    if (game_.play().talk().shown() || game_.session().death_shown() || game_.play().memory().fall_started) return;
+    if (chance(0.5) && game_.play().campaign().enabled()) {
+      game_.play().talk().open_scene(pick(campaign::story_scenes()), {});
       return;
     }
     std::vector<levels::ObjectRef> talkers;
-    for (const auto& object : game_.world().interactive_objects)
+    for (const auto& object : game_.play().world().interactive_objects)
       if (!object->dialogue_node.empty()) talkers.push_back(object);
     if (talkers.empty()) return;
     const auto& object = pick(talkers);
-    game_.player().position = object->position + Vec2{0.0, object->collision_radius + game_.player().radius + 0.3};
+    game_.play().player().position = object->position + Vec2{0.0, object->collision_radius + game_.play().player().radius + 0.3};
     tap(Key::E);
   }
 
   // Into the long fissure from its north side; the fall runs its course on
   // the game's clock and the death screen waits for the restart.
   void walk_into_fissure() {
-    if (game_.dialogue_shown() || game_.death_shown() || game_.frame().fall_started) return;
-    game_.state().message_panel->close();
-    if (game_.tablet_open()) tap(Key::Tab);
-    for (const auto& fissure : game_.world().fissure_records) {
+    if (game_.play().talk().shown() || game_.session().death_shown() || game_.play().memory().fall_started) return;
+    game_.view().panels.message->close();
+    if (game_.view().tablet_open()) tap(Key::Tab);
+    for (const auto& fissure : game_.play().world().fissure_records) {
       for (Key k : held_) key(Event::Type::KeyUp, k);
       held_ = {Key::S};
       key(Event::Type::KeyDown, Key::S);
       walk_left_ = 600;
-      game_.player().position = fissure->position.pair() + Vec2{0.0, -12.0};
+      game_.play().player().position = fissure->position.pair() + Vec2{0.0, -12.0};
       return;
     }
   }
@@ -219,9 +220,9 @@ class Soak {
       error(std::string("way back: ") + e.what());
       return;
     }
-    if (game_.death_shown() || game_.message_shown()) {
+    if (game_.session().death_shown() || game_.view().message_open()) {
       error("the death screen did not lead back");
-      game_.state().message_panel->close();
+      game_.view().panels.message->close();
       return;
     }
     if (saved) {
@@ -235,20 +236,20 @@ class Soak {
   // A player who wants to save first ends a recording and answers a
   // look-alike sample, a frame apart, as the game asks; then F5 or F9.
   void ready_for_progress_key() {
-    const auto& magnetometer = game_.state().magnetometer;
+    const auto& magnetometer = game_.play().bundle().magnetometer;
     if (--progress_wait_ > 0) {
       if (magnetometer.recording()) tap(Key::N);
       else if (magnetometer.duplicate_pending()) tap(Key::V);
       return;
     }
-    if (game_.tablet_open()) tap(Key::Tab);
-    game_.state().message_panel->close();
+    if (game_.view().tablet_open()) tap(Key::Tab);
+    game_.view().panels.message->close();
     tap(*progress_key_);
     progress_key_.reset();
   }
 
   void count_events() {
-    const bool talking = game_.dialogue_shown(), falling = game_.frame().fall_started.has_value();
+    const bool talking = game_.play().talk().shown(), falling = game_.play().memory().fall_started.has_value();
     dialogues_ += talking && !was_talking_;
     falls_ += falling && !was_falling_;
     was_talking_ = talking;
@@ -270,12 +271,12 @@ class Soak {
     if (chance(0.0015)) seek_dialogue();
     if (chance(0.0004)) walk_into_fissure();
     // An open panel holds play; the player reads it and closes it.
-    if (game_.message_shown() && chance(0.02)) game_.state().message_panel->close();
-    if (game_.tablet_open() && chance(0.02)) tap(Key::Tab);
+    if (game_.view().message_open() && chance(0.02)) game_.view().panels.message->close();
+    if (game_.view().tablet_open() && chance(0.02)) tap(Key::Tab);
     // A conversation is read through and answered.
     static const std::vector<Key> TALK_KEYS = {Key::E, Key::Space, Key::Return, Key::Num1, Key::Num2, Key::Num3};
-    if (game_.dialogue_shown() && chance(0.03)) tap(pick(TALK_KEYS));
-    if (frame % 3600 == 0) game_.state().vitals.oxygen = 100.0;
+    if (game_.play().talk().shown() && chance(0.03)) tap(pick(TALK_KEYS));
+    if (frame % 3600 == 0) game_.play().bundle().vitals.oxygen = 100.0;
 
     now_ += 1.0 / 60.0;
     try {
@@ -286,7 +287,7 @@ class Soak {
       error(std::string("frame: ") + e.what());
     }
     count_events();
-    if (game_.death_shown()) {
+    if (game_.session().death_shown()) {
       if (++dead_frames_ > 90) {
         dead_frames_ = 0;
         after_death();

@@ -1,7 +1,7 @@
 // Progress documents: the slot reader, every section owner's restore on its
 // own section, the whole document's checks, and for a document they accept
 // the full restore a load builds aside (never committed, so every input
-// meets the same game). The game is the campaign level, built head-less once.
+// meets the same play). Play is the campaign level's, built once, with no display.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +18,8 @@
 #include "core/asset_paths.hpp"
 #include "fuzz_support.hpp"
 #include "game/dialogue_progress.hpp"
-#include "game/level_game.hpp"
+#include "game/level_briefing.hpp"
+#include "game/play_simulation.hpp"
 #include "game/progress_runtime.hpp"
 #include "instruments/magnetometer.hpp"
 #include "instruments/manual_map.hpp"
@@ -33,23 +34,37 @@ namespace {
 
 using platform::Json;
 
-game::LevelGame* the_game = nullptr;
-
 double fixed_clock() { return 100.0; }
+
+// Play asks nothing of a screen here: a restore is never committed.
+class QuietHost final : public game::PlayHost {
+ public:
+  void show_message(const std::string&, const std::string&) override {}
+  bool message_shown() const override { return false; }
+  game::PlayHolds holds() const override { return {}; }
+  void show_death(const std::string&) override {}
+  std::optional<std::string> save() override { return std::nullopt; }
+  void quit() override {}
+};
+
+QuietHost host;
+game::PlaySimulation* the_play = nullptr;
+game::LevelBriefing* the_briefing = nullptr;
+progress::ProgressStore* the_store = nullptr;
 
 const Json& section_of(const Json& document, const char* key) {
   static const Json none;
   return document.is_object() && document.contains(key) ? document.at(key) : none;
 }
 
-void restore_sections(game::LevelGame& game, const Json& document) {
+void restore_sections(game::PlaySimulation& play, const Json& document) {
   using fuzz::expect_refusal_or_success;
   expect_refusal_or_success([&] { campaign::OutingVitals::from_data(document.contains("vitals") ? &document.at("vitals") : nullptr); });
-  expect_refusal_or_success([&] { game.briefing().validate(section_of(document, "briefing")); });
+  expect_refusal_or_success([&] { the_briefing->validate(section_of(document, "briefing")); });
   expect_refusal_or_success([&] {
     ui::DialogPanel panel;
-    game::restore_dialogue(document, panel, game.default_dialogue_program(), game.dialogue_programs().story_program,
-                           game.script_digests());
+    game::restore_dialogue(document, panel, play.talk().default_program(), play.talk().programs().story_program,
+                           play.talk().digests());
   });
   expect_refusal_or_success([&] {
     const auto magnetometer = instruments::Magnetometer::from_data(section_of(document, "magnetometer"), fixed_clock);
@@ -82,13 +97,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init_environment();
   try {
     const levels::Level level = levels::load_level(asset_paths::catalogue().MAPS_DIR / "campaign.level.json");
-    the_game = new game::LevelGame(level);
-    the_game->clock = fixed_clock;
-    the_game->progress_store = progress::ProgressStore(std::filesystem::temp_directory_path() /
-                                                       ("hollowmere-fuzz-progress-" + std::to_string(getpid())));
-    // A seed for the corpus: the document this very game saves.
+    the_play = new game::PlaySimulation(level, host, fixed_clock);
+    the_briefing = new game::LevelBriefing(ui::make_font(settings::UI_FONT_SIZE), ui::make_font(settings::UI_TITLE_SIZE),
+                                           campaign::level_missions(level));
+    the_store = new progress::ProgressStore(std::filesystem::temp_directory_path() /
+                                            ("hollowmere-fuzz-progress-" + std::to_string(getpid())));
+    // A seed for the corpus: the document this very play saves.
     if (const char* seed = std::getenv("HOLLOWMERE_FUZZ_WRITE_SEED")) {
-      std::ofstream(seed, std::ios::binary) << platform::write_json(game::snapshot(*the_game), 2);
+      std::ofstream(seed, std::ios::binary) << platform::write_json(game::snapshot(*the_play, *the_briefing), 2);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cannot build the campaign game (data root %s): %s\n",
@@ -99,24 +115,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  game::LevelGame& game = *the_game;
-  const std::string id = game.world().level.id.str();
-  std::filesystem::create_directories(game.progress_store.root());
+  game::PlaySimulation& play = *the_play;
+  progress::ProgressStore& store = *the_store;
+  const std::string id = play.world().level.id.str();
+  std::filesystem::create_directories(store.root());
   {
-    std::ofstream out(game.progress_store.path(id), std::ios::binary | std::ios::trunc);
+    std::ofstream out(store.path(id), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   Json document;
   bool read = false;
   fuzz::expect_refusal_or_success([&] {
-    document = game.progress_store.load(id);
+    document = store.load(id);
     read = true;
   });
   if (!read) return 0;
-  restore_sections(game, document);
+  restore_sections(play, document);
   fuzz::expect_refusal_or_success([&] {
-    progress::validate_payload(document, game.world().level, game::field_sources(), checks_of(document));
-    game::prepare(game, document);
+    progress::validate_payload(document, play.world().level, game::field_sources(), checks_of(document));
+    game::prepare(play, *the_briefing, document, [&] { return play.factory().build(play.rules()); });
   });
   return 0;
 }

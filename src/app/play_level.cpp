@@ -172,24 +172,15 @@ void main(const std::vector<std::string>& args) {
 
   game::LevelGame game(level, loading);
   // It opens once the title menu has been left. An empty node asks for nothing.
-  if (options.dialog_node && !options.dialog_node->empty()) game.frame().dialog_node_pending = *options.dialog_node;
+  if (options.dialog_node && !options.dialog_node->empty()) game.play().talk().request(*options.dialog_node, std::nullopt);
   if (options.check || options.frames) game.session().start_without_menu(game);
 
   std::cout << "[LEVEL V3] Loaded: " << level.id.str() << " objects: " << level.objects.size() << std::endl;
   std::cout << "[LEVEL V3] All four reference disks validated against obstacles and PNG masks." << std::endl;
 
   if (options.check) return;
-  if (options.frames) {
-    for (long long i = 0; i < *options.frames; ++i) {
-      game.handle_events();
-      if (!game.running) break;
-      game.update(0.0);
-      game.draw();
-    }
-    std::cout << "[LEVEL V3] Limited-frame smoke run completed." << std::endl;
-    return;
-  }
-  game.run();
+  game.run(options.frames);
+  if (options.frames) std::cout << "[LEVEL V3] Limited-frame smoke run completed." << std::endl;
 }
 
 int process_entry(int argc, char** argv) {

@@ -275,50 +275,61 @@ std::string Campaign::place_ice_beacon(CampaignHost& host, const std::string& cr
   return answer;
 }
 
-bool Campaign::interact(CampaignHost& host, const Surroundings& around) {
-  if (!enabled_) return false;
-  if (state_.phase != Phase::Active) return true;
-  if (around.at_base) {
-    if (!task_done(state_))
-      host.show_message("Задание не завершено", objective(state_));
-    else
-      return_to_base(host);
-    return true;
-  }
+InteractionPlan Campaign::plan_interaction(const Surroundings& around) const {
+  if (!enabled_) return {};
+  if (state_.phase != Phase::Active) return {Interaction::Idle};
+  if (around.at_base) return {task_done(state_) ? Interaction::ReturnToBase : Interaction::TaskNotDone};
   if (state_.day == 1 && around.nearby_ice) {
-    if (!state_.has_flag("ice1")) {
+    const std::string& crater = *around.nearby_ice;
+    if (!state_.has_flag("ice1")) return {Interaction::IceScene, crater};
+    const auto& beacons = state_.ice_beacons;
+    const bool set = std::find(beacons.begin(), beacons.end(), crater) != beacons.end();
+    return {set ? Interaction::IceBeaconSet : Interaction::IceBeacon, crater};
+  }
+  if (around.near_station && state_.day < 3) return {Interaction::Locked, {}, 3};
+  if (around.near_final && state_.day < 4) return {Interaction::Locked, {}, 4};
+  if (state_.day == 3 && !task_done(state_) && !state_.has_flag("beacon2") && around.near_debris)
+    return {Interaction::Beacon2Scene};
+  const Place goal = target(state_);
+  if (goal == Place::Base || !around.near(goal)) {
+    const bool near_place = around.nearby_ice || around.near_debris || around.near_station || around.near_final;
+    return {near_place ? Interaction::Idle : Interaction::None};
+  }
+  return {Interaction::Goal};
+}
+
+bool Campaign::interact(CampaignHost& host, const Surroundings& around) {
+  const InteractionPlan plan = plan_interaction(around);
+  switch (plan.kind) {
+    case Interaction::None: return false;
+    case Interaction::Idle: break;
+    case Interaction::TaskNotDone: host.show_message("Задание не завершено", objective(state_)); break;
+    case Interaction::ReturnToBase: return_to_base(host); break;
+    case Interaction::IceScene:
       if (state_.pending == Scene::None) {
-        state_.pending_ice = *around.nearby_ice;
+        state_.pending_ice = plan.crater;
         open_scene(host, Scene::Ice1);
       }
-    } else {
-      host.show_message("Ледяной кратер", place_ice_beacon(host, *around.nearby_ice));
-    }
-    return true;
-  }
-  const auto locked = [&](int unlock_day) {
-    host.show_message("Объект закрыт", "Доступ к этой постройке появится в день " + std::to_string(unlock_day) +
-                                           ". Сейчас: " + objective(state_));
-    return true;
-  };
-  if (around.near_station && state_.day < 3) return locked(3);
-  if (around.near_final && state_.day < 4) return locked(4);
-  if (state_.day == 3 && !task_done(state_) && !state_.has_flag("beacon2") && around.near_debris) {
-    open_scene(host, Scene::Beacon2);
-    return true;
-  }
-  const Place goal = target(state_);
-  if (goal == Place::Base || !around.near(goal))
-    return around.nearby_ice || around.near_debris || around.near_station || around.near_final;
-  if (state_.pending != Scene::None) return true;  // the place's scene is open already
-  switch (state_.day) {
-    case 2:
-      host.collect_debris(roles_.debris);
-      open_scene(host, Scene::Metal);
       break;
-    case 3: open_scene(host, Scene::Record1); break;
-    case 4: open_scene(host, Scene::Record2); break;
-    default: break;
+    case Interaction::IceBeacon:
+    case Interaction::IceBeaconSet: host.show_message("Ледяной кратер", place_ice_beacon(host, plan.crater)); break;
+    case Interaction::Locked:
+      host.show_message("Объект закрыт", "Доступ к этой постройке появится в день " +
+                                             std::to_string(plan.unlock_day) + ". Сейчас: " + objective(state_));
+      break;
+    case Interaction::Beacon2Scene: open_scene(host, Scene::Beacon2); break;
+    case Interaction::Goal:
+      if (state_.pending != Scene::None) break;  // the place's scene is open already
+      switch (state_.day) {
+        case 2:
+          host.collect_debris(roles_.debris);
+          open_scene(host, Scene::Metal);
+          break;
+        case 3: open_scene(host, Scene::Record1); break;
+        case 4: open_scene(host, Scene::Record2); break;
+        default: break;
+      }
+      break;
   }
   return true;
 }

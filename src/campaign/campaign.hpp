@@ -80,6 +80,26 @@ class CampaignHost {
   virtual void quit() = 0;
 };
 
+// What E does where the player stands. The key carries it out and the
+// prompt line describes it, so the two can never disagree.
+enum class Interaction {
+  None,          // not the campaign's: the level's own objects answer
+  Idle,          // taken, nothing happens (not out on a walk, or away from the goal)
+  TaskNotDone,   // at the base before the day's task
+  ReturnToBase,  // at the base with the task done
+  IceScene,      // day 1 at an ice crater before the ice is taken
+  IceBeacon,     // day 1 at an ice crater afterwards: a beacon there
+  IceBeaconSet,  // the same, its beacon already standing
+  Locked,        // a building that opens on a later day
+  Beacon2Scene,  // day 3 at the debris: the second beacon's scene
+  Goal,          // the day's place: its task
+};
+struct InteractionPlan {
+  Interaction kind = Interaction::None;
+  std::string crater;  // IceScene, IceBeacon, IceBeaconSet
+  int unlock_day = 0;  // Locked
+};
+
 // A campaign panel button.
 struct PanelAction {
   std::string action;  // "talk", "start", "sleep", "earth", "stay" or "quit"
@@ -113,6 +133,8 @@ class Campaign {
 
   // Walking `meters` in the outing.
   void consume_oxygen(CampaignHost& host, double meters) const;
+  // What the E key would do here.
+  InteractionPlan plan_interaction(const Surroundings& around) const;
   // The E key; true when the campaign took it.
   bool interact(CampaignHost& host, const Surroundings& around);
   // Each update while neither a dialogue nor a message is shown.

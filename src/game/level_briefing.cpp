@@ -32,8 +32,7 @@ void LevelBriefing::act(LevelGame& game, const std::string& action) {
   if (action == "talk") {
     // Opened by the next update, like every conversation: a script that
     // fails to start shows its message there and the briefing stays.
-    game.frame().dialog_node_pending = INTRO_NODE;
-    game.frame().dialog_object_id.reset();
+    game.play().talk().request(INTRO_NODE, std::nullopt);
     state_.intro_done = true;
   } else if (action == "missions") {
     state_.tab = campaign::BriefingTab::Missions;
@@ -53,7 +52,7 @@ void LevelBriefing::act(LevelGame& game, const std::string& action) {
     if (auto error = game.save_outing()) {
       std::cout << "[BRIEFING] not started: " << *error << std::endl;
       state_.active = true;
-      game.show_message("Сохранение не выполнено", *error);
+      game.view().show_message("Сохранение не выполнено", *error);
       return;
     }
     std::cout << "[BRIEFING] outing started: " << objective() << std::endl;
@@ -107,9 +106,8 @@ void LevelBriefing::handle_focus_key(LevelGame& game, ui::MenuKey key) {
   }
 }
 
-void LevelBriefing::draw(LevelGame& game) {
-  if (!is_open() || game.dialogue_shown()) return;
-  ui::draw_briefing(game.screen(), *font_, *title_font_, shown(), scroll_, focus_.index);
+void LevelBriefing::draw(platform::Surface& screen) {
+  ui::draw_briefing(screen, *font_, *title_font_, shown(), scroll_, focus_.index);
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "campaign/briefing.hpp"
 #include "platform/input.hpp"
 #include "platform/json.hpp"
+#include "platform/surface.hpp"
 #include "ui/menu_focus.hpp"
 #include "ui/skin.hpp"
 
@@ -53,7 +54,7 @@ class LevelBriefing {
   // under it, the arrows move a focus over the buttons and E, Return or
   // Space run the focused one, F5 saves and F9 loads. True when taken.
   bool handle_event(LevelGame& game, const platform::Event& event);
-  void draw(LevelGame& game);
+  void draw(platform::Surface& screen);
 
  private:
   campaign::BriefingScreen shown() const { return campaign::briefing_screen(state_, missions_); }

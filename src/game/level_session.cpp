@@ -9,7 +9,6 @@
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
-#include "game/progress_runtime.hpp"
 #include "ui/skin.hpp"
 
 namespace game {
@@ -42,16 +41,14 @@ void LevelSession::start_without_menu(LevelGame& game) {
   confirm_new = false;
   background.reset();
   opened_at.reset();
-  fall_at_open.reset();
-  music.update(false, game.campaign().soundtrack());
+  music.update(false, game.play().campaign().soundtrack());
   std::cout << "[SESSION] play" << std::endl;
 }
 
 void LevelSession::show_death(LevelGame& game, const std::string& reason) {
   if (in_mode(MenuMode::Death)) return;
-  game.state().dialog_panel->close();
-  game.state().message_panel->close();
-  game.state().navigation_tablet->close();
+  game.play().talk().panel().close();
+  game.view().close_panels();
   menu.mode = MenuMode::Death;
   menu.error = reason;
   menu.can_continue = slot_exists(game);
@@ -65,7 +62,6 @@ void LevelSession::open(LevelGame& game) {
   if (paused()) return;
   background = platform::copy_of(game.screen());
   opened_at = game.clock();
-  fall_at_open = game.frame().fall_started;
   menu.error.clear();
   menu.mode = MenuMode::Pause;
   menu.dragging_volume = false;
@@ -75,9 +71,7 @@ void LevelSession::open(LevelGame& game) {
 
 void LevelSession::close(LevelGame& game) {
   if (!in_mode(MenuMode::Pause)) return;
-  // The fall's fade goes on where it stopped, not where the clock is now.
-  auto& fall = game.frame().fall_started;
-  if (fall_at_open && fall && *fall == *fall_at_open && opened_at) *fall += game.clock() - *opened_at;
+  if (opened_at) game.play().resume_after_pause(*opened_at, game.clock());
   start_without_menu(game);
 }
 
@@ -112,8 +106,8 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
     return true;
   }
   if (paused()) {
-    if (game.message_shown()) {
-      game.state().message_panel->handle_event(event);
+    if (game.view().message_open()) {
+      game.view().panels.message->handle_event(event);
     } else if (!menu.handle_volume_event(event)) {
       if (in_mode(MenuMode::Title))
         handle_title_event(game, event);
@@ -125,9 +119,9 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
   // Play stops by itself when the player is gone: the window lost the
   // focus (another window, minimised) or the controller was pulled out;
   // Start pauses like Esc. The controller's B is Esc too, but only "back".
-  if (asks_for_pause(event) || (event.is_key_down(Key::Escape) && !event.from_pad && !game.message_shown() &&
-                                !game.tablet_open())) {
-    game.state().magnetic_panel->manual_view.cancel();
+  if (asks_for_pause(event) || (event.is_key_down(Key::Escape) && !event.from_pad && !game.view().message_open() &&
+                                !game.view().tablet_open())) {
+    game.view().panels.magnetic->manual_view.cancel();
     open(game);
     return true;
   }
@@ -140,16 +134,16 @@ bool asks_for_pause(const Event& event) {
 }
 
 bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
-  if (game.message_shown()) {
-    game.state().message_panel->handle_event(event);
+  if (game.view().message_open()) {
+    game.view().panels.message->handle_event(event);
     return true;
   }
   // A click, or the confirm keys (the pad's A) for those without a mouse.
   if (event.type != Event::Type::MouseDown && ui::menu_key(event) != ui::MenuKey::Confirm) return true;
   // The way back is the saved outing, after the fall; without one, the level's start.
   if (slot_exists(game)) {
-    if (auto error = load_from_store(game, true))
-      game.show_message("Загрузка не выполнена", *error);
+    if (auto error = game.load_outing(true))
+      game.view().show_message("Загрузка не выполнена", *error);
     else
       start_without_menu(game);
     return true;
@@ -158,7 +152,7 @@ bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
     game.restart_from_level_start();
   } catch (const std::exception& e) {
     std::cout << "[LEVEL RESTART] " << e.what() << std::endl;
-    game.show_message("Уровень не перезапущен", e.what());
+    game.view().show_message("Уровень не перезапущен", e.what());
   }
   return true;
 }
@@ -188,10 +182,10 @@ void LevelSession::run_title_action(LevelGame& game, MenuAction action) {
       menu.error = CONFIRM_NEW;
       return;
     }
-    if (game.campaign_level())
-      game.briefing().close();
+    if (game.play().rules().story())
+      game.view().panels.briefing->close();
     else
-      game.briefing().open_new();
+      game.view().panels.briefing->open_new();
     if (save(game)) begin_exit(game, MenuAction::New);
     return;
   }
@@ -286,8 +280,7 @@ void LevelSession::draw(LevelGame& game) {
     screen.fill(SESSION_BACKDROP);
   if (title && loading) loading->draw_bars(screen, bars_progress(now));
   menu.draw(screen, {game.input().mouse_x(), game.input().mouse_y()}, menu_alpha(now));
-  game.state().message_panel->draw(screen);
-  game.present();
+  game.view().panels.message->draw(screen);
 }
 
 }  // namespace game

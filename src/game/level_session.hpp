@@ -54,11 +54,11 @@ class LevelSession {
   // The last frame of play, kept while the pause menu is open.
   std::optional<platform::Surface> background;
   std::optional<double> opened_at;
-  std::optional<double> fall_at_open;
   bool confirm_new = false;
 
   bool paused() const { return menu.mode.has_value(); }
   bool in_mode(ui::MenuMode mode) const { return menu.mode == mode; }
+  bool death_shown() const { return in_mode(ui::MenuMode::Death); }
 
   // Leaves every menu for play, with the play music.
   void start_without_menu(LevelGame& game);
@@ -69,7 +69,7 @@ class LevelSession {
   // Saves the outing into the level's slot; the status line says how it went.
   bool save(LevelGame& game);
   bool handle_event(LevelGame& game, const platform::Event& event);
-  // The whole frame while a menu is up, presented.
+  // The whole frame while a menu is up.
   void draw(LevelGame& game);
   // Ends the leaving transition once the bars are open.
   void update(LevelGame& game, double dt);

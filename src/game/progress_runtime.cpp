@@ -70,20 +70,21 @@ auto as_progress(F&& f) {
 
 }  // namespace
 
-void require_ready(const LevelGame& game) {
-  if (game.frame().fall_started || game.frame().wait_release)
+void require_ready(const PlaySimulation& play) {
+  if (play.memory().fall_started || play.memory().wait_release)
     throw progress::ProgressError("Дождитесь окончания падения и возвращения управления.");
-  const auto& magnetometer = game.state().magnetometer;
+  const auto& magnetometer = play.bundle().magnetometer;
   if (magnetometer.recording()) throw progress::ProgressError("Сначала завершите запись аномалии клавишей N.");
   if (magnetometer.duplicate_pending())
     throw progress::ProgressError("Сначала решите, сохранять ли похожий образец: N или V.");
 }
 
-Json snapshot(LevelGame& game) {
-  require_ready(game);
-  GameComponents& s = game.state();
-  const levels::LevelWorld& world = game.world();
-  const Vec2 position = game.player().position;
+Json snapshot(PlaySimulation& play, const LevelBriefing& briefing) {
+  require_ready(play);
+  PlayBundle& s = play.bundle();
+  const levels::LevelWorld& world = play.world();
+  const Vec2 position = play.player().position;
+  const auto& clock = play.factory().clock();
 
   Json document = Json::object();
   document["schema"] = progress::PROGRESS_SCHEMA;
@@ -95,7 +96,7 @@ Json snapshot(LevelGame& game) {
   document["navigation"] = navigation::NavigationRecord::capture(s.navigation, s.sensor).to_data();
   document["route_history"] = s.route_history.to_data(s.navigation.estimated_position());
   document["magnetometer"] = s.magnetometer.to_data();
-  document["manual_map"] = game.manual_map().to_data();
+  document["manual_map"] = s.manual_map.to_data();
   document["scanner_enabled"] = s.scanner.is_enabled();
   std::vector<std::string> collected;
   for (const auto& object : world.level.objects)
@@ -106,65 +107,63 @@ Json snapshot(LevelGame& game) {
   // Level play keeps no inspections.
   document["inspected_objects"] = Json::array();
   document["journal"] = s.research_journal.to_data();
-  if (game.campaign().enabled()) document["campaign"] = game.campaign().state().to_data();
+  if (play.campaign().enabled()) document["campaign"] = play.campaign().state().to_data();
   document["vitals"] = s.vitals.to_data();
-  document["briefing"] = game.briefing().to_data();
-  document["dialogue"] = pack_dialogue(*s.dialog_panel, s.dialogues.completed, game.frame().dialog_object_id,
-                                         game.script_digests());
+  document["briefing"] = briefing.to_data();
+  document["dialogue"] = pack_dialogue(*s.dialog_panel, s.dialogues.completed, play.talk().object_id(),
+                                       play.talk().digests());
 
   // Checked as a load will check it, so a save that cannot be loaded is never written.
-  progress::validate_payload(document, world.level, field_sources(), section_checks(document, game.clock));
+  progress::validate_payload(document, world.level, field_sources(), section_checks(document, clock));
   as_progress([&] {
-    instruments::Magnetometer::from_data(document["magnetometer"], game.clock);
+    instruments::Magnetometer::from_data(document["magnetometer"], clock);
     if (document.contains("campaign")) campaign::CampaignState::from_data(&document["campaign"]);
     campaign::OutingVitals::from_data(&document["vitals"]);
-    game.briefing().validate(document["briefing"]);
+    briefing.validate(document["briefing"]);
     return 0;
   });
   ui::DialogPanel scratch;
-  restore_dialogue(document, scratch, game.default_dialogue_program(), game.dialogue_programs().story_program,
-                   game.script_digests());
-  progress::validate_position(world, position, game.player().radius, game.caches().prepared->hazard_query());
+  restore_dialogue(document, scratch, play.talk().default_program(), play.talk().programs().story_program,
+                   play.talk().digests());
+  progress::validate_position(world, position, play.player().radius, play.factory().prepared()->hazard_query());
   return document;
 }
 
-PreparedRestore prepare(LevelGame& game, const Json& document) {
+PreparedRestore prepare(PlaySimulation& play, const LevelBriefing& briefing, const Json& document,
+                        const BundleBuild& build) {
   PreparedRestore out;
-  const levels::Level& level = game.world().level;
+  const levels::Level& level = play.world().level;
+  const auto& clock = play.factory().clock();
   campaign::OutingVitals vitals;
   as_progress([&] {
     vitals = campaign::OutingVitals::from_data(section(document, "vitals"));
-    out.briefing = game.briefing().validate(document.contains("briefing") ? document.at("briefing") : Json());
+    out.briefing = briefing.validate(document.contains("briefing") ? document.at("briefing") : Json());
     return 0;
   });
-  auto next = game.build_components();
-  GameComponents& b = *next;
-  const DialogueRestore talk = restore_dialogue(document, *b.dialog_panel, game.default_dialogue_program(),
-                                                game.dialogue_programs().story_program, game.script_digests());
-  progress::validate_payload(document, level, field_sources(), section_checks(document, game.clock));
+  auto next = build();
+  PlayBundle& b = *next;
+  const DialogueRestore talk = restore_dialogue(document, *b.dialog_panel, play.talk().default_program(),
+                                                play.talk().programs().story_program, play.talk().digests());
+  progress::validate_payload(document, level, field_sources(), section_checks(document, clock));
   as_progress([&] {
     // Reads the game's clock at each use, as a new game's instrument does.
-    b.magnetometer =
-        instruments::Magnetometer::from_data(document.at("magnetometer"), [&game] { return game.clock(); });
+    b.magnetometer = instruments::Magnetometer::from_data(document.at("magnetometer"), clock);
     const auto record = navigation::NavigationRecord::from_data(document.at("navigation"));
     b.navigation = record.navigation();
     b.sensor.set_distance_travelled(record.sensor_distance);
     b.route_history = navigation::RouteHistory::from_data(
         optional_section(document, "route_history"), b.navigation.estimated_position(), settings::NAV_ROUTE_SAMPLE_DISTANCE);
-    b.magnetic_panel->manual_view.model =
-        instruments::ManualMap::from_data(optional_section(document, "manual_map"), b.magnetometer.samples());
+    b.manual_map = instruments::ManualMap::from_data(optional_section(document, "manual_map"), b.magnetometer.samples());
     b.campaign = std::make_unique<campaign::Campaign>(*b.world, section(document, "campaign"));
     return 0;
   });
-  game.bind_manual_map(b);
   if (b.campaign->enabled()) vitals.oxygen = std::min(vitals.oxygen, b.campaign->oxygen_limit());
   b.vitals = vitals;
 
   levels::LevelWorld& world = *b.world;
   for (const auto& id : document.at("collected_debris")) {
     const std::string& object_id = id.get_ref<const std::string&>();
-    if (const auto object = world.objects.find(object_id); object && levels::collect_debris(world, *object))
-      b.renderer->drop_billboard(object_id);
+    if (const auto object = world.objects.find(object_id)) levels::collect_debris(world, *object);
   }
   b.dialogues.completed = talk.completed;
   for (const auto& id : talk.completed)
@@ -174,7 +173,7 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
 
   const auto& point = document.at("player_position");
   b.player->position = {point[0].get<double>(), point[1].get<double>()};
-  const auto hazard = game.caches().prepared->hazard_query();
+  const auto hazard = play.factory().prepared()->hazard_query();
   as_progress([&] {
     levels::restore_beacons(world, optional_section(document, "player_beacons"), hazard);
     return 0;
@@ -190,53 +189,27 @@ PreparedRestore prepare(LevelGame& game, const Json& document) {
     out.dialog_object_id = active;
   }
   b.magnetometer.sync(b.player->position);
-  b.renderer->reset();
   b.scanner.restore(document.at("scanner_enabled").get<bool>());
   out.bundle = std::move(next);
   return out;
 }
 
 void commit(LevelGame& game, PreparedRestore restore, bool after_fall) {
-  GameComponents& old = game.state();
-  GameComponents& b = *restore.bundle;
-  // The panels stay the player's own: only what they show is reset.
-  b.message_panel = std::move(old.message_panel);
-  b.message_panel->close();
-  b.navigation_tablet = std::move(old.navigation_tablet);
-  b.navigation_tablet->close();
-  auto map = std::move(b.magnetic_panel->manual_view.model);
-  b.magnetic_panel = std::move(old.magnetic_panel);
-  auto& view = b.magnetic_panel->manual_view;
-  view.model = std::move(map);
-  view.cancel();
-  view.beacon_status.clear();
-  view.selected_id.reset();
-  game.bind_manual_map(b);
-  b.briefing = std::move(old.briefing);
+  PlayBundle& b = *restore.bundle;
   campaign::BriefingState briefing = restore.briefing;
   briefing.active = false;
-  b.briefing->restore(briefing);
+  game.view().panels.briefing->restore(briefing);
   b.player->fall_hit.reset();
-
   // The conversation on screen is not saved yet: a story scene saved open
   // starts again when the player asks for it.
   if (!b.dialog_panel->is_visible()) b.campaign->forget_open_scene();
-
-  game.replace_components(std::move(restore.bundle));
-  FrameState& frame = game.frame();
-  frame.fall_started.reset();
-  frame.wait_release = after_fall;
-  frame.debris_key_held = false;
-  frame.nearby_object_id.reset();
-  frame.dialog_object_id = restore.dialog_object_id;
-  // A conversation back on screen is the one to go on with.
-  if (game.dialogue_shown()) frame.dialog_node_pending.reset();
+  game.install(std::move(restore.bundle), std::move(restore.renderer), after_fall, restore.dialog_object_id);
 }
 
 std::optional<std::string> save_to_store(LevelGame& game) {
   try {
-    const Json document = snapshot(game);
-    game.progress_store.save(game.world().level.id.str(), document);
+    const Json document = snapshot(game.play(), *game.view().panels.briefing);
+    game.progress_store.save(game.level().id.str(), document);
   } catch (const std::exception& e) {
     std::cout << "[LEVEL PROGRESS] Save failed: " << e.what() << std::endl;
     return std::string(e.what());
@@ -251,10 +224,10 @@ namespace {
 // the slot's old bytes are kept once beside it.
 void migrate_fingerprint(LevelGame& game, Json document) {
   try {
-    const std::string current = progress::fingerprint(game.world().level, field_sources());
+    const std::string current = progress::fingerprint(game.level(), field_sources());
     if (document.at("level_fingerprint") == current) return;
     document["level_fingerprint"] = current;
-    const std::string id = game.world().level.id.str();
+    const std::string id = game.level().id.str();
     const std::filesystem::path slot = game.progress_store.path(id);
     std::filesystem::path backup = slot;
     backup.replace_extension(".before-no-respawn.json");
@@ -271,9 +244,16 @@ void migrate_fingerprint(LevelGame& game, Json document) {
 std::optional<std::string> load_from_store(LevelGame& game, bool after_fall) {
   Json document;
   try {
-    if (!after_fall) require_ready(game);
-    document = game.progress_store.load(game.world().level.id.str());
-    commit(game, prepare(game, document), after_fall);
+    if (!after_fall) require_ready(game.play());
+    document = game.progress_store.load(game.level().id.str());
+    std::unique_ptr<rendering::SceneRenderer> renderer;
+    PreparedRestore restore = prepare(game.play(), *game.view().panels.briefing, document, [&] {
+      auto [bundle, view] = game.build_bundle();
+      renderer = std::move(view);
+      return std::move(bundle);
+    });
+    restore.renderer = std::move(renderer);
+    commit(game, std::move(restore), after_fall);
   } catch (const std::exception& e) {
     std::cout << "[LEVEL PROGRESS] Load failed: " << e.what() << std::endl;
     return std::string(e.what());

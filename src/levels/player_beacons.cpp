@@ -34,6 +34,16 @@ bool well_formed_id(const Json& id) {
 
 Json pair_json(Vec2 v) { return Json::array({v.x, v.y}); }
 
+// The ranges every beacon keeps, whether read from a save or made from the
+// presets at the player's feet.
+void check_ranges(const BeaconItem& item) {
+  const Vec2 a = item.anchor;
+  if (!(0.0 <= a.x && a.x <= 1.0 && 0.0 <= a.y && a.y <= 1.0)) refuse("Некорректный якорь маяка");
+  if (!std::isfinite(item.size) || !std::isfinite(item.collision_radius) || !(item.size > 0) ||
+      !(item.collision_radius > 0))
+    refuse("Маяк должен иметь положительный размер и коллизию");
+}
+
 bool blocks(const RuntimeObject& obstacle, Vec2 point, double radius) {
   if (obstacle.hill_shape) return obstacle.hill_shape->hits_disk(point, radius);
   return distance(point, obstacle.position + obstacle.collision_offset) < radius + obstacle.collision_radius;
@@ -59,16 +69,15 @@ std::vector<BeaconItem> decode_beacons(const Json& items, std::set<std::string> 
     const auto offset = finite_pair(item["collision_offset"]);
     const auto anchor = finite_pair(item["anchor"]);
     if (!position || !offset || !anchor) refuse("Некорректная геометрия маяка");
-    if (!(0.0 <= anchor->x && anchor->x <= 1.0 && 0.0 <= anchor->y && anchor->y <= 1.0))
-      refuse("Некорректный якорь маяка");
     const Json& size = item["size"];
     const Json& collision = item["collision_radius"];
-    if (!finite_number(size) || !finite_number(collision) || !(size.get<double>() > 0) ||
-        !(collision.get<double>() > 0))
-      refuse("Маяк должен иметь положительный размер и коллизию");
-    taken.insert(id.get<std::string>());
-    out.push_back({id.get<std::string>(), *position, state.get<std::string>(), size.get<double>(),
-                   collision.get<double>(), *offset, *anchor});
+    // A size that is no finite number fails the range check after the anchor's.
+    const auto number = [](const Json& v) { return finite_number(v) ? v.get<double>() : std::nan(""); };
+    BeaconItem checked{id.get<std::string>(), *position, state.get<std::string>(), number(size), number(collision),
+                       *offset, *anchor};
+    check_ranges(checked);
+    taken.insert(checked.id);
+    out.push_back(std::move(checked));
   }
   return out;
 }
@@ -91,6 +100,16 @@ Json serialize_beacons(const LevelWorld& world) {
     out.push_back(encode_beacon({beacon->object_id, beacon->position, beacon->beacon_state, beacon->radius,
                                  beacon->collision_radius, beacon->collision_offset, beacon->anchor}));
   return out;
+}
+
+ObjectRef make_player_beacon(const std::string& id, Vec2 position, const BeaconPreset& preset) {
+  const auto offset = finite_pair(preset.collision_offset);
+  const auto anchor = finite_pair(preset.anchor);
+  if (!offset || !anchor || !std::isfinite(position.x) || !std::isfinite(position.y))
+    refuse("Некорректная геометрия маяка");
+  const BeaconItem item{id, position, "on", preset.size, preset.collision_radius, *offset, *anchor};
+  check_ranges(item);
+  return make_beacon_object(item);
 }
 
 ObjectRef make_beacon_object(const BeaconItem& item) {

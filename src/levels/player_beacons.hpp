@@ -12,6 +12,7 @@
 
 #include "core/geometry.hpp"
 #include "levels/level_world.hpp"
+#include "levels/object_presets.hpp"
 
 namespace levels {
 
@@ -55,6 +56,9 @@ Json encode_beacon(const BeaconItem& item);
 Json serialize_beacons(const LevelWorld& world);
 
 ObjectRef make_beacon_object(const BeaconItem& item);
+// A new beacon, switched on, from the presets' beacon at `position` (whose
+// id the caller chose free); its fields pass a saved beacon's checks.
+ObjectRef make_player_beacon(const std::string& id, Vec2 position, const BeaconPreset& preset);
 // Adds the beacon to every collection it belongs to; raises BeaconError
 // ("ID маяка уже занят") when its id is in the world already.
 void attach_beacon(LevelWorld& world, const ObjectRef& beacon);

@@ -23,13 +23,6 @@ inline std::uint32_t over_opaque(std::uint32_t s, std::uint32_t d) {
 
 }  // namespace
 
-Rect intersect(const Rect& a, const Rect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const long long x1 = std::min<long long>(static_cast<long long>(a.x) + a.w, static_cast<long long>(b.x) + b.w);
-  const long long y1 = std::min<long long>(static_cast<long long>(a.y) + a.h, static_cast<long long>(b.y) + b.h);
-  return {x0, y0, static_cast<int>(std::max<long long>(0, x1 - x0)), static_cast<int>(std::max<long long>(0, y1 - y0))};
-}
-
 void draw_scaled_nearest(Surface& target, const Surface& source, const Rect& dest, ScaledDraw mode,
                          const Rect& limit) {
   if (!source.valid() || dest.w <= 0 || dest.h <= 0) return;

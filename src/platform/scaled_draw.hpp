@@ -4,6 +4,7 @@
 // picture scaled far beyond the screen costs what its visible part costs and
 // no scaled copy is ever built.
 
+#include "platform/rect_ops.hpp"
 #include "platform/surface.hpp"
 
 namespace platform {
@@ -28,8 +29,5 @@ void blend_layer_over(Surface& target, const Surface& layer, const Rect& rect);
 
 // Every pixel of `rect` (cut to the surface) set to transparent black.
 void clear_rect(Surface& surface, const Rect& rect);
-
-// Intersection of two rectangles; empty (w or h 0) when they do not meet.
-Rect intersect(const Rect& a, const Rect& b);
 
 }  // namespace platform

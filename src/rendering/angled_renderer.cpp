@@ -301,7 +301,7 @@ std::vector<levels::ObjectRef> AngledTopdownRenderer::draw_order() const {
   return out;
 }
 
-void AngledTopdownRenderer::draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool) {
+void AngledTopdownRenderer::draw(platform::Surface& screen, const instruments::ScannerView& scanner) {
   // The opaque ground tiles cover every pixel, so the background fill would
   // only be painted over.
   if (!assets_->ground.valid()) {

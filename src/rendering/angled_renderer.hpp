@@ -97,14 +97,13 @@ class AngledTopdownRenderer final : public SceneRenderer {
                         const core::LoadingProgress& progress = nullptr);
 
   const SceneCamera& camera() const override { return camera_; }
-  std::shared_ptr<const levels::HazardField> fissures() const override { return prepared_->fissures; }
-  LevelBillboards& billboards() override { return billboards_; }
   AnimatedDirectionalSprite& get_player_visual() override { return *sprite_; }
+  // Gameplay's preparation the view draws from (tests compare its fissures).
+  const levels::PreparedLevel& prepared() const { return *prepared_; }
   void update(double dt, Vec2 direction) override;
-  void draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool debug) override;
+  void draw(platform::Surface& screen, const instruments::ScannerView& scanner) override;
   void reset() override;
   bool toggle_logging() override { return false; }
-  void drop_billboard(const std::string& object_id) override { billboards_.visuals.erase(object_id); }
 
   const AngledTopdownCamera& angled_camera() const { return camera_; }
   const std::shared_ptr<const AngledSceneAssets>& assets() const { return assets_; }

@@ -214,7 +214,7 @@ const std::vector<LevelRenderer::DrawItem>& LevelRenderer::draw_order() {
   return order_;
 }
 
-void LevelRenderer::draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool) {
+void LevelRenderer::draw(platform::Surface& screen, const instruments::ScannerView& scanner) {
   if (object_layer_.width() != screen.width() || object_layer_.height() != screen.height())
     object_layer_ = platform::Surface(screen.width(), screen.height());
   camera_.screen_width = screen.width();

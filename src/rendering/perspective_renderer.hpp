@@ -69,14 +69,11 @@ class LevelRenderer final : public SceneRenderer {
   LevelRenderer(const SceneInputs& inputs, std::shared_ptr<const PerspectiveSceneAssets> assets = nullptr);
 
   const SceneCamera& camera() const override { return camera_; }
-  std::shared_ptr<const levels::HazardField> fissures() const override { return prepared_->fissures; }
-  LevelBillboards& billboards() override { return billboards_; }
   AnimatedDirectionalSprite& get_player_visual() override { return *sprite_; }
   void update(double dt, Vec2 direction) override;
-  void draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool debug) override;
+  void draw(platform::Surface& screen, const instruments::ScannerView& scanner) override;
   void reset() override;
   bool toggle_logging() override { return motion_->toggle_logging(); }
-  void drop_billboard(const std::string& object_id) override { billboards_.visuals.erase(object_id); }
 
   const PerspectiveCamera& perspective_camera() const { return camera_; }
   const TerrainDepthMask& depth_mask() const { return depth_mask_; }

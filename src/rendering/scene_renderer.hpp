@@ -20,7 +20,6 @@
 namespace rendering {
 
 class AnimatedDirectionalSprite;
-class LevelBillboards;
 
 // Pictures a view prepares from a level's content alone (ground, fissure
 // tiles, crater pictures and depth, scaled billboards). Built once per level
@@ -35,18 +34,13 @@ class SceneRenderer {
  public:
   virtual ~SceneRenderer() = default;
   virtual const SceneCamera& camera() const = 0;
-  // The fissure layer: movement hazards and the reference-point disk test.
-  virtual std::shared_ptr<const levels::HazardField> fissures() const = 0;
-  virtual LevelBillboards& billboards() = 0;
   virtual AnimatedDirectionalSprite& get_player_visual() = 0;
   virtual void update(double dt, Vec2 direction) = 0;
-  virtual void draw(platform::Surface& screen, const instruments::ScannerView& scanner, bool debug) = 0;
+  virtual void draw(platform::Surface& screen, const instruments::ScannerView& scanner) = 0;
   virtual void reset() = 0;
   // Switches the renderer's diagnostics; false when it has none.
   virtual bool toggle_logging() = 0;
   void toggle_danger() { show_danger = !show_danger; }
-  // Drops an object's picture, e.g. when debris is collected.
-  virtual void drop_billboard(const std::string& object_id) = 0;
 
   bool show_danger = false;
 };

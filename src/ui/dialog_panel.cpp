@@ -517,7 +517,7 @@ Rect DialogPanel::visible_option_rect(std::size_t i) {
   Rect r = layout_.option_rect(i);
   r.x += layout_.choice_view.x;
   r.y += layout_.choice_view.y - choice_scroll_;
-  return platform::intersection(r, layout_.choice_view);
+  return platform::intersect(r, layout_.choice_view);
 }
 
 // ------------------------------------------------------------- drawing
@@ -602,7 +602,7 @@ void DialogPanel::draw_choices(Surface& screen) {
     if (r.y + r.h <= view.y || r.y >= view.y + view.h) continue;
     const bool top = i < 2, left = i % 2 == 0;
     const bool active = choice_focus_.index ? choice_focus_.is(i)
-                                            : platform::contains(platform::intersection(r, view), mouse_x_, mouse_y_);
+                                            : platform::contains(platform::intersect(r, view), mouse_x_, mouse_y_);
     const std::string art = std::string("dialogue_choice_") + (top ? "top_" : "bottom_") + (left ? "left_" : "right_") +
                             (active ? "active" : "inactive") + ".png";
     try {

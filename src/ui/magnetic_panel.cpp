@@ -227,10 +227,10 @@ Rect MagneticPanel::placement(int screen_width, int screen_height) {
   return instrument_panel_rect(screen_width, screen_height);
 }
 
-std::optional<int> MagneticPanel::tab_at(int x, int y) {
+std::optional<MagneticTab> MagneticPanel::tab_at(int x, int y) {
   if (y < TAB_STRIP_TOP || y >= TAB_STRIP_BOTTOM) return std::nullopt;
   for (int tab = 0; tab < TAB_COUNT; ++tab)
-    if (x >= TAB_EDGES[tab] && x < TAB_EDGES[tab + 1]) return tab;
+    if (x >= TAB_EDGES[tab] && x < TAB_EDGES[tab + 1]) return static_cast<MagneticTab>(tab);
   return std::nullopt;
 }
 
@@ -255,8 +255,8 @@ bool MagneticPanel::handle_event(const platform::Event& event, NavigationTablet&
       return true;
     }
   }
-  if (active_tab == 2) return manual_view.handle_event(event, instrument);
-  if (active_tab != 1) return false;
+  if (active_tab == MagneticTab::Map) return manual_view.handle_event(event, instrument);
+  if (active_tab != MagneticTab::Navigation) return false;
   if (event.type == Event::Type::MouseWheel) {
     if (!map_rect_ || !platform::contains(*map_rect_, event.x, event.y)) return false;
     tablet.handle_event(event);  // the tablet's own wheel rule: 1.25 per notch, at most five
@@ -278,9 +278,9 @@ void MagneticPanel::draw(Surface& screen, const Magnetometer& instrument, Naviga
   const Rect at = placement(screen.width(), screen.height());
   screen_rect_ = at;
   switch (active_tab) {
-    case 0: draw_magnetometer(screen, at.x, at.y, instrument); break;
-    case 1: draw_navigation(screen, at.x, at.y, tablet, navigation); break;
-    default: screen_rect_ = manual_view.draw(screen, instrument, at); break;
+    case MagneticTab::Anomaly: draw_magnetometer(screen, at.x, at.y, instrument); break;
+    case MagneticTab::Navigation: draw_navigation(screen, at.x, at.y, tablet, navigation); break;
+    case MagneticTab::Map: screen_rect_ = manual_view.draw(screen, instrument, at); break;
   }
 }
 

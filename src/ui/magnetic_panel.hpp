@@ -70,6 +70,9 @@ struct MagnetometerView {
 
 MagnetometerView magnetometer_view(const instruments::Magnetometer& instrument);
 
+// The panel's tabs, left to right.
+enum class MagneticTab { Anomaly, Navigation, Map };
+
 class MagneticPanel {
  public:
   static constexpr int WIDTH = 480;
@@ -86,7 +89,7 @@ class MagneticPanel {
   MagneticPanel();
 
   bool visible = true;
-  int active_tab = 0;
+  MagneticTab active_tab = MagneticTab::Anomaly;
   // Tab 2: the hand-kept map, its model included.
   ManualMapView manual_view;
 
@@ -94,7 +97,7 @@ class MagneticPanel {
   // right, never closer than 8 px to the top-left corner.
   static platform::Rect placement(int screen_width, int screen_height);
   // The tab whose header holds the point, relative to the panel's corner.
-  static std::optional<int> tab_at(int x, int y);
+  static std::optional<MagneticTab> tab_at(int x, int y);
   // Where the i-th of `total` values (shifted right by `offset`) lands in a
   // graph box, on the fixed 0-300 nT scale.
   static int graph_x(double index, std::size_t total, const platform::Rect& graph);

@@ -7,6 +7,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "levels/player_beacons.hpp"
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
@@ -19,6 +20,13 @@
 namespace ui {
 
 namespace {
+
+// What a view without the outing's map shows.
+instruments::ManualMap& no_map() {
+  static instruments::ManualMap empty;
+  empty = {};
+  return empty;
+}
 
 namespace colors = manual_colors;
 using instruments::MagnetometerSample;
@@ -34,14 +42,7 @@ constexpr int BASE_SYMBOL_MIN_HEIGHT = 10;
 constexpr int SCANLINE_EVERY = 3;
 constexpr int CAPTION_GAP = 2;
 constexpr int MARK_HALF_SIZE = 5;
-constexpr const char* BEACON_PREFIX = "player_beacon_";
 
-
-Rect intersect(const Rect& a, const Rect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 
 const platform::Image& asset_image(const char* name) {
   static LruCache<std::string, platform::Image> images(4);
@@ -77,15 +78,18 @@ void draw_beacon(Surface& layer, int x, int y, bool on, const Rect& map) {
   platform::draw_line(layer, x, y + 1, x, y + 7, 2, color);
   if (!on) return;
   // A lit beacon sends an arc over the upper half of a 16 x 16 box.
-  platform::ClipScope upper(layer, intersect(map, {x - 8, y - 11, 17, 8}));
+  platform::ClipScope upper(layer, platform::intersect(map, {x - 8, y - 11, 17, 8}));
   layer.circle_outline(x + 0.5, y - 3 + 0.5, 8, 1, color);
 }
 
 std::string beacon_number(const std::string& id) {
-  return id.rfind(BEACON_PREFIX, 0) == 0 ? id.substr(std::string_view(BEACON_PREFIX).size()) : id;
+  const std::string_view prefix = levels::PLAYER_BEACON_PREFIX;
+  return id.rfind(prefix, 0) == 0 ? id.substr(prefix.size()) : id;
 }
 
 }  // namespace
+
+instruments::ManualMap& ManualMapView::map_model() const { return model ? *model : no_map(); }
 
 ManualMapView::ManualMapView() : tiny_(make_font(TINY_SIZE)) {
   frame_ = platform::smooth_scale_surface(asset_image(FRAME_FILE), WIDTH, HEIGHT);
@@ -110,7 +114,7 @@ const MagnetometerSample* ManualMapView::selected(const instruments::Magnetomete
 MapBeacons ManualMapView::beacons() const {
   if (beacon_provider) return beacon_provider();
   MapBeacons none;
-  none.projection.bounds = model.bounds().value_or(instruments::MapBounds{0, 0, 1, 1});
+  none.projection.bounds = map_model().bounds().value_or(instruments::MapBounds{0, 0, 1, 1});
   return none;
 }
 
@@ -150,7 +154,7 @@ bool ManualMapView::handle_event(const platform::Event& event, const instruments
   }
   if (armed) {
     if (const auto uv = uv_at(x, y)) {
-      if (const MagnetometerSample* sample = selected(instrument)) model.add_anomaly(sample->id, sample->name, uv->x, uv->y);
+      if (const MagnetometerSample* sample = selected(instrument)) map_model().add_anomaly(sample->id, sample->name, uv->x, uv->y);
       armed = false;
       return true;
     }
@@ -171,7 +175,7 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
   auto hovered = [&](const Rect& button) { return pointer && platform::contains(button, pointer->first, pointer->second); };
 
   const std::string sample_label = sample ? sample->name + "  · выбор" : "Нет образцов";
-  const std::string add_label = sample && model.mark_of(sample->id) ? "Сменить отметку" : "Добавить аномалию";
+  const std::string add_label = sample && map_model().mark_of(sample->id) ? "Сменить отметку" : "Добавить аномалию";
   const ButtonLook sample_look = button_look(has_samples, false, hovered(SAMPLE_BUTTON));
   const ButtonLook add_look = button_look(has_samples, true, hovered(ADD_BUTTON));
   const ButtonLook beacon_look = button_look(bool(on_place_beacon), true, hovered(BEACON_BUTTON));
@@ -184,7 +188,7 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
                 shown.projection.bounds.top, shown.projection.bounds.right, shown.projection.bounds.bottom,
                 shown.projection.base_position.x, shown.projection.base_position.y, shown.projection.grid_step);
   key += number;
-  for (const auto& mark : model.marks()) {
+  for (const auto& mark : map_model().marks()) {
     std::snprintf(number, sizeof number, "|%d %.17g %.17g ", mark.sample_id, mark.uv.x, mark.uv.y);
     key += number + mark.name;
   }
@@ -201,7 +205,7 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
     map_rect_ = map;
     {
       platform::ClipScope clip(composed_, map);
-      for (const auto& mark : model.marks()) {
+      for (const auto& mark : map_model().marks()) {
         if (mark.uv.x < 0 || mark.uv.x > 1 || mark.uv.y < 0 || mark.uv.y > 1) continue;
         const int x = numbers::round_px(map.x + mark.uv.x * (map.w - 1));
         const int y = numbers::round_px(map.y + mark.uv.y * (map.h - 1));

@@ -55,7 +55,9 @@ class ManualMapView {
   // Loads the frame and the base symbol (raises platform::ImageError).
   ManualMapView();
 
-  instruments::ManualMap model;
+  // The player's map, owned by the outing: the view shows and edits it.
+  // Without one the view shows an empty map.
+  instruments::ManualMap* model = nullptr;
   bool armed = false;
   // The sample chosen here, apart from the magnetometer's own selection.
   std::optional<int> selected_id;
@@ -81,6 +83,7 @@ class ManualMapView {
   std::optional<Vec2> uv_at(int x, int y) const;
 
  private:
+  instruments::ManualMap& map_model() const;
   // Keeps the selection on a sample the instrument has.
   void check_selection(const instruments::Magnetometer& instrument);
   const instruments::MagnetometerSample* selected(const instruments::Magnetometer& instrument) const;

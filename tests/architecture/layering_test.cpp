@@ -24,8 +24,8 @@ const fs::path SOURCE_ROOT = fs::path(HOLLOWMERE_SOURCE_DIR) / "src";
 // Bottom to top; folders of one rank are components that may use each other.
 const std::map<std::string, int> RANKS = {
     {"platform", 0}, {"core", 1},         {"levels", 2},  {"entities", 2}, {"navigation", 2},
-    {"instruments", 2}, {"dialogue", 2}, {"campaign", 2}, {"progress", 2}, {"ui", 2},
-    {"rendering", 3}, {"game", 4},       {"app", 5},
+    {"instruments", 2}, {"dialogue", 2}, {"campaign", 2}, {"progress", 2}, {"ui", 3},
+    {"rendering", 4}, {"game", 5},       {"app", 6},
 };
 
 struct Include {

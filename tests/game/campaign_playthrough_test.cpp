@@ -53,7 +53,7 @@ class CampaignPlaythrough : public ::testing::Test {
     game().update(0.0);  // the release wait of a restart ends with no key held
   }
   static LevelGame& game() { return *game_; }
-  const campaign::CampaignState& st() { return game().campaign().state(); }
+  const campaign::CampaignState& st() { return game().play().campaign().state(); }
 
   void send(const Event& event) {
     game().input().inject(event);
@@ -72,7 +72,7 @@ class CampaignPlaythrough : public ::testing::Test {
   // Clicks the panel's button for `action`, as drawn in the current frame.
   void click_action(const std::string& action) {
     game().draw();
-    const auto click = fixtures::campaign_button_click(game().campaign(), action);
+    const auto click = fixtures::campaign_button_click(game().play().campaign(), action);
     ASSERT_TRUE(click) << "no button " << action;
     send(*click);
   }
@@ -80,39 +80,39 @@ class CampaignPlaythrough : public ::testing::Test {
   // gives for a choice (the first by default), E for a message after it.
   void talk_through(const std::function<std::size_t(const std::vector<dialogue::ChoiceOption>&)>& choose = nullptr) {
     tick(0.0);
-    for (int presses = 0; (game().dialogue_shown() || game().message_shown()) && presses < 600; ++presses) {
-      const auto& choices = game().state().dialog_panel->choices();
-      if (game().message_shown() || choices.empty()) {
+    for (int presses = 0; (game().play().talk().shown() || game().view().message_open()) && presses < 600; ++presses) {
+      const auto& choices = game().play().bundle().dialog_panel->choices();
+      if (game().view().message_open() || choices.empty()) {
         press(Key::E);
       } else {
         const std::size_t pick = choose ? choose(choices) : 0;
         press(Key(int(Key::Num1) + int(pick)));
       }
     }
-    ASSERT_FALSE(game().dialogue_shown());
-    ASSERT_FALSE(game().message_shown());
+    ASSERT_FALSE(game().play().talk().shown());
+    ASSERT_FALSE(game().view().message_open());
   }
 
   // Walks the shortest walk from where the player stands until `arrived`
   // holds, steering with the eight key directions and Shift, as a player would.
   void walk_until(const std::vector<levels::ReachTest>& stops, Vec2 finish, const std::function<bool()>& arrived) {
     // The player's beacons stand in the way too: the walk is planned around them.
-    const std::size_t beacons = game().world().player_beacons.size();
+    const std::size_t beacons = game().play().world().player_beacons.size();
     if (!grid_ || beacons != grid_beacons_) {
       delete grid_;
-      grid_ = new levels::WalkingGrid(game().world(), game().caches().prepared->fissures.get(), settings::PLAYER_RADIUS,
+      grid_ = new levels::WalkingGrid(game().play().world(), game().play().factory().prepared()->fissures.get(), settings::PLAYER_RADIUS,
                                       0.5);
       grid_beacons_ = beacons;
     }
     // A player just moved aside by a beacon may stand closer to it than the
     // plan allows: the walk starts at the nearest free point.
-    Vec2 start = game().player().position;
+    Vec2 start = game().play().player().position;
     for (double r = 0.0; r <= 1.5 && !grid_->walkable(start); r += 0.125)
       for (int k = 0; k < 16 && !grid_->walkable(start); ++k)
-        start = game().player().position + Vec2{r * std::cos(k * M_PI / 8), r * std::sin(k * M_PI / 8)};
+        start = game().play().player().position + Vec2{r * std::cos(k * M_PI / 8), r * std::sin(k * M_PI / 8)};
     levels::WalkedRoute route = grid_->route(start, stops, finish);
-    ASSERT_TRUE(std::isfinite(route.length)) << "no walk from " << game().player().position.x << ", "
-                                             << game().player().position.y;
+    ASSERT_TRUE(std::isfinite(route.length)) << "no walk from " << game().play().player().position.x << ", "
+                                             << game().play().player().position.y;
     // The walk to a place ends where it first reaches it: steering cuts
     // corners, so the player heads for that point, not past it.
     if (!stops.empty())
@@ -131,14 +131,14 @@ class CampaignPlaythrough : public ::testing::Test {
     };
     std::size_t next = 0;
     for (int step = 0; step < 20000 && !arrived(); ++step) {
-      ASSERT_FALSE(game().frame().fall_started) << "fell on day " << st().day;
-      ASSERT_FALSE(game().death_shown()) << game().session().menu.error << " on day " << st().day;
-      if (game().dialogue_shown() || game().message_shown()) {
+      ASSERT_FALSE(game().play().memory().fall_started) << "fell on day " << st().day;
+      ASSERT_FALSE(game().session().death_shown()) << game().session().menu.error << " on day " << st().day;
+      if (game().play().talk().shown() || game().view().message_open()) {
         hold({});
         talk_through();
         continue;
       }
-      const Vec2 at = game().player().position;
+      const Vec2 at = game().play().player().position;
       while (next + 1 < route.path.size() && distance(at, route.path[next]) < 0.75) ++next;
       const Vec2 to = route.path[next] - at;
       std::set<Key> keys{Key::LeftShift};
@@ -155,8 +155,8 @@ class CampaignPlaythrough : public ::testing::Test {
     }
     hold({});
     tick();
-    ASSERT_TRUE(arrived()) << "did not arrive on day " << st().day << ": stopped at " << game().player().position.x
-                           << ", " << game().player().position.y << ", the walk's point " << next << " of "
+    ASSERT_TRUE(arrived()) << "did not arrive on day " << st().day << ": stopped at " << game().play().player().position.x
+                           << ", " << game().play().player().position.y << ", the walk's point " << next << " of "
                            << route.path.size() << " at " << route.path[next].x << ", " << route.path[next].y;
   }
   // To a place of the story, then E there.
@@ -164,14 +164,14 @@ class CampaignPlaythrough : public ::testing::Test {
     // Where the campaign itself counts the player as there; collected debris
     // still counts at its place.
     const levels::ReachTest near = [this, place](Vec2 p) {
-      return game().campaign().surroundings(game().world(), p, game().player().radius, false).near(place);
+      return game().play().campaign().surroundings(game().play().world(), p, game().play().player().radius, false).near(place);
     };
-    walk_until({near}, game().world().return_position, [&] { return near(game().player().position); });
+    walk_until({near}, game().play().world().return_position, [&] { return near(game().play().player().position); });
     press(Key::E);
   }
   // Home: the campaign takes the player in by itself and opens the evening talk.
   void walk_home() {
-    walk_until({}, game().world().return_position, [&] { return st().phase != Phase::Active; });
+    walk_until({}, game().play().world().return_position, [&] { return st().phase != Phase::Active; });
     EXPECT_EQ(st().phase, Phase::Evening);
   }
   void morning() {
@@ -187,7 +187,7 @@ class CampaignPlaythrough : public ::testing::Test {
     talk_through();
     const int day = st().day;
     click_action("sleep");
-    for (int i = 0; i < 60 && game().campaign().sleeping(); ++i) tick();
+    for (int i = 0; i < 60 && game().play().campaign().sleeping(); ++i) tick();
     EXPECT_EQ(st().day, day + 1);
   }
 
@@ -205,17 +205,17 @@ class CampaignPlaythrough : public ::testing::Test {
     walk_to_and_press_e(campaign::Place::Debris);
     talk_through();
     EXPECT_TRUE(st().has_flag("metal"));
-    EXPECT_EQ(game().world().collected_debris_count, 1);
+    EXPECT_EQ(game().play().world().collected_debris_count, 1);
     walk_home();
     EXPECT_EQ(st().batteries, 3) << "two at the start, one used by each outing, three salvaged";
     evening_and_sleep();
 
     morning();
-    const std::size_t beacons = game().world().player_beacons.size();
+    const std::size_t beacons = game().play().world().player_beacons.size();
     walk_to_and_press_e(campaign::Place::Debris);
     talk_through();
     EXPECT_TRUE(st().has_flag("beacon2"));
-    EXPECT_EQ(game().world().player_beacons.size(), beacons + 1) << "the second beacon stands at the debris";
+    EXPECT_EQ(game().play().world().player_beacons.size(), beacons + 1) << "the second beacon stands at the debris";
     walk_to_and_press_e(campaign::Place::Station);
     talk_through();
     EXPECT_TRUE(st().has_flag("record1"));
@@ -226,9 +226,9 @@ class CampaignPlaythrough : public ::testing::Test {
     walk_to_and_press_e(campaign::Place::Final);
     talk_through();
     EXPECT_TRUE(st().has_flag("record2"));
-    const double drift_before = game().state().navigation.estimated_x - game().player().position.x;
+    const double drift_before = game().play().bundle().navigation.estimated_x - game().play().player().position.x;
     walk_home();
-    const double drift_after = game().state().navigation.estimated_x - game().player().position.x;
+    const double drift_after = game().play().bundle().navigation.estimated_x - game().play().player().position.x;
     EXPECT_GT(drift_after - drift_before, 10.0) << "the walk home drifted east";
     EXPECT_EQ(st().day, 4);
   }
@@ -258,7 +258,7 @@ TEST_F(CampaignPlaythrough, StayingOnTheMoonChosenInTheLastTalk) {
   EXPECT_EQ(st().phase, Phase::Ended);
   EXPECT_EQ(st().ending, campaign::Ending::Stay);
   EXPECT_EQ(saves, 13) << "four starts, four returns, three nights, the last record and the ending";
-  EXPECT_EQ(game().campaign().soundtrack(), "ending_theme.mp3");
+  EXPECT_EQ(game().play().campaign().soundtrack(), "ending_theme.mp3");
   game().draw();
   const platform::Rect quit = ui::ending_button_rect(1280, 720);
   send(fixtures::click_at(quit.x + quit.w / 2, quit.y + quit.h / 2));
@@ -278,7 +278,7 @@ TEST_F(CampaignPlaythrough, TheDecisionLeftToTheButtons) {
   play_to_the_last_evening();
   talk_through([](const auto& choices) { return answer(choices, "Дайте мне время до утра"); });
   EXPECT_EQ(st().phase, Phase::Evening);
-  EXPECT_EQ(game().campaign().panel().actions.size(), 2u);
+  EXPECT_EQ(game().play().campaign().panel().actions.size(), 2u);
   click_action("earth");
   EXPECT_EQ(st().phase, Phase::Ended);
   EXPECT_EQ(st().ending, campaign::Ending::Earth);

@@ -57,7 +57,7 @@ class DialogueProgressTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(DialogueProgressTest, NoConversationOnScreenSavesNullsAndTheFinishedDialogues) {
-  game->state().dialogues.completed = {"talker"};
+  game->play().bundle().dialogues.completed = {"talker"};
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json section = saved()["dialogue"];
   EXPECT_EQ(section["version"], 2);
@@ -66,20 +66,20 @@ TEST_F(DialogueProgressTest, NoConversationOnScreenSavesNullsAndTheFinishedDialo
   EXPECT_EQ(section["completed"], Json::array({"talker"}));
   EXPECT_TRUE(section["active_object_id"].is_null());
 
-  game->state().dialogues.completed.clear();
+  game->play().bundle().dialogues.completed.clear();
   ASSERT_EQ(game::load_from_store(*game, false), std::nullopt);
-  EXPECT_FALSE(game->dialogue_shown());
-  EXPECT_TRUE(game->state().dialogues.is_completed("talker"));
-  EXPECT_TRUE(game->world().objects.find("talker")->dialogue_completed);
+  EXPECT_FALSE(game->play().talk().shown());
+  EXPECT_TRUE(game->play().bundle().dialogues.is_completed("talker"));
+  EXPECT_TRUE(game->play().world().objects.find("talker")->dialogue_completed);
 }
 
 TEST_F(DialogueProgressTest, AStorySceneComesBackAtTheSameLineWithItsVariables) {
-  game->campaign().action(game->campaign_host(), "talk");
+  game->play().campaign().action(game->play().campaign_host(), "talk");
   game->update(0.05);
-  ASSERT_TRUE(game->dialogue_shown());
+  ASSERT_TRUE(game->play().talk().shown());
   for (int i = 0; i < 5; ++i) press(Key::E);
   game->update(0.02);  // part of a line typed
-  const auto& panel = *game->state().dialog_panel;
+  const auto& panel = *game->play().bundle().dialog_panel;
   const std::size_t index = panel.index();
   const double typed = panel.typed();
   const auto variables = panel.yarn()->variables;
@@ -89,20 +89,20 @@ TEST_F(DialogueProgressTest, AStorySceneComesBackAtTheSameLineWithItsVariables) 
   press(Key::E);
   press(Key::E);
   ASSERT_EQ(game::load_from_store(*game, false), std::nullopt);
-  const auto& restored = *game->state().dialog_panel;
+  const auto& restored = *game->play().bundle().dialog_panel;
   ASSERT_TRUE(restored.is_visible());
   EXPECT_EQ(restored.index(), index);
   EXPECT_EQ(restored.typed(), typed);
   EXPECT_EQ(restored.yarn()->variables, variables);
-  EXPECT_EQ(game->campaign().state().pending, campaign::Scene::Morning) << "the scene stays open with its talk";
+  EXPECT_EQ(game->play().campaign().state().pending, campaign::Scene::Morning) << "the scene stays open with its talk";
   // Talking it through ends the morning as it would have.
-  for (int i = 0; i < 400 && game->dialogue_shown(); ++i)
-    press(game->state().dialog_panel->choices().empty() ? Key::E : Key::Num1);
-  EXPECT_TRUE(game->campaign().state().morning_done);
+  for (int i = 0; i < 400 && game->play().talk().shown(); ++i)
+    press(game->play().bundle().dialog_panel->choices().empty() ? Key::E : Key::Num1);
+  EXPECT_TRUE(game->play().campaign().state().morning_done);
 }
 
 TEST_F(DialogueProgressTest, RefusedSections) {
-  game->campaign().action(game->campaign_host(), "talk");
+  game->play().campaign().action(game->play().campaign_host(), "talk");
   game->update(0.05);
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json original = saved();
@@ -130,9 +130,9 @@ TEST_F(DialogueProgressTest, RefusedSections) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto* bundle = &game->state();
+    const auto* bundle = &game->play().bundle();
     EXPECT_EQ(load_changed(original, c.change), c.message);
-    EXPECT_EQ(&game->state(), bundle) << "the running game is kept";
+    EXPECT_EQ(&game->play().bundle(), bundle) << "the running game is kept";
   }
   // The first version knew nothing of finished dialogues: what it says is ignored.
   EXPECT_EQ(load_changed(original, [](Json& d) {
@@ -140,32 +140,32 @@ TEST_F(DialogueProgressTest, RefusedSections) {
               d["dialogue"]["completed"] = "not read";
             }),
             "");
-  EXPECT_TRUE(game->dialogue_shown());
+  EXPECT_TRUE(game->play().talk().shown());
 }
 
 // The open conversation's object must be one the player can talk to in the
 // restored world; with nothing on screen the saved id is not looked at.
 TEST_F(DialogueProgressTest, TheOpenConversationsObjectMustBeThere) {
-  game->campaign().forget_open_scene();
+  game->play().campaign().forget_open_scene();
   campaign::CampaignState outing;
   outing.phase = campaign::Phase::Active;
   outing.morning_done = true;
   const Json data = outing.to_data();
-  game->state().campaign = std::make_unique<campaign::Campaign>(game->world(), &data);
+  game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json quiet = saved();
   EXPECT_EQ(load_changed(quiet, [](Json& d) { d["dialogue"]["active_object_id"] = "nowhere"; }), "");
-  EXPECT_FALSE(game->frame().dialog_object_id);
+  EXPECT_FALSE(game->play().talk().object_id());
 
-  game->player().position = {70.0, 58.5};
+  game->play().player().position = {70.0, 58.5};
   press(Key::E);
   game->update(0.05);
-  ASSERT_TRUE(game->dialogue_shown());
+  ASSERT_TRUE(game->play().talk().shown());
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json talking = saved();
   EXPECT_EQ(talking["dialogue"]["active_object_id"], "talker");
   EXPECT_EQ(load_changed(talking, [](Json&) {}), "");
-  EXPECT_EQ(game->frame().dialog_object_id, "talker");
+  EXPECT_EQ(game->play().talk().object_id(), "talker");
   EXPECT_EQ(load_changed(talking, [](Json& d) { d["dialogue"]["active_object_id"] = "story_station"; }),
             "Некорректный объект активного диалога.");
 }

@@ -29,20 +29,19 @@ class BeaconPlacementTest : public ::testing::Test {
   void make(Json objects = Json::array()) {
     game = std::make_unique<LevelGame>(fixtures::make_level(std::move(objects)));
     game->session().start_without_menu(*game);
-    game->object_presets_path = presets_dir.path() / "object_presets.json";
+    game->play().object_presets_path = presets_dir.path() / "object_presets.json";
     write_presets(R"({"version": 1, "presets": [{"key": "beacon", "title": "Маяк", "parameters":
                      {"type": "beacon", "size": 2.0, "collision_radius": 0.5}}]})");
   }
-  void write_presets(const std::string& text) { std::ofstream(game->object_presets_path) << text; }
+  void write_presets(const std::string& text) { std::ofstream(game->play().object_presets_path) << text; }
 
   levels::HazardDiskQuery hazard() {
-    auto field = game->renderer().fissures();
-    return [field](Vec2 p, double r) { return field->hit_disk(p, r); };
+    return game->play().factory().prepared()->hazard_query();
   }
   // The first point east of `from` along its row where a beacon's circle
   // would no longer be free.
   Vec2 first_blocked_east(Vec2 from) {
-    const auto& w = game->world();
+    const auto& w = game->play().world();
     for (Vec2 p = from; p.x < 90; p.x += 0.01)
       if (!levels::disk_free(p, 0.5, w.playable_bounds, w.obstacles, hazard())) return p;
     ADD_FAILURE() << "nothing blocks east of " << from.x;
@@ -51,9 +50,9 @@ class BeaconPlacementTest : public ::testing::Test {
   // Whatever was placed and wherever the player went: the player stands
   // free of everything, the new beacon included.
   void expect_player_free() {
-    const auto& w = game->world();
+    const auto& w = game->play().world();
     EXPECT_TRUE(
-        levels::disk_free(game->player().position, game->player().radius, w.playable_bounds, w.obstacles, hazard()));
+        levels::disk_free(game->play().player().position, game->play().player().radius, w.playable_bounds, w.obstacles, hazard()));
   }
 
   test_support::TempDir presets_dir;
@@ -64,28 +63,28 @@ class BeaconPlacementTest : public ::testing::Test {
 
 TEST_F(BeaconPlacementTest, InTheOpenTheBeaconJoinsTheWorldMapSceneAndInstruments) {
   make();
-  game->player().position = {30, 30};  // away from the base, whose prompt comes first
-  const Vec2 start = game->player().position;
-  const double walked = game->state().sensor.distance_travelled();
-  EXPECT_EQ(game->place_beacon(), PLACED);
+  game->play().player().position = {30, 30};  // away from the base, whose prompt comes first
+  const Vec2 start = game->play().player().position;
+  const double walked = game->play().bundle().sensor.distance_travelled();
+  EXPECT_EQ(game->play().place_beacon(), PLACED);
 
-  const auto beacon = game->world().objects.find("player_beacon_1");
+  const auto beacon = game->play().world().objects.find("player_beacon_1");
   ASSERT_TRUE(beacon);
   EXPECT_EQ(beacon->position, start);
-  EXPECT_EQ(game->world().player_beacons.size(), 1u);
-  EXPECT_EQ(game->world().obstacles.back(), beacon);
+  EXPECT_EQ(game->play().world().player_beacons.size(), 1u);
+  EXPECT_EQ(game->play().world().obstacles.back(), beacon);
   // Moved east (the first of equally short ways) onto the exclusion circle,
   // and the move reached the instruments as a step.
-  EXPECT_NEAR(game->player().position.x, start.x + EXCLUSION, 1e-12);
-  EXPECT_NEAR(game->player().position.y, start.y, 1e-12);
-  EXPECT_NEAR(game->state().sensor.distance_travelled() - walked, EXCLUSION, 1e-9);
-  EXPECT_GT(game->state().navigation.estimated_position().x, start.x);
+  EXPECT_NEAR(game->play().player().position.x, start.x + EXCLUSION, 1e-12);
+  EXPECT_NEAR(game->play().player().position.y, start.y, 1e-12);
+  EXPECT_NEAR(game->play().bundle().sensor.distance_travelled() - walked, EXCLUSION, 1e-9);
+  EXPECT_GT(game->play().bundle().navigation.estimated_position().x, start.x);
 
   // The interaction search finds it, the map lists it, the scene draws it.
-  ASSERT_TRUE(game->nearby_object());
-  EXPECT_EQ(game->nearby_object()->object_id, "player_beacon_1");
-  EXPECT_EQ(game->interaction_prompt(), "E — действие: Маяк 1");
-  const auto shown = game->state().magnetic_panel->manual_view.beacon_provider();
+  ASSERT_TRUE(game->play().nearby_object());
+  EXPECT_EQ(game->play().nearby_object()->object_id, "player_beacon_1");
+  EXPECT_EQ(game->play().interaction_prompt(), "E — действие: Маяк 1");
+  const auto shown = game->view().panels.magnetic->manual_view.beacon_provider();
   ASSERT_EQ(shown.beacons.size(), 1u);
   EXPECT_EQ(shown.beacons[0].id, "player_beacon_1");
   EXPECT_EQ(shown.beacons[0].position, start);
@@ -96,9 +95,9 @@ TEST_F(BeaconPlacementTest, InTheOpenTheBeaconJoinsTheWorldMapSceneAndInstrument
   game->draw();
 
   // E switches it like an authored beacon, and the map follows.
-  EXPECT_TRUE(game->try_interact());
+  EXPECT_TRUE(game->play().try_interact());
   EXPECT_EQ(beacon->beacon_state, "off");
-  EXPECT_FALSE(game->state().magnetic_panel->manual_view.beacon_provider().beacons[0].on);
+  EXPECT_FALSE(game->view().panels.magnetic->manual_view.beacon_provider().beacons[0].on);
   game->draw();
 }
 
@@ -120,9 +119,9 @@ TEST_F(BeaconPlacementTest, BesideObstaclesAndInACornerAnotherWayIsTaken) {
     // Right beside what blocks to the east; in the corner, the east edge.
     const Vec2 start =
         std::string(c.name) == "corner" ? Vec2{89.4, 10.6} : first_blocked_east({50.0, 40.0}) - Vec2{0.05, 0.0};
-    game->player().position = start;
-    EXPECT_EQ(game->place_beacon(), PLACED);
-    const Vec2 end = game->player().position;
+    game->play().player().position = start;
+    EXPECT_EQ(game->play().place_beacon(), PLACED);
+    const Vec2 end = game->play().player().position;
     EXPECT_NE(end, (start + Vec2{EXCLUSION, 0.0}));  // east, the open-ground answer, is blocked
     EXPECT_GE(distance(end, start), EXCLUSION - 1e-9);
     EXPECT_LE(distance(end, start), levels::MAX_EXIT_SHIFT);
@@ -141,41 +140,41 @@ TEST_F(BeaconPlacementTest, RefusalsChangeNothing) {
   ring.push_back(fixtures::object("fissure", "f", 70.0, 40.0,
                                   {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}}));
   make(ring);
-  const std::size_t objects = game->world().objects.size();
+  const std::size_t objects = game->play().world().objects.size();
   auto expect_unchanged = [&](Vec2 at) {
-    EXPECT_EQ(game->world().objects.size(), objects);
-    EXPECT_TRUE(game->world().player_beacons.empty());
-    EXPECT_EQ(game->player().position, at);
-    EXPECT_EQ(game->state().sensor.distance_travelled(), 0.0);
+    EXPECT_EQ(game->play().world().objects.size(), objects);
+    EXPECT_TRUE(game->play().world().player_beacons.empty());
+    EXPECT_EQ(game->play().player().position, at);
+    EXPECT_EQ(game->play().bundle().sensor.distance_travelled(), 0.0);
   };
-  game->player().position = {30, 30};
-  EXPECT_EQ(game->place_beacon(), "Нет безопасного места для небольшого сдвига.");
+  game->play().player().position = {30, 30};
+  EXPECT_EQ(game->play().place_beacon(), "Нет безопасного места для небольшого сдвига.");
   expect_unchanged({30, 30});
   // Its own circle on the edge of the playable area.
-  game->player().position = {10.46, 40};
-  EXPECT_EQ(game->place_beacon(), levels::BEACON_LOCATION_BLOCKED);
+  game->play().player().position = {10.46, 40};
+  EXPECT_EQ(game->play().place_beacon(), levels::BEACON_LOCATION_BLOCKED);
   expect_unchanged({10.46, 40});
   // Its own circle touching the fissure.
   const Vec2 touching = first_blocked_east({60, 40});
-  game->player().position = touching;
-  EXPECT_EQ(game->place_beacon(), levels::BEACON_LOCATION_BLOCKED);
+  game->play().player().position = touching;
+  EXPECT_EQ(game->play().place_beacon(), levels::BEACON_LOCATION_BLOCKED);
   expect_unchanged(touching);
   // Not while a message or the tablet is open, nor while the game waits for
   // the movement keys to be released.
-  game->player().position = {50, 40};
+  game->play().player().position = {50, 40};
   const std::function<void(bool)> holds[] = {
-      [&](bool on) { on ? game->show_message("t", "x") : game->state().message_panel->close(); },
-      [&](bool on) { on ? game->state().navigation_tablet->open() : game->state().navigation_tablet->close(); },
-      [&](bool on) { game->frame().wait_release = on; },
-      [&](bool on) { game->frame().fall_started = on ? std::optional<double>(0.0) : std::nullopt; },
+      [&](bool on) { on ? game->view().show_message("t", "x") : game->view().panels.message->close(); },
+      [&](bool on) { on ? game->view().panels.tablet->open() : game->view().panels.tablet->close(); },
+      [&](bool on) { game->play().memory().wait_release = on; },
+      [&](bool on) { game->play().memory().fall_started = on ? std::optional<double>(0.0) : std::nullopt; },
   };
   for (const auto& hold : holds) {
     hold(true);
-    EXPECT_EQ(game->place_beacon(), "Установка сейчас недоступна.");
+    EXPECT_EQ(game->play().place_beacon(), "Установка сейчас недоступна.");
     expect_unchanged({50, 40});
     hold(false);
   }
-  EXPECT_EQ(game->place_beacon(), PLACED);  // and once they are gone it works
+  EXPECT_EQ(game->play().place_beacon(), PLACED);  // and once they are gone it works
 }
 
 TEST_F(BeaconPlacementTest, ThePresetsFileIsReadAtEveryPlacement) {
@@ -196,49 +195,52 @@ TEST_F(BeaconPlacementTest, ThePresetsFileIsReadAtEveryPlacement) {
        R"({"version": 1, "presets": [{"key": "beacon", "title": "M", "parameters": {"type": "beacon", "size": 0, "collision_radius": 0.5}}]})",
        "Маяк должен иметь положительный размер и коллизию"},
   };
-  EXPECT_EQ(game->place_beacon(), PLACED);
+  EXPECT_EQ(game->play().place_beacon(), PLACED);
   for (const auto& c : cases) {
     if (c.text.empty())
-      std::filesystem::remove(game->object_presets_path);
+      std::filesystem::remove(game->play().object_presets_path);
     else
       write_presets(c.text);
-    const Vec2 at = game->player().position;
-    EXPECT_EQ(game->place_beacon(), c.answer) << c.name;
-    EXPECT_EQ(game->player().position, at) << c.name;
-    EXPECT_EQ(game->world().player_beacons.size(), 1u) << c.name;
+    const Vec2 at = game->play().player().position;
+    EXPECT_EQ(game->play().place_beacon(), c.answer) << c.name;
+    EXPECT_EQ(game->play().player().position, at) << c.name;
+    EXPECT_EQ(game->play().world().player_beacons.size(), 1u) << c.name;
   }
   // Mended: the next placement takes the new size and the next number.
   write_presets(R"({"version": 1, "presets": [{"key": "beacon", "title": "Маяк", "parameters":
                    {"type": "beacon", "size": 1.5, "collision_radius": 0.3, "anchor": [0.5, 0.9]}}]})");
-  game->player().position = {30, 30};
-  EXPECT_EQ(game->place_beacon(), PLACED);
-  const auto second = game->world().objects.find("player_beacon_2");
+  game->play().player().position = {30, 30};
+  EXPECT_EQ(game->play().place_beacon(), PLACED);
+  const auto second = game->play().world().objects.find("player_beacon_2");
   ASSERT_TRUE(second);
   EXPECT_EQ(second->radius, 1.5);
   EXPECT_EQ(second->anchor, (Vec2{0.5, 0.9}));
-  EXPECT_NEAR(distance(game->player().position, {30, 30}), 0.45 + 0.3 + levels::EXIT_CLEARANCE, 1e-12);
+  EXPECT_NEAR(distance(game->play().player().position, {30, 30}), 0.45 + 0.3 + levels::EXIT_CLEARANCE, 1e-12);
 }
 
 TEST_F(BeaconPlacementTest, IdsStayUniqueAcrossASaveAndALoad) {
   make();
-  game->player().position = {30, 30};
-  ASSERT_EQ(game->place_beacon(), PLACED);
-  game->player().position = {60, 50};
-  ASSERT_EQ(game->place_beacon(), PLACED);
-  game->world().player_beacons[0]->beacon_state = "off";
-  const Json saved = levels::serialize_beacons(game->world());
+  game->play().player().position = {30, 30};
+  ASSERT_EQ(game->play().place_beacon(), PLACED);
+  game->play().player().position = {60, 50};
+  ASSERT_EQ(game->play().place_beacon(), PLACED);
+  game->play().world().player_beacons[0]->beacon_state = "off";
+  const Json saved = levels::serialize_beacons(game->play().world());
   std::set<std::string> level_ids;
   for (const auto& object : game->level().objects) level_ids.insert(object->object_id());
   EXPECT_NO_THROW(progress::check_player_beacons(saved, level_ids));
 
   // A load builds a new world and puts the saved beacons back.
-  game->replace_components(game->build_components());
-  levels::restore_beacons(game->world(), saved, hazard());
-  EXPECT_EQ(levels::serialize_beacons(game->world()), saved);
-  EXPECT_EQ(game->world().objects.find("player_beacon_1")->beacon_state, "off");
-  game->player().position = {40, 20};
-  ASSERT_EQ(game->place_beacon(), PLACED);
-  const Json again = levels::serialize_beacons(game->world());
+  {
+    auto [bundle, renderer] = game->build_bundle();
+    game->install(std::move(bundle), std::move(renderer), false);
+  }
+  levels::restore_beacons(game->play().world(), saved, hazard());
+  EXPECT_EQ(levels::serialize_beacons(game->play().world()), saved);
+  EXPECT_EQ(game->play().world().objects.find("player_beacon_1")->beacon_state, "off");
+  game->play().player().position = {40, 20};
+  ASSERT_EQ(game->play().place_beacon(), PLACED);
+  const Json again = levels::serialize_beacons(game->play().world());
   ASSERT_EQ(again.size(), 3u);
   EXPECT_EQ(again[2]["id"], "player_beacon_3");
   EXPECT_NO_THROW(progress::check_player_beacons(again, level_ids));

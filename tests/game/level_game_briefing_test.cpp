@@ -40,12 +40,12 @@ class BriefingTest : public ::testing::Test {
       if (!briefing().is_open()) closed_when_saved = true;
       return save_error;
     };
-    game->load_outing = [this] {
+    game->load_outing = [this](bool) {
       ++loads;
       return std::optional<std::string>("Для этого уровня ещё нет сохранения. Используйте F5.");
     };
   }
-  game::LevelBriefing& briefing() { return game->briefing(); }
+  game::LevelBriefing& briefing() { return *game->view().panels.briefing; }
   void send(const platform::Event& event) {
     game->input().inject(event);
     game->handle_events();
@@ -63,9 +63,9 @@ class BriefingTest : public ::testing::Test {
   void hear_the_crew() {
     click(0);
     game->update(0.0);
-    ASSERT_TRUE(game->dialogue_shown());
-    game->state().dialog_panel->close();
-    game->dialogue_closed();
+    ASSERT_TRUE(game->play().talk().shown());
+    game->play().bundle().dialog_panel->close();
+    game->play().talk().closed();
   }
 
   std::unique_ptr<LevelGame> game;
@@ -91,11 +91,11 @@ TEST_F(BriefingTest, TalkMissionsAndStart) {
   click(0);
   EXPECT_TRUE(briefing().state().intro_done);
   game->update(0.0);
-  ASSERT_TRUE(game->dialogue_shown());
-  EXPECT_FALSE(game->frame().dialog_object_id);
-  EXPECT_EQ(game->state().dialog_panel->turns().front().speaker, "Инженер");
-  game->state().dialog_panel->close();
-  game->dialogue_closed();
+  ASSERT_TRUE(game->play().talk().shown());
+  EXPECT_FALSE(game->play().talk().object_id());
+  EXPECT_EQ(game->play().bundle().dialog_panel->turns().front().speaker, "Инженер");
+  game->play().bundle().dialog_panel->close();
+  game->play().talk().closed();
 
   // Heard but no mission yet: start still does nothing.
   click(2);
@@ -118,7 +118,7 @@ TEST_F(BriefingTest, TalkMissionsAndStart) {
   EXPECT_EQ(saves, 1);
   EXPECT_TRUE(closed_when_saved) << "the outing is saved as started";
   EXPECT_FALSE(briefing().is_open());
-  EXPECT_FALSE(game->message_shown());
+  EXPECT_FALSE(game->view().message_open());
 }
 
 TEST_F(BriefingTest, FailedSaveReopensTheBriefingWithTheMessage) {
@@ -131,11 +131,11 @@ TEST_F(BriefingTest, FailedSaveReopensTheBriefingWithTheMessage) {
   click(2);
   EXPECT_EQ(saves, 1);
   EXPECT_TRUE(briefing().is_open());
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Сохранение не выполнено");
-  EXPECT_EQ(game->state().message_panel->text(), *save_error);
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->title(), "Сохранение не выполнено");
+  EXPECT_EQ(game->view().panels.message->text(), *save_error);
   // The state stays: once the save works, start goes.
-  game->state().message_panel->close();
+  game->view().panels.message->close();
   save_error.reset();
   click(2);
   EXPECT_EQ(saves, 2);
@@ -147,25 +147,25 @@ TEST_F(BriefingTest, OpenBriefingTakesEveryEventAndHoldsPlay) {
   briefing().open_new();
   // E, J and Tab would act on play; the briefing keeps them.
   for (Key k : {Key::E, Key::J, Key::Tab}) send(fixtures::key_down(k));
-  EXPECT_EQ(game->world().objects.find("near")->beacon_state, "off");
-  EXPECT_FALSE(game->message_shown());
-  EXPECT_FALSE(game->tablet_open());
+  EXPECT_EQ(game->play().world().objects.find("near")->beacon_state, "off");
+  EXPECT_FALSE(game->view().message_open());
+  EXPECT_FALSE(game->view().tablet_open());
   // Held movement keys move nobody while it is open.
   send(fixtures::key_event(platform::Event::Type::KeyDown, Key::D));
   game->update(0.5);
-  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->play().player().position, (Vec2{50.0, 40.0}));
   // F5 saves and F9 loads through the game's one way of doing either.
   send(fixtures::key_down(Key::F5));
   EXPECT_EQ(saves, 1);
-  EXPECT_FALSE(game->message_shown());
+  EXPECT_FALSE(game->view().message_open());
   send(fixtures::key_down(Key::F9));
   EXPECT_EQ(loads, 1);
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Загрузка не выполнена");
-  game->state().message_panel->close();
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->title(), "Загрузка не выполнена");
+  game->view().panels.message->close();
   save_error = "диск полон";
   send(fixtures::key_down(Key::F5));
-  EXPECT_EQ(game->state().message_panel->title(), "Сохранение не выполнено");
+  EXPECT_EQ(game->view().panels.message->title(), "Сохранение не выполнено");
   EXPECT_TRUE(briefing().is_open());
 }
 
@@ -194,8 +194,8 @@ TEST_F(BriefingTest, WheelScrollsALongMissionListWithinItsLength) {
 TEST_F(BriefingTest, TheCampaignLevelHasNoBriefing) {
   make(fixtures::Json::array(), true);
   briefing().open_new();
-  EXPECT_FALSE(game->briefing_open());
-  EXPECT_TRUE(game->campaign().panel_open()) << "the campaign's morning panel stands in for it";
+  EXPECT_FALSE(game->view().briefing_open());
+  EXPECT_TRUE(game->play().campaign().panel_open()) << "the campaign's morning panel stands in for it";
   click(0);
   game->update(0.0);
   EXPECT_FALSE(briefing().state().intro_done) << "the click went to the campaign's panel, not the briefing";
@@ -211,9 +211,9 @@ TEST_F(BriefingTest, TheWholeBriefingGoesByThePad) {
   pad(Key::E);
   EXPECT_TRUE(briefing().state().intro_done) << "A took the talk";
   game->update(0.0);
-  ASSERT_TRUE(game->dialogue_shown());
-  game->state().dialog_panel->close();
-  game->dialogue_closed();
+  ASSERT_TRUE(game->play().talk().shown());
+  game->play().bundle().dialog_panel->close();
+  game->play().talk().closed();
 
   pad(Key::Down);
   pad(Key::E);

@@ -45,10 +45,10 @@ class CampaignGameTest : public ::testing::Test {
   // Replaces the campaign with one restored from `state`, as a load would.
   void restore(const campaign::CampaignState& state) {
     const platform::Json data = state.to_data();
-    game->state().campaign = std::make_unique<campaign::Campaign>(game->world(), &data);
+    game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
   }
-  campaign::Campaign& campaign() { return game->campaign(); }
-  const campaign::CampaignState& st() { return game->campaign().state(); }
+  campaign::Campaign& campaign() { return game->play().campaign(); }
+  const campaign::CampaignState& st() { return game->play().campaign().state(); }
 
   void send(const Event& event) {
     game->input().inject(event);
@@ -73,18 +73,18 @@ class CampaignGameTest : public ::testing::Test {
   // Clicks the panel's button for `action`, as drawn in the current frame.
   void click_action(const std::string& action) {
     game->draw();
-    const auto click = fixtures::campaign_button_click(game->campaign(), action);
+    const auto click = fixtures::campaign_button_click(game->play().campaign(), action);
     ASSERT_TRUE(click) << "no button " << action;
     send(*click);
   }
   // Talks a conversation through with E, taking the first answer of every choice.
   void talk_through() {
     game->update(0.05);
-    for (int presses = 0; game->dialogue_shown() && presses < 400; ++presses) {
-      press(game->state().dialog_panel->choices().empty() ? Key::E : Key::Num1);
+    for (int presses = 0; game->play().talk().shown() && presses < 400; ++presses) {
+      press(game->play().bundle().dialog_panel->choices().empty() ? Key::E : Key::Num1);
       game->update(0.05);
     }
-    ASSERT_FALSE(game->dialogue_shown());
+    ASSERT_FALSE(game->play().talk().shown());
   }
   // Holds the keys for `seconds` of 0.05 s updates.
   void walk(std::initializer_list<Key> keys, double seconds) {
@@ -124,20 +124,20 @@ TEST_F(CampaignGameTest, TheFirstMorningHoldsPlayUntilTheOutingStarts) {
   EXPECT_EQ(st().day, 1);
   EXPECT_EQ(st().phase, Phase::Base);
   EXPECT_TRUE(campaign().panel_open());
-  EXPECT_NEAR(game->state().vitals.oxygen, 158.51 * 1.2 * 100 / 750, 1e-9) << "the suit holds the day's ration";
+  EXPECT_NEAR(game->play().bundle().vitals.oxygen, 158.51 * 1.2 * 100 / 750, 1e-9) << "the suit holds the day's ration";
   // The panel takes the keys: neither the journal nor a walk.
   press(Key::J);
-  EXPECT_FALSE(game->message_shown());
-  const Vec2 start = game->player().position;
+  EXPECT_FALSE(game->view().message_open());
+  const Vec2 start = game->play().player().position;
   walk({Key::D}, 0.5);
-  EXPECT_EQ(game->player().position.x, start.x);
-  EXPECT_EQ(game->interaction_prompt(), "") << "no prompt under the panel";
+  EXPECT_EQ(game->play().player().position.x, start.x);
+  EXPECT_EQ(game->play().interaction_prompt(), "") << "no prompt under the panel";
 
   // "Разговор с командой" opens the morning's scene from the story.
   click_action("talk");
   game->update(0.05);
-  ASSERT_TRUE(game->dialogue_shown());
-  EXPECT_TRUE(game->state().dialog_panel->yarn()->is_story());
+  ASSERT_TRUE(game->play().talk().shown());
+  EXPECT_TRUE(game->play().bundle().dialog_panel->yarn()->is_story());
   EXPECT_EQ(st().pending, campaign::Scene::Morning);
   talk_through();
   EXPECT_TRUE(st().morning_done);
@@ -156,9 +156,9 @@ TEST_F(CampaignGameTest, AFailedStartLeavesTheMorningAndItsMessageIsSeenOverTheP
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(st().phase, Phase::Base);
   EXPECT_EQ(st().batteries, 2);
-  EXPECT_NEAR(game->state().vitals.oxygen, campaign::oxygen_limit(1), 1e-9);
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Не удалось начать вылазку");
+  EXPECT_NEAR(game->play().bundle().vitals.oxygen, campaign::oxygen_limit(1), 1e-9);
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->title(), "Не удалось начать вылазку");
   // The message lies over the panel, not hidden under it.
   game->draw();
   int changed = 0;
@@ -170,7 +170,7 @@ TEST_F(CampaignGameTest, AFailedStartLeavesTheMorningAndItsMessageIsSeenOverTheP
   EXPECT_GT(changed, 500) << "the middle of the screen still shows the panel alone";
 
   press(Key::E);
-  ASSERT_FALSE(game->message_shown());
+  ASSERT_FALSE(game->view().message_open());
   save_error.reset();
   click_action("start");
   EXPECT_EQ(st().phase, Phase::Active);
@@ -182,17 +182,17 @@ TEST_F(CampaignGameTest, OxygenGoesByTheDistanceWalkedOutsideTheBase) {
   make();
   morning_and_start();
   ASSERT_EQ(st().phase, Phase::Active);
-  const double full = game->state().vitals.oxygen;
+  const double full = game->play().bundle().vitals.oxygen;
   // 3 m east stays inside the 4 m return circle: the base's own air.
   walk({Key::D}, 1.0);
-  EXPECT_EQ(game->state().vitals.oxygen, full);
+  EXPECT_EQ(game->play().bundle().vitals.oxygen, full);
   // Standing still outside costs nothing either: time does not count here.
   walk({Key::D}, 2.0);
-  const double x = game->player().position.x;
+  const double x = game->play().player().position.x;
   ASSERT_GT(x, 56.0);
-  const double used = full - game->state().vitals.oxygen;
+  const double used = full - game->play().bundle().vitals.oxygen;
   walk({}, 3.0);
-  EXPECT_EQ(full - game->state().vitals.oxygen, used);
+  EXPECT_EQ(full - game->play().bundle().vitals.oxygen, used);
   // Every step that ends outside the circle counts, one step of slack.
   EXPECT_NEAR(used, (x - 54.0) * 100.0 / 750.0, 0.15 * 100.0 / 750.0);
 }
@@ -209,9 +209,9 @@ TEST_F(CampaignGameTest, TheLastWalkHomeDriftsEastByTheDistanceWalked) {
     if (record2) state.flags.push_back("record2");
     restore(state);
     // Outside the return circle, where a finished task would end the day.
-    game->player().position = {50, 45};
+    game->play().player().position = {50, 45};
     walk({Key::S}, 3.0);
-    return std::pair(game->state().navigation.estimated_x, game->player().position.y);
+    return std::pair(game->play().bundle().navigation.estimated_x, game->play().player().position.y);
   };
   const auto [plain_x, plain_y] = drifted_estimate(false);
   const auto [drifted_x, drifted_y] = drifted_estimate(true);
@@ -224,10 +224,10 @@ TEST_F(CampaignGameTest, EAndThePromptFollowTheDaysTask) {
   make();
   morning_and_start();
   // At the base before the task.
-  EXPECT_EQ(game->interaction_prompt(), "Задание ещё не выполнено: Добыть лёд");
+  EXPECT_EQ(game->play().interaction_prompt(), "Задание ещё не выполнено: Добыть лёд");
   press(Key::E);
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Задание не завершено");
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->title(), "Задание не завершено");
   press(Key::E);
 
   struct Case {
@@ -250,23 +250,23 @@ TEST_F(CampaignGameTest, EAndThePromptFollowTheDaysTask) {
     state.morning_done = true;
     if (c.day > 1) state.flags = {"ice1", "ice2"};
     restore(state);
-    game->player().position = c.at;
-    EXPECT_EQ(game->interaction_prompt(), c.prompt);
+    game->play().player().position = c.at;
+    EXPECT_EQ(game->play().interaction_prompt(), c.prompt);
   }
   // The station is locked on day 2 and says why.
-  game->player().position = {60, 27.5};
+  game->play().player().position = {60, 27.5};
   press(Key::E);
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Объект закрыт");
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->title(), "Объект закрыт");
   press(Key::E);
   // On day 2 E at the debris takes it away and opens the scene of the metal.
-  game->player().position = {40, 28};
+  game->play().player().position = {40, 28};
   press(Key::E);
-  EXPECT_FALSE(game->world().objects.find("story_debris"));
+  EXPECT_FALSE(game->play().world().objects.find("story_debris"));
   EXPECT_EQ(st().pending, campaign::Scene::Metal);
   talk_through();
   EXPECT_TRUE(st().has_flag("metal"));
-  EXPECT_EQ(game->interaction_prompt(), "") << "the task is done; the debris is gone";
+  EXPECT_EQ(game->play().interaction_prompt(), "") << "the task is done; the debris is gone";
 }
 
 TEST_F(CampaignGameTest, SleepHoldsPlayThenWakesToTheNextMorning) {
@@ -275,7 +275,7 @@ TEST_F(CampaignGameTest, SleepHoldsPlayThenWakesToTheNextMorning) {
   click_action("sleep");
   ASSERT_TRUE(campaign().sleeping());
   press(Key::J);
-  EXPECT_FALSE(game->message_shown()) << "the fade takes every event";
+  EXPECT_FALSE(game->view().message_open()) << "the fade takes every event";
   game->update(0.5);
   EXPECT_EQ(st().day, 1);
   EXPECT_EQ(campaign().sleep_veil_alpha(), 128);
@@ -300,8 +300,8 @@ TEST_F(CampaignGameTest, AFailedSleepSaveKeepsTheEvening) {
   EXPECT_FALSE(campaign().sleeping());
   EXPECT_EQ(st().day, 1);
   EXPECT_EQ(st().phase, Phase::Evening);
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Сон не сохранён");
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->title(), "Сон не сохранён");
 }
 
 TEST_F(CampaignGameTest, TheEndingButtonsShowTheirPictureAndItsButtonQuits) {
@@ -374,7 +374,7 @@ TEST_F(CampaignGameTest, TheMorningPanelGoesByThePad) {
     fixtures::save_png(platform::Image::from_surface(game->screen()),
                        std::filesystem::path(dir) / "menu_focus_campaign.png");
   pad(Key::E);
-  ASSERT_TRUE(game->dialogue_shown()) << "A took the talk";
+  ASSERT_TRUE(game->play().talk().shown()) << "A took the talk";
   talk_through();
   ASSERT_EQ(campaign().panel().actions.front().action, "start");
   pad(Key::Down);  // a panel after a conversation starts unfocused: this shows the top

@@ -62,7 +62,7 @@ TEST_F(DialogueScriptsTest, EachLevelLoadsTheScriptsItUses) {
   for (const auto& c : cases) {
     LevelGame game(level(c.objects, c.campaign));
     game.session().start_without_menu(game);
-    const auto& programs = game.dialogue_programs();
+    const auto& programs = game.play().talk().programs();
     EXPECT_EQ(programs.default_program != nullptr, c.default_program) << c.name;
     ASSERT_EQ(programs.story_program != nullptr, c.story_program) << c.name;
     if (programs.story_program) {
@@ -75,18 +75,18 @@ TEST_F(DialogueScriptsTest, APendingNodeTheScriptsLackIsRefusedWithTheScriptsWor
   for (const bool campaign : {false, true}) {
     LevelGame game(level(fixtures::Json::array(), campaign));
     game.session().start_without_menu(game);
-    game.frame().dialog_node_pending = "Nowhere";
+    game.play().talk().request("Nowhere", std::nullopt);
     testing::internal::CaptureStdout();
     game.update(0.0);
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(game.frame().dialog_node_pending);
-    ASSERT_TRUE(game.message_shown());
-    EXPECT_EQ(game.state().message_panel->title(), "Диалог не открыт");
-    EXPECT_EQ(game.state().message_panel->text(), "Yarn: неизвестный узел Nowhere");
+    EXPECT_FALSE(game.play().talk().pending_node());
+    ASSERT_TRUE(game.view().message_open());
+    EXPECT_EQ(game.view().panels.message->title(), "Диалог не открыт");
+    EXPECT_EQ(game.view().panels.message->text(), "Yarn: неизвестный узел Nowhere");
     EXPECT_THAT(log, HasSubstr("[DIALOG PENDING] Nowhere\n"));
     EXPECT_THAT(log, HasSubstr("\n[DIALOG] ERROR: Yarn: неизвестный узел Nowhere\n"));
     // The campaign had no use for the default program until now.
-    EXPECT_NE(game.dialogue_programs().default_program, nullptr);
+    EXPECT_NE(game.play().talk().programs().default_program, nullptr);
   }
 }
 
@@ -116,7 +116,7 @@ class ObjectDialogueTest : public ::testing::Test {
     send(platform::Event::Type::KeyDown, platform::Key::E);
     send(platform::Event::Type::KeyUp, platform::Key::E);
   }
-  levels::RuntimeObject& beacon() { return *game->world().objects.find("b"); }
+  levels::RuntimeObject& beacon() { return *game->play().world().objects.find("b"); }
 
   double now = 10.0;
   std::unique_ptr<LevelGame> game;
@@ -130,40 +130,40 @@ TEST_F(ObjectDialogueTest, EOpensTheDialogueAndItsEndRewardsOnceAndLatchesE) {
         {"dialogue_journal", {{"title", "Маяк"}}},
         {"dialogue_effect", {{"beacon_state", "on"}}}});
   send(platform::Event::Type::KeyDown, platform::Key::E);
-  EXPECT_EQ(game->frame().dialog_node_pending, "Polygon_Beacon_Two");
+  EXPECT_EQ(game->play().talk().pending_node(), "Polygon_Beacon_Two");
   game->update(1.0 / 60);
-  ASSERT_TRUE(game->dialogue_shown());
-  EXPECT_EQ(game->frame().dialog_object_id, "b");
+  ASSERT_TRUE(game->play().talk().shown());
+  EXPECT_EQ(game->play().talk().object_id(), "b");
   // The world stands still while the conversation is on.
-  const auto before = game->player().position;
+  const auto before = game->play().player().position;
   send(platform::Event::Type::KeyDown, platform::Key::D);
   game->update(0.05);
-  EXPECT_EQ(game->player().position.x, before.x);
+  EXPECT_EQ(game->play().player().position.x, before.x);
   send(platform::Event::Type::KeyUp, platform::Key::D);
   send(platform::Event::Type::KeyUp, platform::Key::E);
 
   int presses = 0;
-  while (game->dialogue_shown() && presses < 20) {
+  while (game->play().talk().shown() && presses < 20) {
     ++presses;
     now += 1.0;
     send(platform::Event::Type::KeyDown, platform::Key::E);
-    if (game->dialogue_shown()) send(platform::Event::Type::KeyUp, platform::Key::E);
+    if (game->play().talk().shown()) send(platform::Event::Type::KeyUp, platform::Key::E);
   }
-  ASSERT_FALSE(game->dialogue_shown());
+  ASSERT_FALSE(game->play().talk().shown());
   EXPECT_EQ(presses, 8) << "four lines, each typed out and then left";
   EXPECT_TRUE(beacon().dialogue_completed);
   EXPECT_EQ(beacon().beacon_state, "on");
-  EXPECT_EQ(game->state().research_journal.entries().size(), 1u);
-  EXPECT_FALSE(game->frame().dialog_object_id);
+  EXPECT_EQ(game->play().bundle().research_journal.entries().size(), 1u);
+  EXPECT_FALSE(game->play().talk().object_id());
 
   // E still held from the closing press: nothing happens until it is released.
   game->update(1.0 / 60);
-  EXPECT_FALSE(game->try_interact());
+  EXPECT_FALSE(game->play().try_interact());
   send(platform::Event::Type::KeyUp, platform::Key::E);
   game->update(1.0 / 60);
   // A once-only dialogue is over: E now switches the beacon instead.
   tap_e();
-  EXPECT_FALSE(game->frame().dialog_node_pending);
+  EXPECT_FALSE(game->play().talk().pending_node());
   EXPECT_EQ(beacon().beacon_state, "off");
 }
 
@@ -180,44 +180,44 @@ TEST_F(ObjectDialogueTest, OnceOnlyRules) {
   };
   for (const auto& c : cases) {
     make({{"dialogue_once", c.once}, {"dialogue_auto", c.auto_start}});
-    game->finish_object_dialogue("b");
-    game->frame().debris_key_held = false;
-    game->player().position = {60.0, 40.0};  // away, then back in range
+    game->play().talk().finish_object_dialogue("b");
+    game->play().memory().interact_latched = false;
+    game->play().player().position = {60.0, 40.0};  // away, then back in range
     game->update(0.0);
-    game->player().position = {50.0, 40.0};
+    game->play().player().position = {50.0, 40.0};
     if (c.auto_start)
       game->update(0.0);
     else
-      game->try_interact();
-    EXPECT_EQ(game->frame().dialog_node_pending.has_value(), c.offered_after) << c.name;
+      game->play().try_interact();
+    EXPECT_EQ(game->play().talk().pending_node().has_value(), c.offered_after) << c.name;
   }
 }
 
 TEST_F(ObjectDialogueTest, ADialogueStartedByNodeNameRunsWithoutAnObject) {
   make({});
-  game->frame().dialog_node_pending = "Intro";
+  game->play().talk().request("Intro", std::nullopt);
   testing::internal::CaptureStdout();
   game->update(0.0);
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_THAT(log, HasSubstr("[DIALOG PENDING] Intro\n"));
-  ASSERT_TRUE(game->dialogue_shown());
-  EXPECT_FALSE(game->frame().dialog_object_id);
+  ASSERT_TRUE(game->play().talk().shown());
+  EXPECT_FALSE(game->play().talk().object_id());
   // Esc goes on past the dialogue; the conversation stays.
   send(platform::Event::Type::KeyDown, platform::Key::Escape);
-  EXPECT_TRUE(game->dialogue_shown());
+  EXPECT_TRUE(game->play().talk().shown());
 }
 
 TEST_F(ObjectDialogueTest, TheOpenDialogueHidesTheMagneticPanel) {
   make({});
-  game->frame().dialog_node_pending = "Polygon_Beacon_Two";
+  game->play().talk().request("Polygon_Beacon_Two", std::nullopt);
   game->update(0.0);
-  ASSERT_TRUE(game->dialogue_shown());
+  ASSERT_TRUE(game->play().talk().shown());
   auto frame_with_panel = [&](bool visible) {
-    game->state().magnetic_panel->visible = visible;
+    game->view().panels.magnetic->visible = visible;
     game->draw();
     return platform::Image::from_surface(game->screen()).bytes();
   };
   EXPECT_EQ(frame_with_panel(true), frame_with_panel(false));
-  game->state().dialog_panel->close();
+  game->play().bundle().dialog_panel->close();
   EXPECT_NE(frame_with_panel(true), frame_with_panel(false)) << "without the dialogue the panel shows";
 }

@@ -50,62 +50,62 @@ TEST_F(GamepadPlay, StickTiltScalesTheWalkAndATriggerRuns) {
   // Walking speed 3 m/s: half tilt covers half of it.
   axis(PadAxis::LeftX, 0.6);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.x, 50.75, 1e-9);
+  EXPECT_NEAR(game->play().player().position.x, 50.75, 1e-9);
   axis(PadAxis::LeftX, 1.0);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.x, 52.25, 1e-9);
+  EXPECT_NEAR(game->play().player().position.x, 52.25, 1e-9);
   axis(PadAxis::RightTrigger, 1.0);
   axis(PadAxis::LeftX, -1.0);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.x, 49.25, 1e-9);
+  EXPECT_NEAR(game->play().player().position.x, 49.25, 1e-9);
   axis(PadAxis::RightTrigger, 0.0);
   axis(PadAxis::LeftX, 0.0);
   // The d-pad walks at full speed, like the keys.
   button(PadButton::DpadDown);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.y, 41.5, 1e-9);
+  EXPECT_NEAR(game->play().player().position.y, 41.5, 1e-9);
   button(PadButton::DpadDown, false);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.y, 41.5, 1e-9);
+  EXPECT_NEAR(game->play().player().position.y, 41.5, 1e-9);
 
   // After a fall, a tilted stick holds the walk back like a held key.
-  game->frame().wait_release = true;
+  game->play().memory().wait_release = true;
   axis(PadAxis::LeftY, 1.0);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.y, 41.5, 1e-9);
+  EXPECT_NEAR(game->play().player().position.y, 41.5, 1e-9);
   axis(PadAxis::LeftY, 0.0);
   game->update(0.5);
-  EXPECT_FALSE(game->frame().wait_release);
+  EXPECT_FALSE(game->play().memory().wait_release);
 }
 
 TEST_F(GamepadPlay, FaceButtonsActOpenAndCloseAndTheShoulderReachesTheInstruments) {
-  game->player().position = {54.0, 40.0};
+  game->play().player().position = {54.0, 40.0};
   game->update(0.016);
-  const std::string before = game->world().interactive_objects.front()->beacon_state;
+  const std::string before = game->play().world().interactive_objects.front()->beacon_state;
   tap(PadButton::A);  // E: the beacon switches
-  EXPECT_NE(game->world().interactive_objects.front()->beacon_state, before);
+  EXPECT_NE(game->play().world().interactive_objects.front()->beacon_state, before);
 
   tap(PadButton::Y);  // J: the journal
-  EXPECT_TRUE(game->message_shown());
+  EXPECT_TRUE(game->view().message_open());
   tap(PadButton::B);  // closes it
-  EXPECT_FALSE(game->message_shown());
+  EXPECT_FALSE(game->view().message_open());
 
   tap(PadButton::X);  // Tab: the tablet
-  EXPECT_TRUE(game->tablet_open());
+  EXPECT_TRUE(game->view().tablet_open());
   tap(PadButton::B);
-  EXPECT_FALSE(game->tablet_open());
+  EXPECT_FALSE(game->view().tablet_open());
 
   // Shoulder held: Y shows or hides the magnetic panel, d-pad left the
   // danger overlay; neither walks.
   button(PadButton::LeftShoulder);
-  const bool panel = game->state().magnetic_panel->visible;
+  const bool panel = game->view().panels.magnetic->visible;
   tap(PadButton::Y);
-  EXPECT_NE(game->state().magnetic_panel->visible, panel);
+  EXPECT_NE(game->view().panels.magnetic->visible, panel);
   EXPECT_FALSE(game->renderer().show_danger);
-  const auto at = game->player().position;
+  const auto at = game->play().player().position;
   tap(PadButton::DpadLeft);
   EXPECT_TRUE(game->renderer().show_danger);
-  EXPECT_EQ(game->player().position, at);
+  EXPECT_EQ(game->play().player().position, at);
   button(PadButton::LeftShoulder, false);
 }
 

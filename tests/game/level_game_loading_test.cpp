@@ -99,22 +99,20 @@ TEST_F(LevelGameLoading, EndingTheProgramIsNoErrorThatPlayCanSwallow) {
   testing::internal::CaptureStdout();
   LevelGame game(fissure_level());
   game.session().start_without_menu(game);
-  game.show_death("Падение в разлом");
+  game.session().show_death(game, "Падение в разлом");
   game.forget_level_caches();
   // Esc while the restart prepares the level again: the click on the death
   // screen must end the program, not report a failed restart.
   push(sdl_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
-  auto overlays = game::make_play_overlays();
   bool ended = false;
   try {
-    for (const auto& overlay : overlays)
-      if (overlay->handle_event(game, fixtures::click_event())) break;
+    game.view().handle_event(game, fixtures::click_event());
   } catch (const ProcessExit& e) {
     ended = e.status() == 1;
   }
   const std::string log = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ended);
-  EXPECT_FALSE(game.message_shown());
+  EXPECT_FALSE(game.view().message_open());
   EXPECT_THAT(log, Not(HasSubstr("Уровень не перезапущен")));
 }
 
@@ -131,25 +129,25 @@ TEST_F(LevelGameLoading, KeysReleasedDuringARestartDoNotStick) {
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(game.input().held(Key::D));
   // The release wait of the restart ends at once and the player stands still.
-  const Vec2 start = game.player().position;
+  const Vec2 start = game.play().player().position;
   game.update(0.1);
   game.update(0.1);
-  EXPECT_FALSE(game.frame().wait_release);
-  EXPECT_EQ(game.player().position.x, start.x);
+  EXPECT_FALSE(game.play().memory().wait_release);
+  EXPECT_EQ(game.play().player().position.x, start.x);
 }
 
 TEST_F(LevelGameLoading, ARestartReusesTheLevelsPreparedData) {
   testing::internal::CaptureStdout();
   LevelGame game(fissure_level());
   game.session().start_without_menu(game);
-  const auto prepared = game.caches().prepared;
-  const auto scene = game.caches().scene;
+  const auto prepared = game.play().factory().prepared();
+  const auto scene = game.scene_assets();
   ASSERT_TRUE(prepared && scene);
   game.restart_from_level_start();
   const std::string log = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(game.caches().prepared, prepared);
-  EXPECT_EQ(game.caches().scene, scene);
-  EXPECT_EQ(game.player().hazards, prepared->fissures);
+  EXPECT_EQ(game.play().factory().prepared(), prepared);
+  EXPECT_EQ(game.scene_assets(), scene);
+  EXPECT_EQ(game.play().player().hazards, prepared->fissures);
   // Nothing was prepared a second time.
   const auto first = log.find("[ANGLED FISSURE CACHE]");
   ASSERT_NE(first, std::string::npos);

@@ -57,7 +57,7 @@ class ProgressGameTest : public ::testing::Test {
     game->update(0.0);
   }
   std::filesystem::path slot() { return game->progress_store.path(game->level().id.str()); }
-  std::string message_text() { return game->state().message_panel->title(); }
+  std::string message_text() { return game->view().panels.message->title(); }
 
   test_support::TempDir folder;
   double now = 50.0;
@@ -70,53 +70,53 @@ TEST_F(ProgressGameTest, F5AndF9BringTheOutingBack) {
   make();
   // Both pieces of debris collected, a walk south, the journal left empty.
   press(Key::E);
-  game->player().position = {48.0, 40.0};
+  game->play().player().position = {48.0, 40.0};
   press(Key::E);
-  ASSERT_EQ(game->world().collected_debris_count, 2);
+  ASSERT_EQ(game->play().world().collected_debris_count, 2);
   walk(Key::S, 1.0);
-  const Vec2 saved_at = game->player().position;
-  const Vec2 saved_estimate = game->state().navigation.estimated_position();
-  const double saved_oxygen = game->state().vitals.oxygen;
+  const Vec2 saved_at = game->play().player().position;
+  const Vec2 saved_estimate = game->play().bundle().navigation.estimated_position();
+  const double saved_oxygen = game->play().bundle().vitals.oxygen;
   press(Key::F5);
-  ASSERT_FALSE(game->message_shown()) << message_text();
+  ASSERT_FALSE(game->view().message_open()) << message_text();
   ASSERT_TRUE(std::filesystem::exists(slot()));
   const auto document = game->progress_store.load(game->level().id.str());
   EXPECT_EQ(document["collected_debris"], (platform::Json{"d_east", "d_west"})) << "sorted";
 
   walk(Key::D, 2.0);
-  ASSERT_NE(game->player().position.x, saved_at.x);
-  const auto* world_before = &game->world();
+  ASSERT_NE(game->play().player().position.x, saved_at.x);
+  const auto* world_before = &game->play().world();
   press(Key::F9);
-  ASSERT_FALSE(game->message_shown()) << message_text();
-  EXPECT_NE(&game->world(), world_before) << "a new world was built";
-  EXPECT_EQ(game->player().position.x, saved_at.x);
-  EXPECT_EQ(game->player().position.y, saved_at.y);
-  EXPECT_EQ(game->state().navigation.estimated_position().x, saved_estimate.x);
-  EXPECT_EQ(game->state().navigation.estimated_position().y, saved_estimate.y);
-  EXPECT_EQ(game->state().vitals.oxygen, saved_oxygen);
-  EXPECT_EQ(game->world().collected_debris_count, 2);
-  EXPECT_FALSE(game->world().objects.find("d_west"));
-  EXPECT_FALSE(game->world().objects.find("d_east"));
+  ASSERT_FALSE(game->view().message_open()) << message_text();
+  EXPECT_NE(&game->play().world(), world_before) << "a new world was built";
+  EXPECT_EQ(game->play().player().position.x, saved_at.x);
+  EXPECT_EQ(game->play().player().position.y, saved_at.y);
+  EXPECT_EQ(game->play().bundle().navigation.estimated_position().x, saved_estimate.x);
+  EXPECT_EQ(game->play().bundle().navigation.estimated_position().y, saved_estimate.y);
+  EXPECT_EQ(game->play().bundle().vitals.oxygen, saved_oxygen);
+  EXPECT_EQ(game->play().world().collected_debris_count, 2);
+  EXPECT_FALSE(game->play().world().objects.find("d_west"));
+  EXPECT_FALSE(game->play().world().objects.find("d_east"));
   // Play goes on from there.
   walk(Key::D, 0.5);
-  EXPECT_GT(game->player().position.x, saved_at.x);
+  EXPECT_GT(game->play().player().position.x, saved_at.x);
 }
 
 TEST_F(ProgressGameTest, SavesWaitForAFallAndForARecording) {
   make();
-  game->frame().fall_started = now + 1000.0;  // still fading
+  game->play().memory().fall_started = now + 1000.0;  // still fading
   press(Key::F5);
-  ASSERT_TRUE(game->message_shown());
+  ASSERT_TRUE(game->view().message_open());
   EXPECT_EQ(message_text(), "Сохранение не выполнено");
-  EXPECT_EQ(game->state().message_panel->text(), "Дождитесь окончания падения и возвращения управления.");
+  EXPECT_EQ(game->view().panels.message->text(), "Дождитесь окончания падения и возвращения управления.");
   press(Key::E);
-  game->frame().fall_started.reset();
+  game->play().memory().fall_started.reset();
 
   press(Key::N);
-  ASSERT_TRUE(game->state().magnetometer.recording());
+  ASSERT_TRUE(game->play().bundle().magnetometer.recording());
   press(Key::F5);
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->text(), "Сначала завершите запись аномалии клавишей N.");
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->text(), "Сначала завершите запись аномалии клавишей N.");
   EXPECT_FALSE(std::filesystem::exists(slot())) << "nothing is written";
 }
 
@@ -132,22 +132,22 @@ TEST_F(ProgressGameTest, ARefusedLoadLeavesTheRunningGameAsItWas) {
   const std::string bytes = test_support::read_text(slot());
 
   walk(Key::D, 1.0);
-  const auto* bundle = &game->state();
-  const Vec2 at = game->player().position;
+  const auto* bundle = &game->play().bundle();
+  const Vec2 at = game->play().player().position;
   press(Key::F9);
-  ASSERT_TRUE(game->message_shown());
+  ASSERT_TRUE(game->view().message_open());
   EXPECT_EQ(message_text(), "Загрузка не выполнена");
-  EXPECT_EQ(game->state().message_panel->text(), "Сохранённое положение внутри препятствия");
-  EXPECT_EQ(&game->state(), bundle);
-  EXPECT_EQ(game->player().position.x, at.x);
+  EXPECT_EQ(game->view().panels.message->text(), "Сохранённое положение внутри препятствия");
+  EXPECT_EQ(&game->play().bundle(), bundle);
+  EXPECT_EQ(game->play().player().position.x, at.x);
   EXPECT_EQ(test_support::read_text(slot()), bytes) << "the slot is left as it was";
 }
 
 TEST_F(ProgressGameTest, NoSaveYetIsSaidPlainly) {
   make();
   press(Key::F9);
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->text(), "Для этого уровня ещё нет сохранения. Используйте F5.");
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->text(), "Для этого уровня ещё нет сохранения. Используйте F5.");
 }
 
 TEST_F(ProgressGameTest, TheCampaignComesBackWithItsDayAndNoMoreOxygenThanTheDayAllows) {
@@ -159,14 +159,14 @@ TEST_F(ProgressGameTest, TheCampaignComesBackWithItsDayAndNoMoreOxygenThanTheDay
   state.flags = {"ice1", "ice2"};
   state.oxygen_stock = 42.0;
   const platform::Json data = state.to_data();
-  game->state().campaign = std::make_unique<campaign::Campaign>(game->world(), &data);
-  game->state().vitals.oxygen = 90.0;  // above day 2's ration
+  game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
+  game->play().bundle().vitals.oxygen = 90.0;  // above day 2's ration
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
 
-  game->state().campaign = std::make_unique<campaign::Campaign>(game->world());
+  game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world());
   ASSERT_EQ(game::load_from_store(*game, false), std::nullopt);
-  EXPECT_EQ(game->campaign().state(), state);
-  EXPECT_NEAR(game->state().vitals.oxygen, campaign::oxygen_limit(2), 1e-9);
+  EXPECT_EQ(game->play().campaign().state(), state);
+  EXPECT_NEAR(game->play().bundle().vitals.oxygen, campaign::oxygen_limit(2), 1e-9);
 }
 
 TEST_F(ProgressGameTest, AStorySceneSavedOpenStartsAgainAfterTheLoad) {
@@ -176,12 +176,12 @@ TEST_F(ProgressGameTest, AStorySceneSavedOpenStartsAgainAfterTheLoad) {
   state.flags = {"ice1"};
   state.pending = campaign::Scene::Evening;
   const platform::Json data = state.to_data();
-  game->state().campaign = std::make_unique<campaign::Campaign>(game->world(), &data);
+  game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   ASSERT_EQ(game::load_from_store(*game, false), std::nullopt);
-  EXPECT_EQ(game->campaign().state().pending, campaign::Scene::None);
+  EXPECT_EQ(game->play().campaign().state().pending, campaign::Scene::None);
   game->update(0.05);
-  EXPECT_TRUE(game->dialogue_shown()) << "the evening talk opens again by itself";
+  EXPECT_TRUE(game->play().talk().shown()) << "the evening talk opens again by itself";
 }
 
 // Saves from when levels still carried player.respawn load, and the slot is
@@ -215,15 +215,15 @@ TEST_F(ProgressGameTest, AClickOnTheDeathScreenLoadsTheSaveAfterTheFall) {
   make();
   press(Key::F5);
   ASSERT_TRUE(std::filesystem::exists(slot()));
-  const Vec2 saved_at = game->player().position;
+  const Vec2 saved_at = game->play().player().position;
   walk(Key::D, 1.0);
-  game->frame().fall_started = now;
-  game->show_death("Падение в разлом");
+  game->play().memory().fall_started = now;
+  game->session().show_death(*game, "Падение в разлом");
   send(fixtures::click_at(640, 360));
-  EXPECT_FALSE(game->death_shown());
-  EXPECT_FALSE(game->frame().fall_started);
-  EXPECT_TRUE(game->frame().wait_release) << "movement waits for the keys to be let go";
-  EXPECT_EQ(game->player().position.x, saved_at.x);
+  EXPECT_FALSE(game->session().death_shown());
+  EXPECT_FALSE(game->play().memory().fall_started);
+  EXPECT_TRUE(game->play().memory().wait_release) << "movement waits for the keys to be let go";
+  EXPECT_EQ(game->play().player().position.x, saved_at.x);
 }
 
 namespace {
@@ -257,7 +257,7 @@ TEST_F(ProgressGameTest, ASaveTheDiskRefusesLeavesTheOldSlotByteForByte) {
   make();
   press(Key::E);
   press(Key::F5);
-  ASSERT_FALSE(game->message_shown()) << message_text();
+  ASSERT_FALSE(game->view().message_open()) << message_text();
   const std::string before = test_support::read_text(slot());
   ASSERT_GT(before.size(), 256u);
 
@@ -266,9 +266,9 @@ TEST_F(ProgressGameTest, ASaveTheDiskRefusesLeavesTheOldSlotByteForByte) {
     FileSizeCap cap(256);
     press(Key::F5);
   }
-  ASSERT_TRUE(game->message_shown());
+  ASSERT_TRUE(game->view().message_open());
   EXPECT_EQ(message_text(), "Сохранение не выполнено");
-  const std::string why = game->state().message_panel->text();
+  const std::string why = game->view().panels.message->text();
   EXPECT_EQ(why.rfind("Не удалось сохранить прогресс: ", 0), 0u) << why;
   EXPECT_NE(why.find("File too large"), std::string::npos) << why;
   EXPECT_EQ(test_support::read_text(slot()), before);
@@ -278,9 +278,9 @@ TEST_F(ProgressGameTest, ASaveTheDiskRefusesLeavesTheOldSlotByteForByte) {
   EXPECT_EQ(files, 1);
 
   // Once the disk takes writes again, so does F5.
-  game->state().message_panel->close();
+  game->view().panels.message->close();
   press(Key::F5);
-  EXPECT_FALSE(game->message_shown()) << message_text();
+  EXPECT_FALSE(game->view().message_open()) << message_text();
   EXPECT_NE(test_support::read_text(slot()), before);
 }
 
@@ -293,13 +293,13 @@ TEST_F(ProgressGameTest, ALoadWithoutAnOptionalSectionNeverShowsALibraryError) {
     SCOPED_TRACE(key);
     make();
     press(Key::F5);
-    ASSERT_FALSE(game->message_shown()) << message_text();
+    ASSERT_FALSE(game->view().message_open()) << message_text();
     auto document = game->progress_store.load(game->level().id.str());
     document.erase(key);
     test_support::write_text(slot(), platform::write_json(document, 2));
     press(Key::F9);
-    const std::string why = game->message_shown() ? game->state().message_panel->text() : "";
+    const std::string why = game->view().message_open() ? game->view().panels.message->text() : "";
     EXPECT_EQ(why.find("json.exception"), std::string::npos) << why;
-    if (std::string(key) == "manual_map") EXPECT_FALSE(game->message_shown()) << why;
+    if (std::string(key) == "manual_map") EXPECT_FALSE(game->view().message_open()) << why;
   }
 }

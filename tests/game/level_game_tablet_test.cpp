@@ -27,7 +27,7 @@ class TabletGameTest : public ::testing::Test {
   }
   void press(Key k) { send(fixtures::key_event(Event::Type::KeyDown, k)); }
   void release(Key k) { send(fixtures::key_event(Event::Type::KeyUp, k)); }
-  ui::NavigationTablet& tablet() { return *game->state().navigation_tablet; }
+  ui::NavigationTablet& tablet() { return *game->view().panels.tablet; }
   int count_color(platform::Color c) {
     int n = 0;
     auto& screen = game->screen();
@@ -53,7 +53,7 @@ TEST_F(TabletGameTest, TabOpensItTabOrEscClosesIt) {
     EXPECT_TRUE(tablet().is_open());
     press(closing);
     EXPECT_FALSE(tablet().is_open()) << int(closing);
-    EXPECT_FALSE(game->message_shown());
+    EXPECT_FALSE(game->view().message_open());
     EXPECT_TRUE(game->running);
   }
 }
@@ -62,8 +62,8 @@ TEST_F(TabletGameTest, OpenTabletTakesEveryKeyAndMouseEventButTheCloseRequest) {
   press(Key::Tab);
   // Play keys do nothing behind it: no interaction, no fix, no journal.
   for (Key k : {Key::E, Key::R, Key::J}) press(k);
-  EXPECT_EQ(game->world().objects.find("b")->beacon_state, "off");
-  EXPECT_FALSE(game->message_shown());
+  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, "off");
+  EXPECT_FALSE(game->view().message_open());
   send(fixtures::click_event());
   Event wheel;
   wheel.type = Event::Type::MouseWheel;
@@ -77,7 +77,7 @@ TEST_F(TabletGameTest, OpenTabletTakesEveryKeyAndMouseEventButTheCloseRequest) {
   // Closed, the same keys reach play again.
   press(Key::Escape);
   press(Key::E);
-  EXPECT_EQ(game->world().objects.find("b")->beacon_state, "on");
+  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, "on");
 
   // Closing the window goes past the open tablet to the pause menu.
   press(Key::Tab);
@@ -91,17 +91,17 @@ TEST_F(TabletGameTest, OpenTabletTakesEveryKeyAndMouseEventButTheCloseRequest) {
 TEST_F(TabletGameTest, NothingMovesOrIsMeasuredWhileItIsOpen) {
   press(Key::Tab);
   game->input().inject(fixtures::key_event(Event::Type::KeyDown, Key::S));  // held, not routed
-  const double phase = game->state().sensor.distance_travelled();
+  const double phase = game->play().bundle().sensor.distance_travelled();
   for (int i = 0; i < 5; ++i) game->update(0.05);
-  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
-  EXPECT_EQ(game->state().sensor.distance_travelled(), phase);
-  EXPECT_EQ(game->state().navigation.estimated_position(), (Vec2{50.0, 40.0}));
-  EXPECT_EQ(game->state().vitals.oxygen, 100.0);
+  EXPECT_EQ(game->play().player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->play().bundle().sensor.distance_travelled(), phase);
+  EXPECT_EQ(game->play().bundle().navigation.estimated_position(), (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->play().bundle().vitals.oxygen, 100.0);
 
   press(Key::Tab);
   game->update(0.05);
-  EXPECT_GT(game->player().position.y, 40.0);
-  EXPECT_LT(game->state().vitals.oxygen, 100.0);
+  EXPECT_GT(game->play().player().position.y, 40.0);
+  EXPECT_LT(game->play().bundle().vitals.oxygen, 100.0);
 }
 
 TEST_F(TabletGameTest, DrawnOverPlayWithTheRouteAndUnderAMessage) {
@@ -118,7 +118,7 @@ TEST_F(TabletGameTest, DrawnOverPlayWithTheRouteAndUnderAMessage) {
   EXPECT_TRUE(inside.r == colors::PANEL.r && inside.g == colors::PANEL.g && inside.b == colors::PANEL.b);
 
   // A message lies over the tablet.
-  game->show_message("Журнал", "");
+  game->view().show_message("Журнал", "");
   game->draw();
   const platform::Rect message = ui::MessagePanel::panel_rect(1280, 720);
   const platform::Color centre = game->screen().pixel(message.x + message.w / 2, message.y + message.h / 2);
@@ -127,7 +127,7 @@ TEST_F(TabletGameTest, DrawnOverPlayWithTheRouteAndUnderAMessage) {
 
 TEST_F(TabletGameTest, DeathScreenClosesIt) {
   press(Key::Tab);
-  game->show_death("Падение в разлом");
+  game->session().show_death(*game, "Падение в разлом");
   EXPECT_FALSE(tablet().is_open());
 }
 
@@ -138,22 +138,22 @@ namespace {
 TEST_F(TabletGameTest, GSwitchesTheScannerWhoseRangeTheViewDraws) {
   auto& screen = game->screen();
   // Open ground 3 m east of the player, inside the 8 m range.
-  const auto spot = game->renderer().camera().screen_point(game->player().position + Vec2{3.0, 0.0});
+  const auto spot = game->renderer().camera().screen_point(game->play().player().position + Vec2{3.0, 0.0});
   ASSERT_TRUE(spot);
   const int x = static_cast<int>(spot->x), y = static_cast<int>(spot->y);
   game->draw();
   const platform::Color before = screen.pixel(x, y);
-  EXPECT_FALSE(game->state().scanner.is_enabled());
+  EXPECT_FALSE(game->play().bundle().scanner.is_enabled());
   press(Key::G);
   release(Key::G);
-  EXPECT_TRUE(game->state().scanner.is_enabled());
+  EXPECT_TRUE(game->play().bundle().scanner.is_enabled());
   game->update(0.016);
   game->draw();
   const platform::Color scanned = screen.pixel(x, y);
   EXPECT_NE(scanned.b, before.b);  // the range is tinted blue-green around the player
   press(Key::G);
   release(Key::G);
-  EXPECT_FALSE(game->state().scanner.is_enabled());
+  EXPECT_FALSE(game->play().bundle().scanner.is_enabled());
 }
 
 }  // namespace

@@ -29,25 +29,25 @@ class LevelGameTest : public ::testing::Test {
 TEST_F(LevelGameTest, HeldKeysWalkThePlayerAndShiftRuns) {
   press(Key::D);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.x, 51.5, 1e-9);
+  EXPECT_NEAR(game->play().player().position.x, 51.5, 1e-9);
   press(Key::LeftShift);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.x, 54.5, 1e-9);
+  EXPECT_NEAR(game->play().player().position.x, 54.5, 1e-9);
   release(Key::D);
   release(Key::LeftShift);
   press(Key::W);
   press(Key::Left);
   game->update(1.0);
   // Diagonal input is not faster.
-  EXPECT_NEAR(distance(game->player().position, {54.5, 40.0}), 3.0, 1e-9);
-  EXPECT_LT(game->player().position.y, 40.0);
+  EXPECT_NEAR(distance(game->play().player().position, {54.5, 40.0}), 3.0, 1e-9);
+  EXPECT_LT(game->play().player().position.y, 40.0);
 }
 
 TEST_F(LevelGameTest, BeaconBlocksThePlayersDisk) {
   press(Key::D);
   for (int i = 0; i < 60; ++i) game->update(0.05);
   // Beacon collision radius 0.5 plus the player's 0.45.
-  EXPECT_NEAR(game->player().position.x, 56.0 - 0.95, 1e-5);
+  EXPECT_NEAR(game->play().player().position.x, 56.0 - 0.95, 1e-5);
 }
 
 TEST_F(LevelGameTest, DangerOverlayTogglesOncePerPress) {
@@ -63,24 +63,27 @@ TEST_F(LevelGameTest, DangerOverlayTogglesOncePerPress) {
 }
 
 TEST_F(LevelGameTest, ReleaseWaitHoldsMovementUntilEveryKeyIsUp) {
-  game->frame().wait_release = true;
+  game->play().memory().wait_release = true;
   press(Key::S);
   game->update(0.5);
-  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->play().player().position, (Vec2{50.0, 40.0}));
   release(Key::S);
   game->update(0.5);
-  EXPECT_FALSE(game->frame().wait_release);
+  EXPECT_FALSE(game->play().memory().wait_release);
   press(Key::S);
   game->update(0.5);
-  EXPECT_NEAR(game->player().position.y, 41.5, 1e-9);
+  EXPECT_NEAR(game->play().player().position.y, 41.5, 1e-9);
 }
 
 TEST_F(LevelGameTest, ReplacingComponentsStartsAFreshWorldAndPlayer) {
   press(Key::D);
   game->update(0.5);
-  game->replace_components(game->build_components());
-  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
-  EXPECT_EQ(game->world().objects.size(), 2u);
+  {
+    auto [bundle, renderer] = game->build_bundle();
+    game->install(std::move(bundle), std::move(renderer), false);
+  }
+  EXPECT_EQ(game->play().player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->play().world().objects.size(), 2u);
 }
 
 TEST_F(LevelGameTest, DrawAndKeyMashingNeverThrow) {
@@ -93,7 +96,7 @@ TEST_F(LevelGameTest, DrawAndKeyMashingNeverThrow) {
     game->handle_events();
     game->update(0.05);
     game->draw();
-    if (game->message_shown()) ++frames_with_message;
+    if (game->view().message_open()) ++frames_with_message;
     release(static_cast<Key>(k));
     game->handle_events();
     game->update(0.05);

@@ -61,26 +61,26 @@ class VitalsGameTest : public ::testing::Test {
 
 TEST_F(VitalsGameTest, OxygenDrainsOnlyWhilePlayingAndItsEndOpensTheDeathScreen) {
   frames(60 * 90);  // 90 s of free play: a tenth of the supply
-  EXPECT_NEAR(game->state().vitals.oxygen, 90.0, 1e-6);
-  game->show_message("Title", "Text");
+  EXPECT_NEAR(game->play().bundle().vitals.oxygen, 90.0, 1e-6);
+  game->view().show_message("Title", "Text");
   frames(60);
-  EXPECT_NEAR(game->state().vitals.oxygen, 90.0, 1e-6);
-  game->state().message_panel->close();
+  EXPECT_NEAR(game->play().bundle().vitals.oxygen, 90.0, 1e-6);
+  game->view().panels.message->close();
 
   frames(60 * 810 + 5);
-  EXPECT_EQ(game->state().vitals.oxygen, 0.0);
-  ASSERT_TRUE(game->death_shown());
+  EXPECT_EQ(game->play().bundle().vitals.oxygen, 0.0);
+  ASSERT_TRUE(game->session().death_shown());
   EXPECT_EQ(game->session().menu.error, "Кислород закончился");
 }
 
 TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) {
   press(Key::D);
   int n = 0;
-  while (!game->frame().fall_started && n++ < 400) frames(1);
-  ASSERT_TRUE(game->frame().fall_started) << "never reached the fissure";
-  const double x = game->player().position.x;
+  while (!game->play().memory().fall_started && n++ < 400) frames(1);
+  ASSERT_TRUE(game->play().memory().fall_started) << "never reached the fissure";
+  const double x = game->play().player().position.x;
   EXPECT_GT(x, 52.0);
-  EXPECT_EQ(*game->frame().fall_started, now);
+  EXPECT_EQ(*game->play().memory().fall_started, now);
 
   game->draw();
   EXPECT_GT(brightest(), 60);  // the fall has just begun: the scene still shows
@@ -89,26 +89,26 @@ TEST_F(VitalsGameTest, AFallFadesToBlackOverTheFadeTimeThenOpensTheDeathScreen) 
   const int mid = brightest();
   EXPECT_LT(mid, 140);
   EXPECT_GT(mid, 0);
-  EXPECT_EQ(game->player().position.x, x);  // no movement while falling
-  EXPECT_FALSE(game->death_shown());
+  EXPECT_EQ(game->play().player().position.x, x);  // no movement while falling
+  EXPECT_FALSE(game->session().death_shown());
 
-  now = *game->frame().fall_started + 0.35 - 1e-6;
+  now = *game->play().memory().fall_started + 0.35 - 1e-6;
   game->draw();
   EXPECT_LE(brightest(), 1);  // at the fade time, full black
   game->update(1.0 / 60);
-  EXPECT_FALSE(game->death_shown());
+  EXPECT_FALSE(game->session().death_shown());
   now += 2e-6;
   game->update(1.0 / 60);
-  ASSERT_TRUE(game->death_shown());
+  ASSERT_TRUE(game->session().death_shown());
   EXPECT_EQ(game->session().menu.error, "Падение в разлом");
 }
 
 TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAndWaitsForRelease) {
   press(Key::D);
   frames(30);
-  game->state().vitals.oxygen = 0.0;
+  game->play().bundle().vitals.oxygen = 0.0;
   frames(1);
-  ASSERT_TRUE(game->death_shown());
+  ASSERT_TRUE(game->session().death_shown());
   game->draw();  // the death picture, no crash
 
   // Keys other than the confirm ones (E, Return, Space) are ignored on the
@@ -118,28 +118,28 @@ TEST_F(VitalsGameTest, AClickOnTheDeathScreenRestartsAtTheSpawnWithFreshVitalsAn
     game->input().inject(fixtures::key_event(Event::Type::KeyUp, key));
     game->handle_events();
   }
-  ASSERT_TRUE(game->death_shown());
+  ASSERT_TRUE(game->session().death_shown());
   game->input().inject(fixtures::click_event());
   game->handle_events();
-  ASSERT_FALSE(game->death_shown());
-  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
-  EXPECT_EQ(game->state().vitals.oxygen, 100.0);
-  EXPECT_TRUE(game->frame().wait_release);
+  ASSERT_FALSE(game->session().death_shown());
+  EXPECT_EQ(game->play().player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->play().bundle().vitals.oxygen, 100.0);
+  EXPECT_TRUE(game->play().memory().wait_release);
 
   // D is still held from before the death: the player stands until it is released.
   frames(30);
-  EXPECT_EQ(game->player().position, (Vec2{50.0, 40.0}));
+  EXPECT_EQ(game->play().player().position, (Vec2{50.0, 40.0}));
   release(Key::D);
   frames(1);
   press(Key::D);
   frames(10);
-  EXPECT_GT(game->player().position.x, 50.0);
+  EXPECT_GT(game->play().player().position.x, 50.0);
 }
 
 TEST_F(VitalsGameTest, AFailedRestartKeepsTheDeathScreenAndSaysWhy) {
-  game->state().vitals.oxygen = 0.0;
+  game->play().bundle().vitals.oxygen = 0.0;
   frames(1);
-  ASSERT_TRUE(game->death_shown());
+  ASSERT_TRUE(game->session().death_shown());
   const std::filesystem::path root = asset_paths::catalogue().PROJECT_ROOT;
   asset_paths::set_project_root(std::filesystem::temp_directory_path() / "hollowmere-no-such-root");
   game->input().inject(fixtures::click_event());
@@ -147,31 +147,31 @@ TEST_F(VitalsGameTest, AFailedRestartKeepsTheDeathScreenAndSaysWhy) {
   game->handle_events();
   const std::string log = "\n" + testing::internal::GetCapturedStdout();  // every line starts after a newline
   asset_paths::set_project_root(root);
-  EXPECT_TRUE(game->death_shown());
-  ASSERT_TRUE(game->message_shown());
-  EXPECT_EQ(game->state().message_panel->title(), "Уровень не перезапущен");
+  EXPECT_TRUE(game->session().death_shown());
+  ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->title(), "Уровень не перезапущен");
   // The log names the failure with the same words the player reads.
-  const std::string reason = game->state().message_panel->text();
+  const std::string reason = game->view().panels.message->text();
   EXPECT_FALSE(reason.empty());
   EXPECT_NE(log.find("\n[LEVEL RESTART] " + reason + "\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("restarted from the level start"), std::string::npos) << log;
-  EXPECT_EQ(game->state().vitals.oxygen, 0.0);  // the old game is untouched
+  EXPECT_EQ(game->play().bundle().vitals.oxygen, 0.0);  // the old game is untouched
   // The message takes events until it is closed; then a click restarts.
   game->input().inject(fixtures::click_event());
   game->handle_events();
-  EXPECT_TRUE(game->message_shown());
+  EXPECT_TRUE(game->view().message_open());
   game->input().inject(fixtures::key_event(Event::Type::KeyDown, Key::Escape));
   game->handle_events();
-  EXPECT_FALSE(game->message_shown());
+  EXPECT_FALSE(game->view().message_open());
   game->input().inject(fixtures::click_event());
   game->handle_events();
-  EXPECT_FALSE(game->death_shown());
+  EXPECT_FALSE(game->session().death_shown());
 }
 
 TEST_F(VitalsGameTest, AnF6TapOnTheDeathScreenDoesNotToggleTheOverlayAfterTheRestart) {
-  game->state().vitals.oxygen = 0.0;
+  game->play().bundle().vitals.oxygen = 0.0;
   frames(1);
-  ASSERT_TRUE(game->death_shown());
+  ASSERT_TRUE(game->session().death_shown());
   // A tap shorter than a frame, while the death screen holds play.
   press(Key::F6);
   release(Key::F6);
@@ -179,7 +179,7 @@ TEST_F(VitalsGameTest, AnF6TapOnTheDeathScreenDoesNotToggleTheOverlayAfterTheRes
   frames(1);
   game->input().inject(fixtures::click_event());
   game->handle_events();
-  ASSERT_FALSE(game->death_shown());
+  ASSERT_FALSE(game->session().death_shown());
   frames(2);
   EXPECT_FALSE(game->renderer().show_danger);
   // A tap in play still toggles it.

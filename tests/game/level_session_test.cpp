@@ -100,7 +100,7 @@ TEST_F(SessionTest, NewGameOverASavedOutingAsksFirstAndEscCancelsTheQuestion) {
   save_slot();
   const std::string old_slot = platform::read_file(slot());
   session().menu.can_continue = true;
-  game->player().position = {45.0, 40.0};  // the slot holds the spawn; the new save holds this
+  game->play().player().position = {45.0, 40.0};  // the slot holds the spawn; the new save holds this
 
   click(TITLE_X, TITLE_NEW_Y);
   EXPECT_TRUE(session().confirm_new);
@@ -115,7 +115,7 @@ TEST_F(SessionTest, NewGameOverASavedOutingAsksFirstAndEscCancelsTheQuestion) {
   click(TITLE_X, TITLE_NEW_Y);
   EXPECT_NE(platform::read_file(slot()), old_slot) << "the second click replaces the slot";
   EXPECT_EQ(session().transition.phase, TransitionPhase::Out);
-  EXPECT_TRUE(game->briefing_open()) << "a free level starts on a fresh briefing";
+  EXPECT_TRUE(game->view().briefing_open()) << "a free level starts on a fresh briefing";
 
   // The bars open over 2.5 s; input is ignored meanwhile, then play starts.
   now += 1.0;
@@ -132,7 +132,7 @@ TEST_F(SessionTest, NewGameOverASavedOutingAsksFirstAndEscCancelsTheQuestion) {
 TEST_F(SessionTest, ContinueAndLoadAreDisabledWithoutASavedOutingAndLoadWorksAfterASave) {
   click(TITLE_X, TITLE_CONTINUE_Y);
   EXPECT_EQ(session().transition.phase, TransitionPhase::In) << "a disabled button takes no click";
-  EXPECT_FALSE(game->message_shown());
+  EXPECT_FALSE(game->view().message_open());
   for (const auto& button : session().menu.action_rects) EXPECT_NE(button.action, MenuAction::Continue);
 
   session().start_without_menu(*game);
@@ -142,26 +142,26 @@ TEST_F(SessionTest, ContinueAndLoadAreDisabledWithoutASavedOutingAndLoadWorksAft
   for (const auto& button : session().menu.action_rects) EXPECT_NE(button.action, MenuAction::Load);
   click(PAUSE_X, PAUSE_LOAD_Y);
   EXPECT_TRUE(session().in_mode(MenuMode::Pause));
-  EXPECT_FALSE(game->message_shown());
+  EXPECT_FALSE(game->view().message_open());
 
-  const Vec2 saved_at = game->player().position;
+  const Vec2 saved_at = game->play().player().position;
   click(PAUSE_X, PAUSE_SAVE_Y);
   EXPECT_EQ(session().menu.error, game::SAVED_TEXT);
   EXPECT_TRUE(std::filesystem::exists(slot()));
-  game->player().position = {44.0, 40.0};
+  game->play().player().position = {44.0, 40.0};
   click(PAUSE_X, PAUSE_LOAD_Y);
   EXPECT_FALSE(session().paused()) << "a successful load goes back to play";
-  EXPECT_EQ(game->player().position.x, saved_at.x);
+  EXPECT_EQ(game->play().player().position.x, saved_at.x);
 }
 
 TEST_F(SessionTest, ContinueLoadsTheSavedOutingBehindTheOpeningBars) {
-  game->player().position = {46.0, 41.0};
+  game->play().player().position = {46.0, 41.0};
   save_slot();
-  game->player().position = {50.0, 40.0};
+  game->play().player().position = {50.0, 40.0};
   session().menu.can_continue = true;
   click(TITLE_X, TITLE_CONTINUE_Y);
   EXPECT_EQ(session().transition.phase, TransitionPhase::Out);
-  EXPECT_EQ(game->player().position.x, 46.0);
+  EXPECT_EQ(game->play().player().position.x, 46.0);
   pass_transition();
   EXPECT_FALSE(session().paused());
 }
@@ -182,8 +182,8 @@ TEST_F(SessionTest, TheCloseRequestEndsOnTitleAndDeathButPausesPlay) {
 
   press(Key::Escape);
   ASSERT_FALSE(session().paused());
-  game->show_death("Кислород закончился");
-  ASSERT_TRUE(game->death_shown());
+  game->session().show_death(*game, "Кислород закончился");
+  ASSERT_TRUE(game->session().death_shown());
   close_window();
   EXPECT_FALSE(game->running) << "death";
   EXPECT_FALSE(std::filesystem::exists(slot())) << "nothing is saved on the way out";
@@ -207,22 +207,22 @@ TEST_F(SessionTest, SaveAndQuitEndsOnlyAfterASuccessfulSave) {
 
 TEST_F(SessionTest, PauseKeysEscResumesF5SavesAndOtherKeysWait) {
   session().start_without_menu(*game);
-  const Vec2 start = game->player().position;
+  const Vec2 start = game->play().player().position;
   press(Key::Escape);
   ASSERT_TRUE(session().paused());
   send(fixtures::key_down(Key::D));
   for (int i = 0; i < 10; ++i) game->update(0.05);
   send(fixtures::key_event(Event::Type::KeyUp, Key::D));
-  EXPECT_EQ(game->player().position.x, start.x) << "nothing moves under the pause menu";
+  EXPECT_EQ(game->play().player().position.x, start.x) << "nothing moves under the pause menu";
   press(Key::F5);
   EXPECT_TRUE(std::filesystem::exists(slot()));
   EXPECT_TRUE(session().paused());
   press(Key::Escape);
   EXPECT_FALSE(session().paused());
   press(Key::Tab);
-  ASSERT_TRUE(game->tablet_open());
+  ASSERT_TRUE(game->view().tablet_open());
   press(Key::Escape);
-  EXPECT_FALSE(game->tablet_open()) << "Esc closes the tablet first";
+  EXPECT_FALSE(game->view().tablet_open()) << "Esc closes the tablet first";
   EXPECT_FALSE(session().paused());
   click(PAUSE_X, PAUSE_RESUME_Y);
   EXPECT_FALSE(session().paused()) << "clicks in play are not the menu's";
@@ -251,8 +251,8 @@ TEST_F(SessionTest, PlayPausesWhenThePlayerIsGoneOrPressesStartButNotOnTheContro
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     session().start_without_menu(*game);
-    game->state().dialog_panel->open_yarn("Intro", {}, game->default_dialogue_program());
-    ASSERT_TRUE(game->dialogue_shown());
+    game->play().bundle().dialog_panel->open_yarn("Intro", {}, game->play().talk().default_program());
+    ASSERT_TRUE(game->play().talk().shown());
     send(c.event);
     EXPECT_EQ(session().in_mode(MenuMode::Pause), c.pauses) << "over an open conversation too";
   }
@@ -264,43 +264,43 @@ TEST_F(SessionTest, PlayPausesWhenThePlayerIsGoneOrPressesStartButNotOnTheContro
 
 TEST_F(SessionTest, APausedFallFadesOnFromWhereItStopped) {
   session().start_without_menu(*game);
-  game->frame().fall_started = now;
+  game->play().memory().fall_started = now;
   now += 0.6;
   press(Key::Escape);
   now += 30.0;
   game->update(0.05);
-  EXPECT_FALSE(game->death_shown());
+  EXPECT_FALSE(game->session().death_shown());
   press(Key::Escape);
-  EXPECT_DOUBLE_EQ(*game->frame().fall_started, 130.0) << "moved by the paused 30 s";
+  EXPECT_DOUBLE_EQ(*game->play().memory().fall_started, 130.0) << "moved by the paused 30 s";
   now += 0.3;
   game->update(0.05);
-  EXPECT_FALSE(game->death_shown()) << "0.9 s of the 1 s fade";
+  EXPECT_FALSE(game->session().death_shown()) << "0.9 s of the 1 s fade";
   now += 0.2;
   game->update(0.05);
-  EXPECT_TRUE(game->death_shown());
+  EXPECT_TRUE(game->session().death_shown());
   EXPECT_EQ(session().menu.error, "Падение в разлом");
 }
 
 TEST_F(SessionTest, TheDeathScreenLeadsBackByTheSavedOutingOrTheLevelsStart) {
   session().start_without_menu(*game);
-  game->player().position = {46.0, 40.0};
-  game->show_death("Падение в разлом");
+  game->play().player().position = {46.0, 40.0};
+  game->session().show_death(*game, "Падение в разлом");
   send(fixtures::key_down(Key::Escape));
-  EXPECT_TRUE(game->death_shown()) << "only a click leads back";
+  EXPECT_TRUE(game->session().death_shown()) << "only a click leads back";
   send(fixtures::click_at(10, 10, 3));
-  EXPECT_FALSE(game->death_shown());
-  EXPECT_EQ(game->player().position.x, 50.0) << "no save: the level's start";
-  EXPECT_TRUE(game->frame().wait_release);
+  EXPECT_FALSE(game->session().death_shown());
+  EXPECT_EQ(game->play().player().position.x, 50.0) << "no save: the level's start";
+  EXPECT_TRUE(game->play().memory().wait_release);
   game->update(0.0);  // no key held: play goes on
 
-  game->player().position = {47.0, 40.0};
+  game->play().player().position = {47.0, 40.0};
   save_slot();
-  game->player().position = {52.0, 40.0};
-  game->show_death("Кислород закончился");
+  game->play().player().position = {52.0, 40.0};
+  game->session().show_death(*game, "Кислород закончился");
   send(fixtures::click_at(10, 10));
-  EXPECT_FALSE(game->death_shown());
-  EXPECT_EQ(game->player().position.x, 47.0) << "the saved outing";
-  EXPECT_TRUE(game->frame().wait_release) << "after a fall the keys are released first";
+  EXPECT_FALSE(game->session().death_shown());
+  EXPECT_EQ(game->play().player().position.x, 47.0) << "the saved outing";
+  EXPECT_TRUE(game->play().memory().wait_release) << "after a fall the keys are released first";
 }
 
 TEST_F(SessionTest, TheTitleFadesInBehindClosingBars) {
@@ -402,13 +402,13 @@ TEST_F(SessionTest, TheMouseMovesAFocusTheKeysShowed) {
 TEST_F(SessionTest, TheConfirmKeysLeaveTheDeathScreenLikeAClick) {
   session().start_without_menu(*game);
   for (Key key : {Key::E, Key::Return, Key::Space}) {
-    game->player().position = {46.0, 40.0};
-    game->show_death("Падение в разлом");
+    game->play().player().position = {46.0, 40.0};
+    game->session().show_death(*game, "Падение в разлом");
     pad(Key::Down);
-    EXPECT_TRUE(game->death_shown()) << "the arrows do nothing here";
+    EXPECT_TRUE(game->session().death_shown()) << "the arrows do nothing here";
     pad(key);
-    EXPECT_FALSE(game->death_shown()) << int(key);
-    EXPECT_EQ(game->player().position.x, 50.0) << "no save: the level's start";
+    EXPECT_FALSE(game->session().death_shown()) << int(key);
+    EXPECT_EQ(game->play().player().position.x, 50.0) << "no save: the level's start";
     game->update(0.0);
   }
 }

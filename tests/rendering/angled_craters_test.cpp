@@ -441,7 +441,7 @@ TEST(CraterScene, AngledRendererLowersTheAstronautIntoTheBowlAndHidesItsLegsBehi
     testing::internal::CaptureStdout();
     auto renderer_ptr = fixtures::angled_renderer(screen, world, player);
     auto& renderer = *renderer_ptr;
-    renderer.draw(screen, {}, false);
+    renderer.draw(screen, {});
     // The crater alone, as the scene shows it where the figure is not.
     platform::Surface bare(1280, 720);
     bare.fill(GROUND);

@@ -140,7 +140,7 @@ TEST_F(AngledRendererTest, TheDrawOrderFollowsObjectsLeavingAndJoiningTheWorld) 
   world->objects.insert(placed);
   EXPECT_EQ(ids(), (std::vector<std::string>{"", "placed", "b"}));
   // A beacon that joined after the pictures were prepared is drawn too.
-  EXPECT_NO_THROW(renderer->draw(screen, {}, false));
+  EXPECT_NO_THROW(renderer->draw(screen, {}));
 }
 
 TEST_F(AngledRendererTest, RocksAreAlwaysBeneathAndSouthernObjectsCover) {
@@ -155,10 +155,10 @@ TEST_F(AngledRendererTest, RocksAreAlwaysBeneathAndSouthernObjectsCover) {
 
 TEST_F(AngledRendererTest, SwitchedBeaconShowsItsOtherArtworkNextFrame) {
   build(fixtures::Json::array({fixtures::object("beacon", "b", 53.0, 40.0, {{"state", "on"}})}));
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   const platform::Image lit = platform::Image::from_surface(screen);
   world->objects.find("b")->beacon_state = "off";
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   const platform::Image dark = platform::Image::from_surface(screen);
   int differing = 0;
   for (int y = 0; y < 720; ++y)
@@ -172,10 +172,10 @@ TEST_F(AngledRendererTest, ScannerDrawsNothingWhenDisabledOrOffScreen) {
   platform::Image plain;
   instruments::ScannerView scanner;
   auto same_as_plain = [&] {
-    renderer->draw(screen, scanner, false);
+    renderer->draw(screen, scanner);
     return platform::Image::from_surface(screen).bytes() == plain.bytes();
   };
-  renderer->draw(screen, scanner, false);
+  renderer->draw(screen, scanner);
   plain = platform::Image::from_surface(screen);
   scanner = {false, 8.0};
   EXPECT_TRUE(same_as_plain());
@@ -185,7 +185,7 @@ TEST_F(AngledRendererTest, ScannerDrawsNothingWhenDisabledOrOffScreen) {
   // around it are far off screen.
   player->position = {50.0 + 60.0, 40.0};
   scanner = {false, 8.0};
-  renderer->draw(screen, scanner, false);
+  renderer->draw(screen, scanner);
   plain = platform::Image::from_surface(screen);
   scanner = {true, 8.0};
   EXPECT_TRUE(same_as_plain());
@@ -237,7 +237,7 @@ TEST_F(AngledRendererTest, TheAstronautWalksWithThePlayerAndStandsOnItsFeet) {
   }
   EXPECT_EQ(sprite.frame_key(), "walk_left_0");
   // The camera keeps the player at the centre; the figure's feet are there.
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   const platform::Rect feet = sprite.frame_rect({640, 360}, 40);
   EXPECT_EQ(feet.y + feet.h, 360);
   int figure = 0;

@@ -235,7 +235,7 @@ using fixtures::FlatFront;
 TEST_F(PerspectiveRendererTest, DrawsSkyGroundAndObjectsSmallerWithDistance) {
   build(fixtures::Json::array({fixtures::object("beacon", "near", 50.0, 36.0), fixtures::object("beacon", "far", 50.0, 16.0)}));
   screen.fill({255, 0, 255, 255});
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   for (int y : {0, 60, 200, 400, 719})
     for (int x : {0, 640, 1279}) EXPECT_FALSE(same(screen.pixel(x, y), {255, 0, 255, 255})) << x << "," << y;
   // Sky above the horizon differs from the ground below it.
@@ -255,18 +255,18 @@ TEST_F(PerspectiveRendererTest, DrawsSkyGroundAndObjectsSmallerWithDistance) {
 
 TEST_F(PerspectiveRendererTest, TheScannerTintsItsRangeOnTheGround) {
   build(fixtures::Json::array());
-  renderer->draw(screen, {false, 8.0}, false);
+  renderer->draw(screen, {false, 8.0});
   const auto spot = renderer->camera().screen_point(player->position + Vec2{4.0, 0.0});
   ASSERT_TRUE(spot);
   const Color plain = screen.pixel(int(spot->x), int(spot->y));
-  renderer->draw(screen, {true, 8.0}, false);
+  renderer->draw(screen, {true, 8.0});
   const Color tinted = screen.pixel(int(spot->x), int(spot->y));
   EXPECT_FALSE(same(plain, tinted));
   // Beyond the range the ground is untouched.
   const auto outside = renderer->camera().screen_point(player->position + Vec2{9.0, -3.0});
   ASSERT_TRUE(outside);
   const Color far_tinted = screen.pixel(int(outside->x), int(outside->y));
-  renderer->draw(screen, {false, 8.0}, false);
+  renderer->draw(screen, {false, 8.0});
   EXPECT_TRUE(same(screen.pixel(int(outside->x), int(outside->y)), far_tinted));
 }
 
@@ -301,7 +301,7 @@ TEST_F(PerspectiveRendererTest, AHillIsOrderedByItsFrontAtThePlayersX) {
 TEST_F(PerspectiveRendererTest, ABillboardLosesThePixelsBehindNearerTerrain) {
   build(fixtures::Json::array({fixtures::object("beacon", "b", 50.0, 30.0)}));
   screen.fill({0, 0, 0, 255});
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   platform::Surface plain = platform::copy_of(screen);
   const auto& cam = renderer->perspective_camera();
   const auto rect = rendering::billboard_rect(cam, {50, 30}, world->objects.find("b")->radius, world->objects.find("b")->anchor,
@@ -313,7 +313,7 @@ TEST_F(PerspectiveRendererTest, ABillboardLosesThePixelsBehindNearerTerrain) {
   for (int y = rect->y + rect->h / 2; y < rect->y + rect->h; ++y)
     for (int x = rect->x; x < rect->x + rect->w; ++x) depth.at(x, y) = static_cast<float>(1 / (object_depth - 0.5));
   renderer->set_terrain_depth(&depth);
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   ASSERT_TRUE(renderer->depth_mask().bounds());
   int upper_same = 0, upper = 0, lower_changed = 0;
   for (int y = rect->y; y < rect->y + rect->h; ++y)
@@ -363,7 +363,7 @@ TEST(PerspectiveTilingTest, TilesStartLeftOfTheScreenAndCoverItWhateverTheShift)
 
 TEST_F(PerspectiveRendererTest, ThePlayersShadowGoesWhenTerrainHidesTheFigure) {
   build(fixtures::Json::array());
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   const auto& layer = renderer->player_layer();
   ASSERT_TRUE(layer.has_layer());
   EXPECT_FALSE(layer.shadow_hidden());
@@ -381,7 +381,7 @@ TEST_F(PerspectiveRendererTest, ThePlayersShadowGoesWhenTerrainHidesTheFigure) {
   for (int y = figure.y + figure.h / 2; y < figure.y + figure.h; ++y)
     for (int x = figure.x; x < figure.x + figure.w; ++x) depth.at(x, y) = static_cast<float>(1 / (player_depth - 1));
   renderer->set_terrain_depth(&depth);
-  renderer->draw(screen, {}, false);
+  renderer->draw(screen, {});
   EXPECT_GT(layer.hidden_pixels(), 12);
   EXPECT_TRUE(layer.shadow_hidden());
   int shaded = 0, gone = 0;

@@ -33,7 +33,7 @@ Surface drawn_the_old_way(const rendering::AngledTopdownRenderer& renderer, enti
                                                     assets.ground.height(), frame.clip_rect()))
     frame.blit(assets.ground, x, y);
   assets.craters->draw(frame, camera);
-  if (const auto* fissures = dynamic_cast<const levels::LevelFissures*>(renderer.fissures().get()))
+  if (const auto* fissures = dynamic_cast<const levels::LevelFissures*>(renderer.prepared().fissures.get()))
     assets.fissure_tiles.draw(frame, camera, fissures->layer, danger);
   for (const auto& object : renderer.draw_order()) {
     if (!object) {
@@ -100,13 +100,13 @@ TEST(AngledSceneOldWay, EveryFrameIsTheOneTheLibraryBlitsGave) {
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(renderer->draw_order().size(), scene.billboards + 1);
     ASSERT_EQ(renderer->assets()->craters->entries().size(), scene.craters);
-    const auto* fissures = dynamic_cast<const levels::LevelFissures*>(renderer->fissures().get());
+    const auto* fissures = dynamic_cast<const levels::LevelFissures*>(renderer->prepared().fissures.get());
     ASSERT_EQ(fissures && !fissures->layer.items.empty(), scene.danger);
     renderer->show_danger = scene.danger;
     // A walking frame of the sprite; the camera on a player between whole pixels.
     renderer->update(0.1, {1.0, 0.0});
     screen.fill({200, 100, 50, 7});
-    renderer->draw(screen, {}, false);
+    renderer->draw(screen, {});
     const Surface expected = drawn_the_old_way(*renderer, *player, renderer->get_player_visual(), scene.danger);
     long long differing = 0;
     int first_x = -1, first_y = -1;

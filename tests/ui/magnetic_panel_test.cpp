@@ -78,14 +78,14 @@ TEST(MagneticPanelLayout, PlacementAndTabStrip) {
 
   struct Case {
     int x, y;
-    std::optional<int> tab;
+    std::optional<ui::MagneticTab> tab;
   };
-  for (const Case& c : std::vector<Case>{{36, 5, 0},
-                                         {83, 39, 0},
-                                         {84, 20, 1},
-                                         {111, 20, 1},
-                                         {112, 20, 2},
-                                         {144, 20, 2},
+  for (const Case& c : std::vector<Case>{{36, 5, ui::MagneticTab::Anomaly},
+                                         {83, 39, ui::MagneticTab::Anomaly},
+                                         {84, 20, ui::MagneticTab::Navigation},
+                                         {111, 20, ui::MagneticTab::Navigation},
+                                         {112, 20, ui::MagneticTab::Map},
+                                         {144, 20, ui::MagneticTab::Map},
                                          {145, 20, std::nullopt},
                                          {35, 20, std::nullopt},
                                          {60, 4, std::nullopt},
@@ -101,9 +101,9 @@ TEST_F(MagneticPanelTest, EventsTakenOnlyWhereTheyAct) {
   EXPECT_FALSE(panel.handle_event(click_at(784 + 90, 116 + 20, 3), tablet, m));  // right button
   EXPECT_FALSE(panel.handle_event(click_at(784 + 200, 116 + 20), tablet, m));    // beside the tabs
   EXPECT_FALSE(panel.handle_event(key_down(Key::Equals), tablet, m));         // zoom belongs to tab 1
-  EXPECT_EQ(panel.active_tab, 0);
+  EXPECT_EQ(panel.active_tab, ui::MagneticTab::Anomaly);
   EXPECT_TRUE(panel.handle_event(click_at(784 + 90, 116 + 20), tablet, m));
-  EXPECT_EQ(panel.active_tab, 1);
+  EXPECT_EQ(panel.active_tab, ui::MagneticTab::Navigation);
 
   ui::PanelNavigation navigation{{50, 40}, {55, 45}, 12.5, nullptr};
   panel.draw(screen, m, tablet, navigation);
@@ -118,10 +118,10 @@ TEST_F(MagneticPanelTest, EventsTakenOnlyWhereTheyAct) {
   EXPECT_NEAR(tablet.view_width_m(), 100.0 * std::pow(1.25, 5), 1e-9);
 
   EXPECT_TRUE(panel.handle_event(click_at(784 + 120, 116 + 10), tablet, m));
-  EXPECT_EQ(panel.active_tab, 2);
+  EXPECT_EQ(panel.active_tab, ui::MagneticTab::Map);
   panel.visible = false;
   EXPECT_FALSE(panel.handle_event(click_at(784 + 50, 116 + 10), tablet, m));
-  EXPECT_EQ(panel.active_tab, 2);
+  EXPECT_EQ(panel.active_tab, ui::MagneticTab::Map);
 }
 
 TEST_F(MagneticPanelTest, MagnetometerTabWordingFollowsTheInstrument) {
@@ -213,7 +213,7 @@ TEST_F(MagneticPanelTest, LiveTraceFillsFromTheRightAndGraphsClipAtTheirTop) {
 
 TEST_F(MagneticPanelTest, NavigationCaptionWarnsWhenTheEstimateLeavesTheMap) {
   auto m = make();
-  panel.active_tab = 1;
+  panel.active_tab = ui::MagneticTab::Navigation;
   const Rect caption = on_screen({40, 436, 370, 17});
   auto warning_pixels = [&](Vec2 estimate) {
     const Surface before = drawn(m);  // without navigation data: the placeholder text only

@@ -43,10 +43,12 @@ Rect view_on_screen(const Rect& r) { return {OX + r.x, OY + r.y, r.w, r.h}; }
 class ManualMapViewTest : public ::testing::Test {
  protected:
   Surface screen{1280, 720};
+  instruments::ManualMap model;
   ManualMapView view;
 
   ManualMapViewTest() {
-    view.model.bind({0, 0, 200, 100}, {});
+    view.model = &model;
+    view.model->bind({0, 0, 200, 100}, {});
     view.beacon_provider = [] {
       ui::MapBeacons out;
       out.projection.bounds = {0, 0, 200, 100};
@@ -88,16 +90,16 @@ TEST_F(ManualMapViewTest, ArmingPlacingAndMovingMarks) {
   // The bottom-right pixel of the map is (1, 1).
   EXPECT_TRUE(view.handle_event(click(map().x + map().w - 1, map().y + map().h - 1), m));
   EXPECT_FALSE(view.armed);
-  ASSERT_EQ(view.model.marks().size(), 1u);
-  EXPECT_EQ(view.model.marks()[0].sample_id, 2);
-  EXPECT_EQ(view.model.marks()[0].uv.x, 1.0);
-  EXPECT_EQ(view.model.marks()[0].uv.y, 1.0);
+  ASSERT_EQ(view.model->marks().size(), 1u);
+  EXPECT_EQ(view.model->marks()[0].sample_id, 2);
+  EXPECT_EQ(view.model->marks()[0].uv.x, 1.0);
+  EXPECT_EQ(view.model->marks()[0].uv.y, 1.0);
 
   // Placing the same sample again moves its mark.
   view.handle_event(click(300, 150), m);
   view.handle_event(click(map().x, map().y), m);
-  ASSERT_EQ(view.model.marks().size(), 1u);
-  EXPECT_EQ(view.model.marks()[0].uv.x, 0.0);
+  ASSERT_EQ(view.model->marks().size(), 1u);
+  EXPECT_EQ(view.model->marks()[0].uv.x, 0.0);
 
   // Esc drops a placement in waiting.
   view.handle_event(click(300, 150), m);
@@ -116,7 +118,9 @@ TEST_F(ManualMapViewTest, BeaconButtonAndBeaconsOnTheMap) {
   const Surface before = [&] {
     Surface s{1280, 720};
     ManualMapView plain;
-    plain.model.bind({0, 0, 200, 100}, {});
+    instruments::ManualMap plain_model;
+    plain.model = &plain_model;
+    plain.model->bind({0, 0, 200, 100}, {});
     plain.beacon_provider = [] {
       ui::MapBeacons out;
       out.projection.bounds = {0, 0, 200, 100};
@@ -151,11 +155,11 @@ TEST_F(ManualMapViewTest, TabClickCancelsAPendingPlacement) {
   const auto m = with_samples(1);
   ui::MagneticPanel panel;
   ui::NavigationTablet tablet{ui::make_font(22), ui::make_font(28)};
-  panel.active_tab = 2;
+  panel.active_tab = ui::MagneticTab::Map;
   panel.draw(screen, m, tablet);
   EXPECT_TRUE(panel.handle_event(click(300, 150), tablet, m));
   EXPECT_TRUE(panel.manual_view.armed);
   EXPECT_TRUE(panel.handle_event(click(130, 20), tablet, m));  // the map tab itself
   EXPECT_FALSE(panel.manual_view.armed);
-  EXPECT_EQ(panel.active_tab, 2);
+  EXPECT_EQ(panel.active_tab, ui::MagneticTab::Map);
 }

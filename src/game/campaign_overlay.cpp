@@ -1,4 +1,4 @@
-#include "game/campaign_steps.hpp"
+#include "game/campaign_overlay.hpp"
 
 #include <iostream>
 #include <vector>
@@ -17,38 +17,13 @@ namespace game {
 
 using platform::Event;
 
-bool GameCampaignHost::save() {
-  const std::optional<std::string> error = game_.save_outing();
-  save_error_ = error.value_or("");
-  return !error;
-}
-
-void GameCampaignHost::show_message(const std::string& title, const std::string& text) {
-  game_.show_message(title, text);
-}
-
-void GameCampaignHost::open_scene(const campaign::StoryScene& scene, const dialogue::StoryVariables& variables) {
-  game_.open_story_scene(scene, variables);
-}
-
-std::string GameCampaignHost::place_beacon() { return game_.place_beacon(); }
-
-void GameCampaignHost::collect_debris(const std::string& object_id) { game_.collect_debris(object_id); }
-
-campaign::OutingVitals& GameCampaignHost::vitals() { return game_.state().vitals; }
-
-void GameCampaignHost::quit() {
-  std::cout << "[CAMPAIGN] quit from the ending" << std::endl;
-  game_.running = false;
-}
-
 namespace {
 
 class CampaignOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
-    const campaign::Campaign& c = game.campaign();
-    if (!c.enabled() || game.death_shown()) return false;
+    const campaign::Campaign& c = game.play().campaign();
+    if (!c.enabled() || game.session().death_shown()) return false;
     if (c.sleeping()) return true;
     if (!c.panel_open()) return false;
     if (event.type == Event::Type::MouseDown && event.button == 1) {
@@ -64,15 +39,15 @@ class CampaignOverlay final : public Overlay {
   }
 
   PlayHold holds_play(const LevelGame& game) const override {
-    return game.campaign().panel_open() ? PlayHold::Panel : PlayHold::None;
+    return game.play().campaign().panel_open() ? PlayHold::Panel : PlayHold::None;
   }
 
   DrawLayer layer() const override { return DrawLayer::Campaign; }
 
-  void draw(LevelGame& game, platform::Surface& screen) override {
+  void draw(LevelGame& game, const ShownLayers& shown, platform::Surface& screen) override {
     buttons_.clear();
-    const campaign::Campaign& c = game.campaign();
-    if (!c.enabled() || game.death_shown()) return;
+    const campaign::Campaign& c = game.play().campaign();
+    if (!shown.campaign) return;
     ensure_fonts();
     const campaign::CampaignState& st = c.state();
     if (st.phase == campaign::Phase::Ended) {
@@ -80,7 +55,7 @@ class CampaignOverlay final : public Overlay {
       focus_.fit(1);
       const platform::Rect quit = ending_.draw(screen, picture, *font_, focus_.index.has_value());
       buttons_.push_back({quit, "quit"});
-    } else if (c.panel_open() && !game.dialogue_shown()) {
+    } else if (c.panel_open() && !game.play().talk().shown()) {
       const campaign::PanelContent content = c.panel();
       std::vector<ui::PanelAction> actions;
       for (const auto& a : content.actions) actions.push_back({a.action, a.label});
@@ -97,7 +72,7 @@ class CampaignOverlay final : public Overlay {
  private:
   void run(LevelGame& game, const std::string& action) {
     std::cout << "[CAMPAIGN] action " << action << std::endl;
-    game.campaign().action(game.campaign_host(), action);
+    game.play().campaign().action(game.play().campaign_host(), action);
   }
 
   // Arrows (the d-pad) move over the buttons of the last drawing, E, Return

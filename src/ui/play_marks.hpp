@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces drawn over play: the interaction prompt, the fade of a fall
+// Small marks drawn over play: the interaction prompt, the fade of a fall
 // and the progress of a long preparation.
 
 #include <string>

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/draw.hpp"
-#include "ui/play_overlays.hpp"
+#include "ui/play_marks.hpp"
 #include "ui/skin.hpp"
 
 namespace play_overlays_test {

@@ -1,4 +1,4 @@
-#include "ui/play_overlays.hpp"
+#include "ui/play_marks.hpp"
 
 #include <algorithm>
 #include <cstdio>
