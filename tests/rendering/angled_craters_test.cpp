@@ -376,15 +376,18 @@ TEST_F(CraterOcclusion, TerrainWherePictureIsInvisibleNeverHides) {
 }
 
 TEST(CraterOcclusionPlacement, HiddenPixelsLieUnderTheDrawnPictureWhateverTheCamerasFraction) {
-  // A crater picture of visible and invisible 4 × 4 squares: the rim hides
-  // the figure only where the picture, as drawn, shows a pixel.
+  // A crater picture of visible and invisible pixels in a checkerboard,
+  // squares of about 12 pixels once scaled: the rim hides the figure only
+  // where the picture, as drawn, shows a pixel.
   const auto root = std::filesystem::temp_directory_path() / ("hollowmere-checker-" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   auto checker = fixtures::picture(64, 64, {0, 0, 0, 0});
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
-      if ((x / 4 + y / 4) % 2 == 0) fixtures::set_pixel(checker, x, y, {255, 255, 255, 255});
-  const auto world = world_of(Json::array({steep_crater("bowl", 50, 40)}));
+      if ((x + y) % 2 == 0) fixtures::set_pixel(checker, x, y, {255, 255, 255, 255});
+  // Placed between pixels, so the picture's offset from the ground's origin
+  // has a fraction that rounds apart from the camera's.
+  const auto world = world_of(Json::array({steep_crater("bowl", 50.0113, 40.0133)}));
   DataRoot data(root);
   fixtures::save_png(checker, asset_paths::catalogue().CRATER_ARTWORKS.at("crater_ice"));
   testing::internal::CaptureStdout();
@@ -397,7 +400,7 @@ TEST(CraterOcclusionPlacement, HiddenPixelsLieUnderTheDrawnPictureWhateverTheCam
   const platform::Surface frame = figure();
   long long hidden_total = 0;
   // Behind the near rim, stepping the camera through fractions of a pixel.
-  for (int step = 0; step < 6; ++step) {
+  for (int step = 0; step < 8; ++step) {
     const Vec2 player{50.0 + step * 0.0031, 42.5 + step * 0.0037};
     SCOPED_TRACE(step);
     const AngledTopdownCamera camera(1280, 720, player);
