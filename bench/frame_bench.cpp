@@ -4,7 +4,11 @@
 // one full-screen opaque blit measured in the same run.
 //
 //   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel] [--with-dialogue]
+//                          [--threads N]
 //   build/game/frame_bench --soak N [--seed S] [--level FILE]
+//
+// --threads sets how many threads draw the perspective view's rows (the
+// renderer's own count by default); the summary line names the count used.
 //
 // With --with-dialogue a conversation with a long line and two portraits
 // stays open over the scene and is typed out again every few seconds.
@@ -32,6 +36,7 @@
 #include "game/level_game.hpp"
 #include "game/progress_runtime.hpp"
 #include "platform/surface.hpp"
+#include "rendering/perspective_renderer.hpp"
 #include "soak_run.hpp"
 
 namespace {
@@ -112,6 +117,8 @@ int main(int argc, char** argv) {
   app.add_flag("--without-panel", without_panel, "Hide the magnetic panel, shown at start in play");
   bool with_dialogue = false;
   app.add_flag("--with-dialogue", with_dialogue, "Keep a dialogue with a long line and two portraits open");
+  int threads = rendering::PERSPECTIVE_DRAW_THREADS;
+  app.add_option("--threads", threads, "Threads drawing the perspective view's rows")->check(CLI::PositiveNumber);
   long long soak_frames = 0;
   unsigned seed = 1;
   app.add_option("--soak", soak_frames, "Frames of random play to soak the game with")->check(CLI::PositiveNumber);
@@ -147,6 +154,9 @@ int main(int argc, char** argv) {
       return soak.errors == 0 ? 0 : 1;
     }
     if (without_panel) game.view().panels.magnetic->visible = false;
+    auto* perspective = dynamic_cast<rendering::LevelRenderer*>(&game.renderer());
+    if (perspective) perspective->set_draw_threads(threads);
+    const int used_threads = perspective ? perspective->draw_threads() : 1;
     // On the campaign the day's outing is under way, so the route measures
     // play rather than the morning's panel.
     if (game.play().campaign().enabled()) {
@@ -229,9 +239,9 @@ int main(int argc, char** argv) {
     const double crater_p99 = crater_times.empty() ? 0.0 : percentile(crater_times, 0.99);
     std::printf("bench %s frames=%lld median_ms=%.3f p95_ms=%.3f p99_ms=%.3f crater_median_ms=%.3f "
                 "crater_p99_ms=%.3f blit_ms=%.3f ratio=%.2f construct_s=%.3f restart_s=%.3f peak_rss_mb=%.1f "
-                "restore_s=%.3f\n",
+                "restore_s=%.3f threads=%d\n",
                 name.c_str(), frames, median, p95, p99, crater_median, crater_p99, blit_ms, median / blit_ms,
-                construct_s, restart_s, usage.ru_maxrss / 1024.0, restore_s);
+                construct_s, restart_s, usage.ru_maxrss / 1024.0, restore_s, used_threads);
   } catch (const std::exception& e) {
     std::cerr << "frame_bench: " << e.what() << std::endl;
     return 1;

@@ -373,6 +373,20 @@ Vec2 check_pair(const Value& v, const std::string& name) {
   return {check_number(Value(v.json()[0]), name + "[0]"), check_number(Value(v.json()[1]), name + "[1]")};
 }
 
+// Camera values that become pixel counts. The horizon row stays within two
+// screen heights of the top edge (the sky is scaled to the rows above it);
+// the focal length is the pixels per metre at a metre's distance.
+constexpr double MAX_HORIZON_Y = 1440.0;
+constexpr const char* HORIZON_Y_RANGE = "[-1440, 1440]";
+constexpr double MAX_FOCAL_LENGTH = 10000.0;
+constexpr const char* FOCAL_LENGTH_RANGE = "(0, 10000]";
+
+// A camera value the perspective view turns into a pixel count, refused
+// outside [low, high] when the level loads rather than cast unchecked later.
+void check_within(double d, const std::string& name, const char* range, bool above_low, double low, double high) {
+  if (!((above_low ? d > low : d >= low) && d <= high)) fail(name + " must be within " + range);
+}
+
 void check_anchor(const Value& v, const std::string& name) {
   Vec2 a = check_pair(v, name);
   if (a.x < 0 || a.x > 1 || a.y < 0 || a.y > 1) fail(name + " must be within [0, 1]");
@@ -562,8 +576,10 @@ void Level::validate() {
   check_number(world.ground_z, "world.ground_z");
 
   check_positive(camera.height, "camera.height");
-  check_number(camera.horizon_y, "camera.horizon_y");
-  check_positive(camera.focal_length, "camera.focal_length");
+  check_within(check_number(camera.horizon_y, "camera.horizon_y"), "camera.horizon_y", HORIZON_Y_RANGE, false,
+               -MAX_HORIZON_Y, MAX_HORIZON_Y);
+  check_within(check_positive(camera.focal_length, "camera.focal_length"), "camera.focal_length", FOCAL_LENGTH_RANGE,
+               true, 0.0, MAX_FOCAL_LENGTH);
   check_positive(camera.follow_distance, "camera.follow_distance");
   check_positive(camera.near_distance, "camera.near_distance");
 

@@ -34,6 +34,11 @@ bool meets(const platform::Rect& clip, int x, int y, int w, int h) {
 
 }  // namespace
 
+PixelOffset flat_picture_offset(Vec2 position, Vec2 anchor, int width, int height) {
+  const double ppm = settings::PIXELS_PER_METER, k = settings::GROUND_Y_SCALE;
+  return {round_px(position.x * ppm - width * anchor.x), round_px(position.y * ppm * k - height * anchor.y)};
+}
+
 AngledCraterRenderer::AngledCraterRenderer(const levels::LevelWorld& world) : AngledCraterRenderer(LevelVisuals(world)) {}
 
 AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std::move(visuals)) {
@@ -58,6 +63,9 @@ AngledCraterRenderer::AngledCraterRenderer(LevelVisuals visuals) : visuals_(std:
     entry.id = object->object_id;
     entry.position = visual->position;
     entry.anchor = visual->anchor;
+    const PixelOffset offset = flat_picture_offset(visual->position, visual->anchor, w, h);
+    entry.offset_x = offset.x;
+    entry.offset_y = offset.y;
     entry.picture = platform::EncodedSurface(std::move(picture));
     entries_.push_back(std::move(entry));
   }
@@ -80,12 +88,6 @@ const FlatCraterPicture* AngledCraterRenderer::entry(const std::string& id) cons
 void AngledCraterRenderer::settle_on_ground(const platform::Surface& ground) {
   const int gw = ground.width(), gh = ground.height();
   if (gw <= 0 || gh <= 0) return;
-  const double ppm = settings::PIXELS_PER_METER, k = settings::GROUND_Y_SCALE;
-  for (auto& e : entries_) {
-    const int w = e.picture.width(), h = e.picture.height();
-    e.offset_x = round_px(e.position.x * ppm - w * e.anchor.x);
-    e.offset_y = round_px(e.position.y * ppm * k - h * e.anchor.y);
-  }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     FlatCraterPicture& e = entries_[i];
     const int w = e.picture.width(), h = e.picture.height();
@@ -110,16 +112,13 @@ void AngledCraterRenderer::draw(platform::Surface& target, const AngledTopdownCa
   const platform::Rect clip = target.clip_rect();
   const Vec2 origin = camera.project({0, 0});
   for (const auto& e : entries_) {
+    // Placed exactly as the ground tiles are, so a baked ground lines up.
+    const int x = round_px(origin.x) + e.offset_x, y = round_px(origin.y) + e.offset_y;
     if (e.on_ground.valid()) {
-      // Placed exactly as the ground tiles are, so the baked ground lines up.
-      const int x = round_px(origin.x) + e.offset_x, y = round_px(origin.y) + e.offset_y;
       if (meets(clip, x, y, e.on_ground.width(), e.on_ground.height())) target.blit(e.on_ground, x, y);
-      continue;
+    } else if (meets(clip, x, y, e.picture.width(), e.picture.height())) {
+      e.picture.draw(target, x, y);
     }
-    const Vec2 p = camera.project(e.position);
-    const int w = e.picture.width(), h = e.picture.height();
-    const int x = round_px(p.x - w * e.anchor.x), y = round_px(p.y - h * e.anchor.y);
-    if (meets(clip, x, y, w, h)) e.picture.draw(target, x, y);
   }
 }
 
@@ -262,11 +261,10 @@ CraterDepthAtlas crater_depth_atlas(const CraterVisual& visual, const platform::
     }
   }
 
-  // Terrain where the picture shows nothing must never hide the player.
-  const double pic_left = visual.position.x * ppm - picture.width() * anchor.x;
-  const double pic_top = visual.position.y * ppm * k - picture.height() * anchor.y;
-  const int ox = numbers::saturate_px(std::floor(atlas.left + 0.5 - pic_left));
-  const int oy = numbers::saturate_px(std::floor(atlas.top + 0.5 - pic_top));
+  // Terrain where the picture shows nothing must never hide the player. The
+  // picture's pixel of an atlas pixel is the one drawn over it on screen.
+  const PixelOffset placed = flat_picture_offset(visual.position, anchor, picture.width(), picture.height());
+  const int ox = atlas.left - placed.x, oy = atlas.top - placed.y;
   for (int row = 0; row < h; ++row) {
     float* out = atlas.depth.row(row);
     const int py = oy + row;
@@ -303,9 +301,10 @@ AngledCraterOcclusion::AngledCraterOcclusion(const AngledCraterRenderer& craters
   std::cout << "[ANGLED CRATER DEPTH] " << record.dump() << std::endl;
 }
 
-Vec2 AngledCraterOcclusion::screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const {
+PixelOffset AngledCraterOcclusion::screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const {
   const double ppm = settings::PIXELS_PER_METER;
-  return {target.width() * 0.5 - camera.position.x * ppm, target.height() * 0.5 - camera.position.y * ppm * k_};
+  return {round_px(target.width() * 0.5 - camera.position.x * ppm),
+          round_px(target.height() * 0.5 - camera.position.y * ppm * k_)};
 }
 
 void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledTopdownCamera& camera, Vec2 player,
@@ -316,11 +315,11 @@ void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledT
   if (!meets(target.clip_rect(), left, top, w, h)) return;
   // Away from every crater's terrain nothing is hidden: the prepared frame
   // is drawn as it stands.
-  const Vec2 shift = screen_shift(target, camera);
+  const PixelOffset shift = screen_shift(target, camera);
   bool near_terrain = false;
   for (const auto& atlas : atlases_) {
-    const int ax = numbers::saturate_px(std::floor(left + 0.5 - shift.x - atlas.left));
-    const int ay = numbers::saturate_px(std::floor(top + 0.5 - shift.y - atlas.top));
+    const long long ax = static_cast<long long>(left) - shift.x - atlas.left;
+    const long long ay = static_cast<long long>(top) - shift.y - atlas.top;
     near_terrain = near_terrain || (ax < atlas.depth.width && ax + w > 0 && ay < atlas.depth.height && ay + h > 0);
   }
   if (!near_terrain) {
@@ -342,13 +341,15 @@ void AngledCraterOcclusion::draw_player(platform::Surface& target, const AngledT
   if (!atlases_.empty()) {
     const double ppm = settings::PIXELS_PER_METER;
     // Screen to world-anchored pixels.
-    const Vec2 shift = screen_shift(target, camera);
-    const double shift_x = shift.x, shift_y = shift.y;
+    const PixelOffset shift = screen_shift(target, camera);
+    // Row heights are measured from the unrounded ground origin.
+    const double shift_y = target.height() * 0.5 - camera.position.y * ppm * k_;
     const double feet_y = player.y * ppm * k_;
     for (const auto& atlas : atlases_) {
-      // Atlas cell of the layer's top-left pixel centre; whole pixels apart after that.
-      const int ax = numbers::saturate_px(std::floor(left + 0.5 - shift_x - atlas.left));
-      const int ay = numbers::saturate_px(std::floor(top + 0.5 - shift_y - atlas.top));
+      // Atlas cell of the layer's top-left pixel, on the ground's pixel grid
+      // as the crater's picture is.
+      const int ax = numbers::saturate_px(static_cast<double>(left) - shift.x - atlas.left);
+      const int ay = numbers::saturate_px(static_cast<double>(top) - shift.y - atlas.top);
       const int c0 = std::max(0, -ax), c1 = std::min(w, atlas.depth.width - ax);
       const int r0 = std::max(0, -ay), r1 = std::min(h, atlas.depth.height - ay);
       for (int row = r0; row < r1; ++row) {

@@ -85,6 +85,15 @@ class AngledCraterHeight {
   double z_scale_;
 };
 
+// Top-left of a flat crater picture `width` × `height` from the ground's
+// origin, whole pixels: the picture, the ground baked under it and its depth
+// atlas all sit on the ground's pixel grid, so they never part by a pixel
+// whatever the camera's fraction.
+struct PixelOffset {
+  int x = 0, y = 0;
+};
+PixelOffset flat_picture_offset(Vec2 position, Vec2 anchor, int width, int height);
+
 struct CraterDepthAtlas {
   int left = 0, top = 0;  // world-anchored pixels
   platform::Grid<float> depth;
@@ -115,8 +124,9 @@ class AngledCraterOcclusion {
   long long cache_bytes() const { return bytes_; }
 
  private:
-  // Screen pixels to world-anchored pixels.
-  Vec2 screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const;
+  // Screen pixels to world-anchored pixels: the ground's origin, rounded as
+  // the ground and the crater pictures are placed.
+  PixelOffset screen_shift(const platform::Surface& target, const AngledTopdownCamera& camera) const;
 
   double k_, c_, z_scale_;
   std::vector<CraterDepthAtlas> atlases_;

@@ -19,6 +19,14 @@ using numbers::round_px;
 
 constexpr double EPS = 1e-6;
 
+// Facings and their frames' keys, by facing index.
+const std::string FACINGS[4] = {"right", "left", "right_back", "left_back"};
+const std::string IDLE_KEYS[4] = {"idle_right", "idle_left", "idle_right_back", "idle_left_back"};
+const std::string WALK_KEYS[4][2] = {{"walk_right_0", "walk_right_1"},
+                                     {"walk_left_0", "walk_left_1"},
+                                     {"walk_right_back_0", "walk_right_back_1"},
+                                     {"walk_left_back_0", "walk_left_back_1"}};
+
 
 bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
 
@@ -117,9 +125,9 @@ void AnimatedDirectionalSprite::update(double dt, Vec2 direction, Vec2 position)
   if (!std::isfinite(dt)) throw std::invalid_argument("Animation dt must be finite");
   // Facing follows the input, even into a wall; pure north-south keeps the side.
   if (std::abs(direction.x) > EPS || std::abs(direction.y) > EPS) {
-    if (direction.x < -EPS) side_ = "left";
-    else if (direction.x > EPS) side_ = "right";
-    facing_ = (enable_back_ && direction.y < -EPS) ? side_ + "_back" : side_;
+    if (direction.x < -EPS) side_ = 1;
+    else if (direction.x > EPS) side_ = 0;
+    facing_ = side_ + ((enable_back_ && direction.y < -EPS) ? 2 : 0);
   }
   const std::optional<Vec2> previous = previous_;
   if (!previous || dt <= 0) {
@@ -145,11 +153,13 @@ void AnimatedDirectionalSprite::update(double dt, Vec2 direction, Vec2 position)
   walk_frame_ = numbers::saturate_px((phase_ + 1e-10) / frame_distance_) % 2;
 }
 
-std::string AnimatedDirectionalSprite::frame_key() const {
-  if (!moving_) return "idle_" + facing_;
+const std::string& AnimatedDirectionalSprite::facing() const { return FACINGS[facing_]; }
+
+const std::string& AnimatedDirectionalSprite::frame_key() const {
+  if (!moving_) return IDLE_KEYS[facing_];
   const double within = std::fmod(phase_ / frame_distance_, 1.0);
-  if (insert_idle_ && idle_fraction_ > 0 && within >= 1 - idle_fraction_ - 1e-10) return "idle_" + facing_;
-  return "walk_" + facing_ + "_" + std::to_string(walk_frame_);
+  if (insert_idle_ && idle_fraction_ > 0 && within >= 1 - idle_fraction_ - 1e-10) return IDLE_KEYS[facing_];
+  return WALK_KEYS[facing_][walk_frame_ & 1];
 }
 
 platform::Rect AnimatedDirectionalSprite::frame_rect(Vec2 ground, double pixels_per_metre) const {

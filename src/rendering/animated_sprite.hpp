@@ -43,12 +43,13 @@ class AnimatedDirectionalSprite {
   void update(double dt, Vec2 direction, Vec2 position);
   void reset(std::optional<Vec2> position = std::nullopt);
 
-  std::string frame_key() const;
+  // One of a fixed set of keys: asked every frame, it builds no string.
+  const std::string& frame_key() const;
   const std::map<std::string, platform::Image>& frames() const { return frames_; }
   double world_height() const { return world_height_; }
   Vec2 anchor() const { return anchor_; }
 
-  const std::string& facing() const { return facing_; }
+  const std::string& facing() const;
   bool is_moving() const { return moving_; }
   int walk_frame() const { return walk_frame_; }
   double phase() const { return phase_; }
@@ -84,8 +85,9 @@ class AnimatedDirectionalSprite {
   bool enable_back_, insert_idle_;
   double idle_fraction_;
 
-  std::string facing_ = "right";
-  std::string side_ = "right";
+  // Facing: the side (0 right, 1 left), plus 2 when seen from the back.
+  int facing_ = 0;
+  int side_ = 0;
   bool moving_ = false;
   int walk_frame_ = 0;
   double phase_ = 0.0;

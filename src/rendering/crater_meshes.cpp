@@ -195,14 +195,16 @@ DecorativeApronCraterRenderer::DecorativeApronCraterRenderer(std::shared_ptr<con
     : visual_(std::move(visual)), mesh_(std::move(mesh)) {}
 
 void DecorativeApronCraterRenderer::draw_terrain(GroundAlphaTarget& target, const GroundView& view,
-                                                 const ClipBox& clip) const {
-  render_ground_alpha(mesh_->terrain.vertices, mesh_->terrain.faces, *mesh_->texture, target, view, clip, true);
+                                                 const ClipBox& clip, ClipBox* written) const {
+  render_ground_alpha(mesh_->terrain.vertices, mesh_->terrain.faces, *mesh_->texture, target, view, clip, true, nullptr,
+                      written);
 }
 
 void DecorativeApronCraterRenderer::draw_apron(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip,
-                                               const platform::Grid<float>* terrain) const {
+                                               const platform::Grid<float>* terrain, ClipBox* written) const {
   if (mesh_->apron.faces.empty()) return;
-  render_ground_alpha(mesh_->apron.vertices, mesh_->apron.faces, *mesh_->texture, target, view, clip, true, terrain);
+  render_ground_alpha(mesh_->apron.vertices, mesh_->apron.faces, *mesh_->texture, target, view, clip, true, terrain,
+                      written);
 }
 
 // ---------------------------------------------------------------- all craters
@@ -214,12 +216,19 @@ MultiCraterRenderer::MultiCraterRenderer(int segments, int radial_steps, double 
 
 void MultiCraterRenderer::draw(platform::Surface& screen, const PerspectiveCamera& camera,
                                const std::vector<LevelVisuals::Pair>& craters) {
+  begin_frame(screen, camera, craters, 1);
+  draw_rows(screen, 0, 0, screen.height());
+  finish_frame();
+}
+
+void MultiCraterRenderer::begin_frame(const platform::Surface& screen, const PerspectiveCamera& camera,
+                                      const std::vector<LevelVisuals::Pair>& craters, int bands) {
   if (screen.width() != camera.screen_width || screen.height() != camera.screen_height)
     throw std::invalid_argument("Gameplay crater renderer needs a screen-sized target");
   terrain_.resize(screen.width(), screen.height());
   apron_.resize(screen.width(), screen.height());
-  terrain_.clear();
-  apron_.clear();
+  terrain_written_.assign(static_cast<std::size_t>(std::max(1, bands)), ClipBox{});
+  apron_written_.assign(static_cast<std::size_t>(std::max(1, bands)), ClipBox{});
   ++frame_;
 
   // Per-crater data of craters no longer passed in is forgotten.
@@ -235,21 +244,35 @@ void MultiCraterRenderer::draw(platform::Surface& screen, const PerspectiveCamer
   std::erase_if(per_crater_, [&](const auto& item) { return item.second.seen != frame_; });
 
   const ClipBox clip = ClipBox::of(screen.clip_rect());
-  const GroundView view = GroundView::of(camera);
+  view_ = GroundView::of(camera);
   visible_.clear();
   for (const auto& [object, visual] : craters)
     if (crater_may_be_visible(*visual, camera, clip, apron_factor_)) visible_.push_back(&per_crater_.at(visual.get()).renderer);
   drawn_ = static_cast<int>(visible_.size());
-  if (visible_.empty()) return;
+}
 
-  for (const auto* crater : visible_) crater->draw_terrain(terrain_, view, clip);
-  terrain_.blend_over(screen);
+void MultiCraterRenderer::draw_rows(platform::Surface& screen, int band, int top, int bottom) {
+  terrain_.clear_rows(top, bottom);
+  apron_.clear_rows(top, bottom);
+  if (visible_.empty()) return;
+  const ClipBox clip = ClipBox::of(platform::intersect(screen.clip_rect(), {0, top, screen.width(), bottom - top}));
+  ClipBox& terrain_written = terrain_written_.at(static_cast<std::size_t>(band));
+  for (const auto* crater : visible_) crater->draw_terrain(terrain_, view_, clip, &terrain_written);
+  terrain_.blend_rows(screen, top, bottom);
 
   if (apron_factor_ <= 1) return;
   // Apron pixels behind the terrain are hidden as they are drawn, which is
   // what hide_apron_behind_terrain would do afterwards, without sampling them.
-  for (const auto* crater : visible_) crater->draw_apron(apron_, view, clip, &terrain_.depth);
-  apron_.blend_over(screen);
+  ClipBox& apron_written = apron_written_.at(static_cast<std::size_t>(band));
+  for (const auto* crater : visible_) crater->draw_apron(apron_, view_, clip, &terrain_.depth, &apron_written);
+  apron_.blend_rows(screen, top, bottom);
+}
+
+void MultiCraterRenderer::finish_frame() {
+  terrain_.written = {};
+  apron_.written = {};
+  for (const ClipBox& box : terrain_written_) terrain_.written.add(box);
+  for (const ClipBox& box : apron_written_) apron_.written.add(box);
 }
 
 }  // namespace rendering

@@ -104,10 +104,12 @@ class DecorativeApronCraterRenderer {
 
   const CraterVisual& visual() const { return *visual_; }
   const CraterMesh& mesh() const { return *mesh_; }
-  void draw_terrain(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip) const;
+  // `written`, when given, grows instead of the target's own box (a band of rows).
+  void draw_terrain(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip,
+                    ClipBox* written = nullptr) const;
   // The apron; its pixels behind `terrain` are left transparent.
   void draw_apron(GroundAlphaTarget& target, const GroundView& view, const ClipBox& clip,
-                  const platform::Grid<float>* terrain = nullptr) const;
+                  const platform::Grid<float>* terrain = nullptr, ClipBox* written = nullptr) const;
 
  private:
   std::shared_ptr<const CraterVisual> visual_;  // keeps the identity it is filed under alive
@@ -129,9 +131,19 @@ class MultiCraterRenderer {
   // terrain's inverse depth for the caller.
   void draw(platform::Surface& screen, const PerspectiveCamera& camera, const std::vector<LevelVisuals::Pair>& craters);
 
+  // The same in steps: begin on the drawing thread with the number of
+  // bands, draw each band's rows [top, bottom) on any thread, then finish
+  // on the drawing thread once every band is done.
+  void begin_frame(const platform::Surface& screen, const PerspectiveCamera& camera,
+                   const std::vector<LevelVisuals::Pair>& craters, int bands);
+  void draw_rows(platform::Surface& screen, int band, int top, int bottom);
+  void finish_frame();
+
   const platform::Grid<float>& depth() const { return terrain_.depth; }
   // The part of depth() this frame may have written.
   const ClipBox& depth_written() const { return terrain_.written; }
+  // The box of the terrain depth drawn this frame, read off the rows' runs.
+  std::optional<platform::Rect> depth_bounds() const { return terrain_.run_bounds(); }
   int drawn() const { return drawn_; }
   std::size_t cached() const { return per_crater_.size(); }
 
@@ -151,6 +163,9 @@ class MultiCraterRenderer {
   unsigned long long frame_ = 0;
   GroundAlphaTarget terrain_, apron_;
   std::vector<const DecorativeApronCraterRenderer*> visible_;  // reused every frame
+  GroundView view_;
+  // What each band wrote of the terrain and the apron, joined when all are done.
+  std::vector<ClipBox> terrain_written_, apron_written_;
   int drawn_ = 0;
 };
 

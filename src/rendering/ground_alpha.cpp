@@ -7,6 +7,7 @@
 
 #include "core/settings.hpp"
 #include "platform/scaled_draw.hpp"
+#include "rendering/layer_blend.hpp"
 #include "rendering/perspective_camera.hpp"
 
 namespace rendering {
@@ -69,6 +70,7 @@ struct Raster {
   const ClipBox& clip;
   bool nearest;
   const platform::Grid<float>* hidden_behind;
+  ClipBox& written;
 
   std::uint32_t bilinear(double u, double v) const {
     const int w = texture.width(), h = texture.height();
@@ -164,7 +166,7 @@ struct Raster {
         }
       }
     }
-    if (any) target.written.add({x0, y0, x1, y1});
+    if (any) written.add({x0, y0, x1, y1});
   }
 };
 
@@ -220,7 +222,14 @@ void GroundAlphaTarget::resize(int width, int height) {
 }
 
 void GroundAlphaTarget::clear() {
-  for (int y = std::max(0, written.top); y < std::min(height(), written.bottom); ++y) {
+  clear_rows(0, height());
+  written = {};
+}
+
+void GroundAlphaTarget::clear_rows(int top, int bottom) {
+  // Every row outside the runs keeps an empty run, so the rows' own runs
+  // bound the work without the shared `written` box.
+  for (int y = std::max(0, top); y < std::min(height(), bottom); ++y) {
     const auto i = static_cast<std::size_t>(y);
     if (row_left[i] < row_right[i]) {
       const auto count = static_cast<std::size_t>(row_right[i] - row_left[i]);
@@ -230,29 +239,47 @@ void GroundAlphaTarget::clear() {
     row_left[i] = width();
     row_right[i] = 0;
   }
-  written = {};
 }
 
-void GroundAlphaTarget::blend_over(platform::Surface& screen) const {
+void GroundAlphaTarget::blend_over(platform::Surface& screen) const { blend_rows(screen, 0, height()); }
+
+void GroundAlphaTarget::blend_rows(platform::Surface& screen, int top, int bottom) const {
   if (screen.width() != width() || screen.height() != height())
     throw std::invalid_argument("Ground layer and screen sizes differ");
-  for (int y = std::max(0, written.top); y < std::min(height(), written.bottom); ++y) {
+  // The rows' own runs bound the work, as in clear_rows.
+  for (int y = std::max(0, top); y < std::min(height(), bottom); ++y) {
     const auto i = static_cast<std::size_t>(y);
     if (row_left[i] < row_right[i])
-      platform::blend_layer_over(screen, colour, {row_left[i], y, row_right[i] - row_left[i], 1});
+      blend_over_opaque_row(screen.row(y) + row_left[i], colour.row(y) + row_left[i],
+                            static_cast<std::size_t>(row_right[i] - row_left[i]));
   }
+}
+
+std::optional<platform::Rect> GroundAlphaTarget::run_bounds() const {
+  int left = width(), top = height(), right = 0, bottom = 0;
+  for (int y = 0; y < height(); ++y) {
+    const auto i = static_cast<std::size_t>(y);
+    if (row_left[i] >= row_right[i]) continue;
+    left = std::min(left, row_left[i]);
+    right = std::max(right, row_right[i]);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (right <= left || bottom <= top) return std::nullopt;
+  return platform::Rect{left, top, right - left, bottom - top};
 }
 
 void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::span<const std::array<int, 3>> faces,
                          const GroundTexture& texture, GroundAlphaTarget& target, const GroundView& view,
-                         const ClipBox& clip_in, bool nearest, const platform::Grid<float>* hidden_behind) {
+                         const ClipBox& clip_in, bool nearest, const platform::Grid<float>* hidden_behind,
+                         ClipBox* written) {
   if (texture.width() <= 0 || texture.height() <= 0) throw std::invalid_argument("Ground texture is empty");
   const ClipBox clip{std::max(0, clip_in.left), std::max(0, clip_in.top), std::min(target.width(), clip_in.right),
                      std::min(target.height(), clip_in.bottom)};
   if (clip.empty()) return;
   if (hidden_behind && (hidden_behind->width != target.width() || hidden_behind->height != target.height()))
     throw std::invalid_argument("Apron and terrain buffers differ in size");
-  const Raster raster{texture, target, clip, nearest, hidden_behind};
+  const Raster raster{texture, target, clip, nearest, hidden_behind, written ? *written : target.written};
   const double half_width = target.width() / 2.0;
   const auto count = static_cast<int>(vertices.size());
   Corner corners[3];

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -95,8 +96,16 @@ struct GroundAlphaTarget {
   void resize(int width, int height);
   // Zeroes what was written since the last clear.
   void clear();
+  // The same for rows [top, bottom) alone, leaving `written` as it is: a
+  // band of rows is cleared while another thread clears the rest.
+  void clear_rows(int top, int bottom);
   // Blends the written colour pixels over the opaque `screen`.
   void blend_over(platform::Surface& screen) const;
+  // The same for rows [top, bottom).
+  void blend_rows(platform::Surface& screen, int top, int bottom) const;
+  // The box of the rows' runs: every run starts and ends on a pixel the
+  // rasteriser gave a depth, so this is the box of the depth drawn.
+  std::optional<platform::Rect> run_bounds() const;
   int width() const { return depth.width; }
   int height() const { return depth.height; }
 };
@@ -107,10 +116,13 @@ struct GroundAlphaTarget {
 // texture is sampled bilinearly. With `hidden_behind`, pixels whose depth
 // there is as near or nearer (and present) keep their depth but are written
 // transparent without sampling: what hide_apron_behind_terrain would clear
-// anyway costs no texture work.
+// anyway costs no texture work. Each row is filled the same whatever the
+// clip's top and bottom, so bands of rows may be drawn apart, on several
+// threads, each growing its own `written` box (the target's when null).
 void render_ground_alpha(std::span<const levels::GroundVertex> vertices, std::span<const std::array<int, 3>> faces,
                          const GroundTexture& texture, GroundAlphaTarget& target, const GroundView& view,
-                         const ClipBox& clip, bool nearest, const platform::Grid<float>* hidden_behind = nullptr);
+                         const ClipBox& clip, bool nearest, const platform::Grid<float>* hidden_behind = nullptr,
+                         ClipBox* written = nullptr);
 
 // Clears the alpha of every apron pixel inside `box` whose terrain is as
 // near as the apron or nearer (and present).

@@ -28,9 +28,20 @@ std::optional<double> PerspectiveCamera::scale_at(double, double y, double) cons
 }
 
 std::vector<Vec2> PerspectiveCamera::project_polygon(const std::vector<WorldPoint>& points) const {
-  // Camera space: (x across, depth ahead, height).
-  std::vector<WorldPoint> kept;
-  kept.reserve(points.size() + 2);
+  std::vector<Vec2> out;
+  out.reserve(points.size() + 2);
+  project_polygon(points, out);
+  return out;
+}
+
+void PerspectiveCamera::project_polygon(const std::vector<WorldPoint>& points, std::vector<Vec2>& out) const {
+  out.clear();
+  // Camera space: (x across, depth ahead, height); each kept point is
+  // projected as it is kept.
+  const auto project = [this](const WorldPoint& p) {
+    return Vec2{std::nearbyint(screen_width / 2.0 + focal_length * p.x / p.y),
+                std::nearbyint(horizon_y + focal_length * (height - p.z) / p.y)};
+  };
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
     const WorldPoint& a = points[i];
@@ -38,19 +49,13 @@ std::vector<Vec2> PerspectiveCamera::project_polygon(const std::vector<WorldPoin
     const WorldPoint ca{a.x - position.x, depth_of(a.y), a.z};
     const WorldPoint cb{b.x - position.x, depth_of(b.y), b.z};
     const bool a_in = ca.y >= near_distance, b_in = cb.y >= near_distance;
-    if (a_in) kept.push_back(ca);
+    if (a_in) out.push_back(project(ca));
     if (a_in != b_in) {
       const double t = (near_distance - ca.y) / (cb.y - ca.y);
-      kept.push_back({ca.x + (cb.x - ca.x) * t, near_distance, ca.z + (cb.z - ca.z) * t});
+      out.push_back(project({ca.x + (cb.x - ca.x) * t, near_distance, ca.z + (cb.z - ca.z) * t}));
     }
   }
-  std::vector<Vec2> out;
-  if (kept.size() < 3) return out;
-  out.reserve(kept.size());
-  for (const WorldPoint& p : kept)
-    out.push_back({std::nearbyint(screen_width / 2.0 + focal_length * p.x / p.y),
-                   std::nearbyint(horizon_y + focal_length * (height - p.z) / p.y)});
-  return out;
+  if (out.size() < 3) out.clear();
 }
 
 }  // namespace rendering

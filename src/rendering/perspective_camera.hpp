@@ -31,6 +31,8 @@ class PerspectiveCamera final : public SceneCamera {
   // cross, all three coordinates interpolated) and projected, each point
   // rounded; empty when fewer than 3 points remain.
   std::vector<Vec2> project_polygon(const std::vector<WorldPoint>& points) const;
+  // The same into `out`, which keeps its storage from call to call.
+  void project_polygon(const std::vector<WorldPoint>& points, std::vector<Vec2>& out) const;
 
   void follow(Vec2 player) { position = {player.x, player.y + follow_distance}; }
 

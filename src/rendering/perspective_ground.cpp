@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 
 #include "core/numbers.hpp"
@@ -48,6 +49,34 @@ platform::Image mirrored_pair(const platform::Image& image) {
 }
 
 bool fully_transparent(const platform::Image& image) { return !image.alpha_bounds(1).has_value(); }
+
+// Samples across a pixel of the ground's far edge, which runs straight from
+// column centre to column centre through the boundary's rows.
+constexpr double EDGE_SAMPLES[] = {0.125, 0.375, 0.625, 0.875};
+
+// How much of pixel (c, r) lies below the far edge, 0..255: the edge drawn
+// anti-aliased instead of stepping a whole row at a column.
+int edge_share(const int* starts, int width, int c, int r) {
+  const double here = starts[c];
+  const double left = starts[std::max(0, c - 1)], right = starts[std::min(width - 1, c + 1)];
+  if (r + 1 <= std::min({here, left, right})) return 0;
+  if (r >= std::max({here, left, right})) return 255;
+  double covered = 0;
+  for (double x : EDGE_SAMPLES) {
+    const double edge = x < 0.5 ? here + (left - here) * (0.5 - x) : here + (right - here) * (x - 0.5);
+    covered += std::clamp(r + 1 - edge, 0.0, 1.0);
+  }
+  return static_cast<int>(covered / std::size(EDGE_SAMPLES) * 255 + 0.5);
+}
+
+// An opaque pixel laid over another with a share of 0..255.
+std::uint32_t mix_over(std::uint32_t top, std::uint32_t under, int share) {
+  std::uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= std::uint32_t(platform::blend_channel(int((top >> shift) & 0xFF), int((under >> shift) & 0xFF), share))
+           << shift;
+  return out;
+}
 
 }  // namespace
 
@@ -285,7 +314,12 @@ GroundArtwork::GroundArtwork(std::shared_ptr<const platform::Image> picture) : p
 
 void GroundArtwork::draw(platform::Surface& screen, const PerspectiveCamera& camera, Vec2 centre, Vec2 size,
                          const std::vector<int>* boundary) const {
-  const platform::Rect clip = screen.clip_rect();
+  draw_rows(screen, camera, centre, size, boundary, 0, screen.height());
+}
+
+void GroundArtwork::draw_rows(platform::Surface& screen, const PerspectiveCamera& camera, Vec2 centre, Vec2 size,
+                              const std::vector<int>* boundary, int top_row, int bottom_row) const {
+  const platform::Rect clip = platform::intersect(screen.clip_rect(), {0, top_row, screen.width(), bottom_row - top_row});
   if (!(size.x > 0 && size.y > 0) || clip.w <= 0 || clip.h <= 0 || !(camera.focal_length * camera.height > 0)) return;
   if (boundary && static_cast<int>(boundary->size()) != screen.width())
     throw std::invalid_argument("Ground boundary width must equal screen width");
@@ -327,8 +361,11 @@ void GroundArtwork::draw(platform::Surface& screen, const PerspectiveCamera& cam
       if (!partial) {
         for (int k = 0; k < n; ++k, at += step) out[c + k] = src[at >> 32];
       } else {
-        for (int k = 0; k < n; ++k, at += step)
-          if (starts[c + k] <= r) out[c + k] = src[at >> 32];
+        for (int k = 0; k < n; ++k, at += step) {
+          const int share = edge_share(starts, screen.width(), c + k, r);
+          if (share == 255) out[c + k] = src[at >> 32];
+          else if (share > 0) out[c + k] = mix_over(src[at >> 32], out[c + k], share);
+        }
       }
       c += n;
     }

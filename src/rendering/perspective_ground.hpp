@@ -97,6 +97,10 @@ class GroundArtwork {
   // screen column ("Ground boundary width must equal screen width").
   void draw(platform::Surface& screen, const PerspectiveCamera& camera, Vec2 centre, Vec2 size,
             const std::vector<int>* boundary) const;
+  // The same for the clip's rows in [top, bottom) alone; each row is drawn
+  // as the whole would draw it.
+  void draw_rows(platform::Surface& screen, const PerspectiveCamera& camera, Vec2 centre, Vec2 size,
+                 const std::vector<int>* boundary, int top, int bottom) const;
 
   // Brightness (0..1) of the picture under a world position, averaged with
   // four points `radius` away and weighted by alpha; nothing when no sample

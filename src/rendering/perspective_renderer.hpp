@@ -6,6 +6,7 @@
 // far to near; crater terrain, when drawn, leaves an inverse-depth buffer
 // against which every billboard is masked.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "rendering/perspective_fissures.hpp"
 #include "rendering/perspective_ground.hpp"
 #include "rendering/player_layer.hpp"
+#include "rendering/row_workers.hpp"
 #include "rendering/scene_renderer.hpp"
 #include "rendering/terrain_depth_mask.hpp"
 
@@ -49,9 +51,15 @@ class PerspectiveSceneAssets final : public SceneAssets {
 
  private:
   void add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
+  void index_pictures();
 
   std::map<std::string, std::filesystem::path> paths_;
   std::map<std::pair<std::string, bool>, platform::Surface> pictures_;
+  // The same pictures by artwork key, cropped or not, and the beacons' two:
+  // found every frame without building a key.
+  std::map<std::string, const platform::Surface*, std::less<>> by_key_[2];
+  const platform::Surface* beacon_on_ = nullptr;
+  const platform::Surface* beacon_off_ = nullptr;
 };
 
 // The crater mesh values of the level renderer: segments around the ring,
@@ -59,6 +67,10 @@ class PerspectiveSceneAssets final : public SceneAssets {
 int crater_mesh_segments();
 int crater_mesh_radial_steps();
 inline constexpr double CRATER_APRON_FACTOR = 1.3;
+
+// Threads that share the ground and crater passes of a frame, the drawing
+// thread included: two cores are the least a machine we run on has.
+inline constexpr int PERSPECTIVE_DRAW_THREADS = 2;
 
 // The station's split column: the largest screen x of its projected
 // collision circle, or nothing when the circle lies behind the near plane.
@@ -100,6 +112,11 @@ class LevelRenderer final : public SceneRenderer {
   // the crater meshes' (screen-sized; null gives the meshes' back).
   void set_terrain_depth(const platform::Grid<float>* inverse_depth) { terrain_depth_ = inverse_depth; }
 
+  // Threads drawing the frame's rows (at least 1); the pixels are the same
+  // for any count.
+  void set_draw_threads(int threads);
+  int draw_threads() const { return workers_->threads(); }
+
  private:
   void draw_scanner(platform::Surface& screen, const instruments::ScannerView& scanner);
   void draw_item(platform::Surface& screen, const DrawItem& item);
@@ -111,6 +128,8 @@ class LevelRenderer final : public SceneRenderer {
   void draw_masked(platform::Surface& screen, const platform::Surface& picture, const platform::Rect& rect,
                    const platform::Rect& region, double depth);
   const platform::Surface& picture_for(const levels::RuntimeObject& object);
+  void prepare_order();
+  void file_craters();
 
   std::shared_ptr<const levels::LevelWorld> world_;
   std::shared_ptr<const entities::Player> player_;
@@ -132,6 +151,15 @@ class LevelRenderer final : public SceneRenderer {
     levels::Terrain terrain;
   };
   std::vector<Crater> craters_;
+  // Craters by square cells of the ground their outer ellipse's box meets,
+  // so a height asks only the few craters near the point.
+  struct CraterCells {
+    double left = 0, top = 0, size = 1;
+    int columns = 0, rows = 0;
+    std::vector<std::vector<std::uint32_t>> cells;
+    const std::vector<std::uint32_t>* at(Vec2 position) const;
+  };
+  CraterCells crater_cells_;
   std::vector<CraterPlace> crater_places_;
   std::unique_ptr<GroundMotionController> motion_;
   PlayerLayerRenderer player_layer_;
@@ -139,10 +167,26 @@ class LevelRenderer final : public SceneRenderer {
   std::map<std::pair<std::string, bool>, platform::Surface> late_pictures_;
   // Per-frame scratch, kept to spare allocations.
   std::vector<int> boundary_;
-  std::vector<BillboardEntry> entries_;
   std::optional<std::uint64_t> entries_revision_;
+  // The draw order's parts, worked out when the objects change: rocks, the
+  // items always keyed by their own depth (already in order) and the
+  // entries whose key follows the player; each with its place among all
+  // items, which settles ties as a stable sort would.
+  struct Placed {
+    DrawItem item;
+    std::size_t place;
+  };
+  std::vector<DrawItem> rocks_;
+  std::vector<Placed> fixed_;
+  std::vector<Placed> moving_;  // the entry's item, its key worked out each frame
+  std::size_t items_ = 0;
+  std::vector<Placed> moved_;  // per frame: the moving items, the shadow and the player, sorted
   std::vector<DrawItem> order_;
+  std::vector<WorldPoint> circle_;
+  std::vector<Vec2> projected_;
   std::vector<unsigned char> outline_;
+  std::unique_ptr<RowWorkers> workers_;
+  std::vector<ClipBox> fissure_written_;
 };
 
 }  // namespace rendering

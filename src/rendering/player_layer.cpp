@@ -7,6 +7,7 @@
 
 #include "core/settings.hpp"
 #include "platform/scaled_draw.hpp"
+#include "rendering/layer_blend.hpp"
 
 namespace rendering {
 
@@ -68,7 +69,7 @@ void PlayerLayerRenderer::prepare_player_layer(const Scene& scene, int screen_wi
 void PlayerLayerRenderer::draw_player(platform::Surface& screen) const {
   if (!has_layer_ || box_.w <= 0 || box_.h <= 0) return;
   if (screen.width() != layer_.width() || screen.height() != layer_.height()) return;
-  platform::blend_layer_over(screen, layer_, platform::intersect(box_, screen.clip_rect()));
+  blend_layer_rect(screen, layer_, platform::intersect(box_, screen.clip_rect()));
 }
 
 void PlayerLayerRenderer::draw_player_shadow(platform::Surface& screen, const Scene& scene,

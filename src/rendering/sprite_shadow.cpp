@@ -6,6 +6,7 @@
 
 #include "core/settings.hpp"
 #include "platform/scaled_draw.hpp"
+#include "rendering/layer_blend.hpp"
 
 namespace rendering {
 
@@ -16,32 +17,46 @@ constexpr double SHADOW_LIFT = 0.002;
 // A quad cut at the near plane keeps at most this many points.
 constexpr std::size_t MAX_QUAD_POINTS = 8;
 
-// Sets the pixels whose centres lie inside a small polygon (even-odd rule,
-// as polygon_spans), with the crossings on the stack: a shadow fills a few
-// hundred of these every frame.
-void fill_small_polygon(platform::Surface& layer, const Vec2* points, std::size_t n, const platform::Rect& clip,
-                        std::uint32_t pixel) {
+// Sub-rows per pixel row of the shadow's coverage: with each sub-row's
+// span measured exactly across, a shallow edge fades over its whole run
+// instead of stepping several pixels at a time.
+constexpr int SUB_ROWS = 4;
+
+// Adds the share of each pixel of `box` a small polygon covers (even-odd
+// rule) to `coverage`, one value per pixel of the box, row by row; the
+// crossings stay on the stack, as a shadow adds a few hundred of these.
+void add_coverage(std::vector<float>& coverage, const platform::Rect& box, const Vec2* points, std::size_t n) {
   double top = points[0].y, bottom = points[0].y;
   for (std::size_t i = 1; i < n; ++i) top = std::min(top, points[i].y), bottom = std::max(bottom, points[i].y);
-  const int y0 = std::max(clip.y, static_cast<int>(std::floor(top)));
-  const int y1 = std::min(clip.y + clip.h, static_cast<int>(std::ceil(bottom)) + 1);
+  const int y0 = std::max(box.y, static_cast<int>(std::floor(top)));
+  const int y1 = std::min(box.y + box.h, static_cast<int>(std::ceil(bottom)) + 1);
+  const double left = box.x, right = box.x + box.w;
+  constexpr float SHARE = 1.0f / SUB_ROWS;
   double crossings[MAX_QUAD_POINTS];
   for (int y = y0; y < y1; ++y) {
-    const double yc = y + 0.5;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Vec2 a = points[i], b = points[(i + 1) % n];
-      if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))
-        crossings[count++] = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-    }
-    for (std::size_t i = 1; i < count; ++i)  // a handful at most: insertion sort
-      for (std::size_t j = i; j > 0 && crossings[j] < crossings[j - 1]; --j) std::swap(crossings[j], crossings[j - 1]);
-    std::uint32_t* row = layer.row(y);
-    for (std::size_t i = 0; i + 1 < count; i += 2) {
-      const double l = std::ceil(crossings[i] - 0.5), r = std::ceil(crossings[i + 1] - 0.5);
-      const int x0 = static_cast<int>(std::max<double>(clip.x, l));
-      const int x1 = static_cast<int>(std::min<double>(clip.x + clip.w, r));
-      if (x1 > x0) std::fill(row + x0, row + x1, pixel);
+    float* row = coverage.data() + static_cast<std::size_t>(y - box.y) * static_cast<std::size_t>(box.w) - box.x;
+    for (int sub = 0; sub < SUB_ROWS; ++sub) {
+      const double yc = y + (sub + 0.5) / SUB_ROWS;
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = points[i], b = points[(i + 1) % n];
+        if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))
+          crossings[count++] = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+      }
+      for (std::size_t i = 1; i < count; ++i)  // a handful at most: insertion sort
+        for (std::size_t j = i; j > 0 && crossings[j] < crossings[j - 1]; --j) std::swap(crossings[j], crossings[j - 1]);
+      for (std::size_t i = 0; i + 1 < count; i += 2) {
+        const double l = std::max(left, crossings[i]), r = std::min(right, crossings[i + 1]);
+        if (!(r > l)) continue;
+        const int first = static_cast<int>(std::floor(l)), last = static_cast<int>(std::floor(r));
+        if (first == last) {
+          row[first] += static_cast<float>(r - l) * SHARE;
+          continue;
+        }
+        row[first] += static_cast<float>(first + 1 - l) * SHARE;
+        for (int x = first + 1; x < last; ++x) row[x] += SHARE;
+        if (last < box.x + box.w) row[last] += static_cast<float>(r - last) * SHARE;
+      }
     }
   }
 }
@@ -178,17 +193,27 @@ void SpriteShadow::draw(platform::Surface& surface, const PerspectiveCamera& cam
   if (box.w <= 0 || box.h <= 0) return;
   box_ = box;
 
-  // Quads set their pixels rather than blend, so overlaps never darken.
-  platform::clear_rect(layer_, box);
-  const platform::Color c = options_.color;
-  const std::uint32_t pixel = platform::Surface::pack({c.r, c.g, c.b, static_cast<std::uint8_t>(options_.alpha)});
+  // Quads meet edge to edge: their shares of a pixel add up, capped at a
+  // whole pixel, so neither their seams nor their overlaps show.
+  coverage_.assign(static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h), 0.0f);
   std::size_t begin = 0;
   for (const std::size_t end : quad_ends_) {
-    fill_small_polygon(layer_, points_.data() + begin, end - begin, box, pixel);
+    add_coverage(coverage_, box, points_.data() + begin, end - begin);
     begin = end;
   }
+  const platform::Color c = options_.color;
+  const std::uint32_t colour = platform::Surface::pack({c.r, c.g, c.b, 0});
+  const float alpha = static_cast<float>(options_.alpha);
+  for (int y = 0; y < box.h; ++y) {
+    const float* shares = coverage_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(box.w);
+    std::uint32_t* out = layer_.row(box.y + y) + box.x;
+    for (int x = 0; x < box.w; ++x) {
+      const auto a = static_cast<std::uint32_t>(std::min(1.0f, shares[x]) * alpha + 0.5f);
+      out[x] = a == 0 ? 0 : colour | (a << 24);
+    }
+  }
   if (occlude) occlude(layer_, box);
-  platform::blend_layer_over(surface, layer_, box);
+  blend_layer_rect(surface, layer_, box);
 }
 
 }  // namespace rendering

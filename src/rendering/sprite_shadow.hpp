@@ -84,6 +84,7 @@ class SpriteShadow {
   unsigned stamp_ = 0;
   std::vector<Vec2> points_;          // every quad's points, back to back
   std::vector<std::size_t> quad_ends_;  // end of each quad in points_
+  std::vector<float> coverage_;          // share of each pixel of the box covered
   platform::Rect box_{0, 0, 0, 0};
 };
 

@@ -36,6 +36,16 @@ void TerrainDepthMask::update(const platform::Grid<float>* inverse_depth, int sc
   if (right > left && bottom > top) bounds_ = platform::Rect{left, top, right - left, bottom - top};
 }
 
+void TerrainDepthMask::update(const platform::Grid<float>* inverse_depth, int screen_width, int screen_height,
+                              const std::optional<platform::Rect>& bounds) {
+  update(nullptr, screen_width, screen_height);
+  if (!inverse_depth) return;
+  if (inverse_depth->width != screen_width || inverse_depth->height != screen_height)
+    throw std::invalid_argument("Scene masking requires full-resolution terrain depth");
+  depth_ = inverse_depth;
+  bounds_ = bounds;
+}
+
 bool TerrainDepthMask::may_hide(const platform::Rect& clip, double object_depth, double bias) const {
   if (!depth_ || !bounds_ || !(object_depth > std::max(0.0, bias))) return false;
   const platform::Rect r = platform::intersect(*bounds_, clip);

@@ -22,6 +22,10 @@ class TerrainDepthMask {
   void update(const platform::Grid<float>* inverse_depth, int screen_width, int screen_height,
               const platform::Rect* written = nullptr);
 
+  // The same with the terrain's box already known (nothing when empty).
+  void update(const platform::Grid<float>* inverse_depth, int screen_width, int screen_height,
+              const std::optional<platform::Rect>& bounds);
+
   // Pixels with inverse depth above 0, or nothing when there are none.
   const std::optional<platform::Rect>& bounds() const { return bounds_; }
 

@@ -353,11 +353,13 @@ TEST_F(CraterOcclusion, TerrainWherePictureIsInvisibleNeverHides) {
   const auto masked = rendering::crater_depth_atlas(visual, cut, flat.anchor);
   ASSERT_EQ(whole.depth.width, masked.depth.width);
   ASSERT_EQ(whole.depth.height, masked.depth.height);
-  // Picture row of an atlas row, the anchor sitting on the crater position.
-  const double picture_top = 40.0 * 40 * 0.85 - flat.picture.height() * flat.anchor.y;
+  // Picture row of an atlas row: the picture's top sits on the ground's
+  // pixel grid, its anchor on the crater position rounded to a whole pixel.
+  const int picture_top = static_cast<int>(std::nearbyint(40.0 * 40 * 0.85 - flat.picture.height() * flat.anchor.y));
+  EXPECT_EQ(picture_top, flat.offset_y);
   int kept = 0, dropped = 0;
   for (int row = 0; row < whole.depth.height; ++row) {
-    const int picture_row = static_cast<int>(std::floor(whole.top + row + 0.5 - picture_top));
+    const int picture_row = whole.top + row - picture_top;
     for (int col = 0; col < whole.depth.width; ++col) {
       if (!std::isfinite(whole.depth.at(col, row))) continue;
       if (picture_row < half) {
@@ -371,6 +373,52 @@ TEST_F(CraterOcclusion, TerrainWherePictureIsInvisibleNeverHides) {
   }
   EXPECT_GT(kept, 0);
   EXPECT_GT(dropped, 0);
+}
+
+TEST(CraterOcclusionPlacement, HiddenPixelsLieUnderTheDrawnPictureWhateverTheCamerasFraction) {
+  // A crater picture of visible and invisible pixels in a checkerboard,
+  // squares of about 12 pixels once scaled: the rim hides the figure only
+  // where the picture, as drawn, shows a pixel.
+  const auto root = std::filesystem::temp_directory_path() / ("hollowmere-checker-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  auto checker = fixtures::picture(64, 64, {0, 0, 0, 0});
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if ((x + y) % 2 == 0) fixtures::set_pixel(checker, x, y, {255, 255, 255, 255});
+  // Placed between pixels, so the picture's offset from the ground's origin
+  // has a fraction that rounds apart from the camera's.
+  const auto world = world_of(Json::array({steep_crater("bowl", 50.0113, 40.0133)}));
+  DataRoot data(root);
+  fixtures::save_png(checker, asset_paths::catalogue().CRATER_ARTWORKS.at("crater_ice"));
+  testing::internal::CaptureStdout();
+  const AngledCraterRenderer craters(world);
+  const AngledCraterHeight height(craters);
+  AngledCraterOcclusion occlusion(craters);
+  testing::internal::GetCapturedStdout();
+  std::filesystem::remove_all(root);
+
+  const platform::Surface frame = figure();
+  long long hidden_total = 0;
+  // Behind the near rim, stepping the camera through fractions of a pixel.
+  for (int step = 0; step < 8; ++step) {
+    const Vec2 player{50.0 + step * 0.0031, 42.5 + step * 0.0037};
+    SCOPED_TRACE(step);
+    const AngledTopdownCamera camera(1280, 720, player);
+    platform::Surface picture(1280, 720), scene(1280, 720);
+    picture.fill(GROUND);
+    scene.fill(GROUND);
+    craters.draw(picture, camera);
+    const Vec2 feet = height.player_point(camera, player);
+    occlusion.draw_player(scene, camera, player, frame, {0.5, 1.0}, feet);
+    const int left = static_cast<int>(std::nearbyint(feet.x - 10)), top = static_cast<int>(std::nearbyint(feet.y - 152));
+    for (int y = top; y < top + 152; ++y)
+      for (int x = left; x < left + 20; ++x)
+        if (!white(scene, x, y)) {
+          ++hidden_total;
+          ASSERT_TRUE(white(picture, x, y)) << "hidden at " << x << "," << y << " where the picture shows nothing";
+        }
+  }
+  EXPECT_GT(hidden_total, 100);
 }
 
 TEST_F(CraterOcclusion, AtlasOverTheRemainingBudgetIsRefused) {
@@ -480,8 +528,9 @@ TEST(CraterPictures, SettledOnTheGroundTheyLookAsIfBlendedOverItEachFrame) {
   ASSERT_TRUE(settled.entries()[0].on_ground.valid());
   ASSERT_TRUE(settled.entries()[1].on_ground.valid());
 
-  // Camera places where the projection rounds the same way either way.
-  for (Vec2 at : {Vec2{43.0, 31.0}, Vec2{44.2075, 32.0}}) {
+  // Camera places on whole pixels, and between them where rounding the
+  // origin and the picture's offset apart differs from rounding their sum.
+  for (Vec2 at : {Vec2{43.0, 31.0}, Vec2{44.2075, 32.0}, Vec2{43.0137, 31.0161}, Vec2{44.2, 32.0149}}) {
     const AngledTopdownCamera camera(1280, 720, at);
     auto paint = [&](const AngledCraterRenderer& craters) {
       platform::Surface screen(1280, 720);

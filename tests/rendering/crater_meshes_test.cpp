@@ -243,6 +243,8 @@ TEST(PerspectiveFissuresTest, TexturePassAndDangerOverlayGoOverTheGround) {
   layer.items.push_back(item);
   rendering::PerspectiveFissures fissures;
   fissures.prepare(layer);
+  // The overlay's texture too: the first F6 must not stop to make it.
+  EXPECT_EQ(fissures.prepared_textures(), 2u);
   struct Case {
     bool danger;
     int red;
@@ -258,6 +260,7 @@ TEST(PerspectiveFissuresTest, TexturePassAndDangerOverlayGoOverTheGround) {
     EXPECT_EQ(screen.pixel(80, 20).r, 0);  // the sky is untouched
     EXPECT_EQ(screen.pixel(10, 64).r, 0);  // beside the fissure
   }
+  EXPECT_EQ(fissures.prepared_textures(), 2u);
 }
 
 }  // namespace perspective_fissures_test

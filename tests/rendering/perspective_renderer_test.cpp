@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "levels/level_world.hpp"
@@ -175,8 +176,14 @@ TEST_F(GroundTest, ABoundaryAboveTheHorizonRepeatsTheFarthestRow) {
   ground.draw(screen, camera, {50, 40}, {100, 80}, &boundary);
   EXPECT_TRUE(same(screen.pixel(640, 49), {255, 0, 255, 255}));
   for (int r : {50, 90, 129}) EXPECT_TRUE(same(screen.pixel(640, r), screen.pixel(640, 130))) << r;
-  EXPECT_TRUE(same(screen.pixel(0, 299), {255, 0, 255, 255}));
-  EXPECT_FALSE(same(screen.pixel(0, 300), {255, 0, 255, 255}));
+  // The far edge runs straight from column centre to column centre and is
+  // anti-aliased: column 0 shares the slope down to its neighbour's row.
+  EXPECT_TRUE(same(screen.pixel(0, 150), {255, 0, 255, 255}));
+  const Color slope = screen.pixel(0, 280), ground_there = screen.pixel(2, 280);
+  EXPECT_FALSE(same(slope, {255, 0, 255, 255}));
+  EXPECT_FALSE(same(slope, ground_there));
+  EXPECT_EQ(slope.g, (ground_there.g * 128 + 127) / 255);  // half the pixel: the ground at 128 over the sky's 0
+  EXPECT_TRUE(same(screen.pixel(0, 300), screen.pixel(2, 300)));
   std::vector<int> short_boundary(10, 50);
   EXPECT_THROW(ground.draw(screen, camera, {50, 40}, {100, 80}, &short_boundary), std::invalid_argument);
 }
@@ -268,6 +275,15 @@ TEST_F(PerspectiveRendererTest, TheScannerTintsItsRangeOnTheGround) {
   const Color far_tinted = screen.pixel(int(outside->x), int(outside->y));
   renderer->draw(screen, {false, 8.0});
   EXPECT_TRUE(same(screen.pixel(int(outside->x), int(outside->y)), far_tinted));
+
+  // A range reaching far past both sides of the view tints the ground right
+  // across it: the box keeps its right side when its left edge is clamped.
+  const Vec2 corners[] = {{2, 715}, {1277, 715}, {640, 715}};
+  Color untinted[3];
+  for (int i = 0; i < 3; ++i) untinted[i] = screen.pixel(int(corners[i].x), int(corners[i].y));
+  renderer->draw(screen, {true, 1e5}, false);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(same(screen.pixel(int(corners[i].x), int(corners[i].y)), untinted[i])) << corners[i].x;
 }
 
 TEST_F(PerspectiveRendererTest, TheStationRightOfItsCircleStaysBehindThePlayer) {
@@ -394,4 +410,40 @@ TEST_F(PerspectiveRendererTest, ThePlayersShadowGoesWhenTerrainHidesTheFigure) {
   EXPECT_GT(shaded, 100);
   EXPECT_EQ(shaded, gone);  // only the shadow's pixels changed, each lighter
   renderer->set_terrain_depth(nullptr);
+}
+
+TEST_F(PerspectiveRendererTest, OneThreadAndSeveralDrawTheSameBytes) {
+  // A crater ahead with its apron, a fissure with its danger overlay and a
+  // beacon behind the rim: every pass that shares its rows between threads.
+  build(fixtures::Json::array({fixtures::crater("c", 50.0, 30.0, "crater_big", 4.0),
+                               fixtures::object("fissure", "rift", 44.0, 36.0),
+                               fixtures::object("beacon", "b", 51.0, 26.0)}));
+  renderer->show_danger = true;
+  for (Vec2 at : {Vec2{50.0, 40.0}, Vec2{50.3, 31.7}}) {
+    SCOPED_TRACE(at.x);
+    move_player(at);
+    std::vector<platform::Surface> frames;
+    for (int threads : {1, 2, 3}) {
+      renderer->set_draw_threads(threads);
+      ASSERT_EQ(renderer->draw_threads(), threads);
+      screen.fill({255, 0, 255, 255});
+      renderer->draw(screen, {true, 6.0}, false);
+      frames.push_back(platform::copy_of(screen));
+    }
+    EXPECT_GT(renderer->crater_meshes().drawn(), 0);
+    // The mask's terrain box, read off the rasteriser's rows, is the box a
+    // scan of the depth finds.
+    TerrainDepthMask scanned;
+    scanned.update(&renderer->crater_meshes().depth(), 1280, 720);
+    ASSERT_TRUE(scanned.bounds());
+    ASSERT_TRUE(renderer->depth_mask().bounds());
+    const Rect a = *scanned.bounds(), b = *renderer->depth_mask().bounds();
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      long long differing = 0;
+      for (int y = 0; y < 720; ++y)
+        differing += std::memcmp(frames[0].row(y), frames[i].row(y), 1280 * 4) != 0;
+      EXPECT_EQ(differing, 0) << "rows differing with " << i + 1 << " threads";
+    }
+  }
 }

@@ -20,6 +20,29 @@ namespace scene_old_way_test {
 using fixtures::Json;
 using platform::Surface;
 
+// The figure as the Part's occlusion rule leaves it, worked out here pixel by
+// pixel from the prepared depth atlases (their making is checked on its own
+// elsewhere): a pixel goes where the terrain's view depth there exceeds the
+// depth of its height on the upright figure, plus the bias.
+Surface figure_behind_terrain(const rendering::AngledCraterOcclusion& occlusion, const rendering::AngledTopdownCamera& camera,
+                              Vec2 player, const Surface& frame, int left, int top) {
+  const double ppm = settings::PIXELS_PER_METER, k = settings::GROUND_Y_SCALE, c = std::sqrt(1 - k * k);
+  const Vec2 origin = camera.project({0, 0});
+  const long long ground_x = std::llround(std::nearbyint(origin.x)), ground_y = std::llround(std::nearbyint(origin.y));
+  Surface layer = platform::copy_of(frame);
+  for (int row = 0; row < layer.height(); ++row) {
+    const double height_m = (player.y * ppm * k - (top + row + 0.5 - origin.y)) / (ppm * c);
+    const float limit = static_cast<float>(player.y * c + height_m * k + rendering::AngledCraterOcclusion::DEPTH_BIAS);
+    for (int col = 0; col < layer.width(); ++col)
+      for (const auto& atlas : occlusion.atlases()) {
+        const long long ax = left + col - ground_x - atlas.left, ay = top + row - ground_y - atlas.top;
+        if (ax < 0 || ay < 0 || ax >= atlas.depth.width || ay >= atlas.depth.height) continue;
+        if (atlas.depth.at(static_cast<int>(ax), static_cast<int>(ay)) > limit) layer.row(row)[col] &= 0x00FFFFFFu;
+      }
+  }
+  return layer;
+}
+
 // The frame as the view drew it before its pictures were prepared.
 Surface drawn_the_old_way(const rendering::AngledTopdownRenderer& renderer, entities::Player& player,
                           rendering::AnimatedDirectionalSprite& sprite, bool danger) {
@@ -32,15 +55,28 @@ Surface drawn_the_old_way(const rendering::AngledTopdownRenderer& renderer, enti
                                                     static_cast<int>(std::nearbyint(origin.y)), assets.ground.width(),
                                                     assets.ground.height(), frame.clip_rect()))
     frame.blit(assets.ground, x, y);
-  assets.craters->draw(frame, camera);
+  // Each crater's picture scaled from its artwork and blitted with its
+  // anchor on the crater, on the ground's pixel grid.
+  for (const auto& [object, visual] : assets.craters->visuals().craters()) {
+    const auto [w, h] = rendering::billboard_size(2 * visual->radius * visual->artwork_width_factor,
+                                                  settings::PIXELS_PER_METER, *visual->image);
+    Surface picture = platform::nearest_scale(*visual->image, w, h).to_surface();
+    picture.enable_rle();
+    const double ppm = settings::PIXELS_PER_METER, k = settings::GROUND_Y_SCALE;
+    frame.blit(picture,
+               static_cast<int>(std::nearbyint(origin.x) + std::nearbyint(visual->position.x * ppm - w * visual->anchor.x)),
+               static_cast<int>(std::nearbyint(origin.y) + std::nearbyint(visual->position.y * ppm * k - h * visual->anchor.y)));
+  }
   if (const auto* fissures = dynamic_cast<const levels::LevelFissures*>(renderer.prepared().fissures.get()))
     assets.fissure_tiles.draw(frame, camera, fissures->layer, danger);
   for (const auto& object : renderer.draw_order()) {
     if (!object) {
       // The figure copied into a layer, its hidden pixels cleared, and the layer blitted.
       const Vec2 feet = assets.crater_height->player_point(camera, player.position);
-      assets.crater_occlusion->draw_player(frame, camera, player.position,
-                                           sprite.scaled_frame(settings::PIXELS_PER_METER), sprite.anchor(), feet);
+      const Surface& figure = sprite.scaled_frame(settings::PIXELS_PER_METER);
+      const int left = static_cast<int>(std::nearbyint(feet.x - figure.width() * sprite.anchor().x));
+      const int top = static_cast<int>(std::nearbyint(feet.y - figure.height() * sprite.anchor().y));
+      frame.blit(figure_behind_terrain(*assets.crater_occlusion, camera, player.position, figure, left, top), left, top);
       continue;
     }
     // The artwork scaled to its drawn size and run-length encoded, as it was blitted.
