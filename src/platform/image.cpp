@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -58,16 +59,30 @@ Surface Image::to_surface() const {
 }
 
 Image Image::from_surface(const Surface& surface) {
-  Image out(surface.width(), surface.height());
+  // Filled row by row without zeroing it first: pictures are megabytes, and
+  // every byte is written anyway.
+  Image out;
+  out.width_ = surface.width();
+  out.height_ = surface.height();
+  out.data_.reserve(static_cast<std::size_t>(out.width_) * out.height_ * 4);
+  // A picture decoded as R, G, B, A bytes (how PNG files load) is copied as it is.
+  const bool rgba_bytes = surface.valid() && surface.sdl()->format->format == SDL_PIXELFORMAT_RGBA32;
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(out.width_) * 4);
   for (int y = 0; y < out.height_; ++y) {
     const std::uint32_t* row = surface.row(y);
-    std::uint8_t* p = out.pixel(0, y);
+    if (rgba_bytes) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+      out.data_.insert(out.data_.end(), bytes, bytes + line.size());
+      continue;
+    }
+    std::uint8_t* p = line.data();
     for (int x = 0; x < out.width_; ++x, p += 4) {
       p[0] = std::uint8_t(row[x] >> 16);
       p[1] = std::uint8_t(row[x] >> 8);
       p[2] = std::uint8_t(row[x]);
       p[3] = std::uint8_t(row[x] >> 24);
     }
+    out.data_.insert(out.data_.end(), line.begin(), line.end());
   }
   return out;
 }
@@ -77,6 +92,7 @@ Image load_image(const std::filesystem::path& path) {
   if (!std::filesystem::is_regular_file(path, ec)) throw ImageError("Image not found: " + path.string());
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) throw ImageError("Cannot read image " + path.string() + ": " + IMG_GetError());
+  if (loaded->format->format == SDL_PIXELFORMAT_RGBA32) return Image::from_surface(Surface(loaded));
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
   if (!converted) throw ImageError("Cannot convert image " + path.string() + ": " + SDL_GetError());

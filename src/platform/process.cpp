@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "platform/files.hpp"
@@ -68,7 +69,11 @@ void describe_into(const std::exception_ptr& error, std::string& out, int depth)
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    out += std::string(depth ? "  caused by " : "") + demangle(typeid(e).name()) + ": " + e.what() + "\n";
+    // A runtime error carries a message written to be read as it is; the
+    // type name is kept for the others, which are faults of the program.
+    const bool readable = dynamic_cast<const std::runtime_error*>(&e) != nullptr;
+    out += std::string(depth ? "  caused by " : "") + (readable ? "" : demangle(typeid(e).name()) + ": ") + e.what() +
+           "\n";
     try {
       std::rethrow_if_nested(e);
     } catch (...) {
