@@ -215,6 +215,7 @@ int process_entry(int argc, char** argv) {
   }
   platform::install_crash_handlers();
   platform::install_termination_handlers();
+  platform::tune_allocator_for_pictures();
 
   try {
     main(raw);

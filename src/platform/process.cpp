@@ -5,9 +5,11 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,5 +122,25 @@ bool show_error_box(const std::string& title, const std::string& text) {
 void set_environment(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
 void release_free_memory() { ::malloc_trim(0); }
+
+void tune_allocator_for_pictures() {
+  // Below these sizes blocks stay on the heap and freed ones are kept for reuse.
+  constexpr int MAP_ABOVE_BYTES = 256 << 20;
+  constexpr int TRIM_ABOVE_BYTES = 512 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, MAP_ABOVE_BYTES);
+  ::mallopt(M_TRIM_THRESHOLD, TRIM_ABOVE_BYTES);
+#if !defined(__SANITIZE_ADDRESS__)
+  // The heap is grown once by this much and the range marked for huge pages;
+  // freed at once, it stays the heap's top for the pictures to come.
+  constexpr std::size_t POOL_BYTES = std::size_t{192} << 20;
+  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
+  void* pool = std::malloc(POOL_BYTES);
+  if (!pool) return;
+  const auto start = (reinterpret_cast<std::uintptr_t>(pool) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(pool) + POOL_BYTES) & ~(HUGE_PAGE - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  std::free(pool);
+#endif
+}
 
 }  // namespace platform

@@ -217,6 +217,9 @@ class Preview {
     if (line.empty()) return;
     const Surface shadow = font_->render(line, LABEL_SHADOW);
     const Surface lit = font_->render(line, LABEL);
+    // A label near the right or bottom edge is moved in, never cut.
+    x = std::max(0, std::min(x, surface_.width() - lit.width() - 1));
+    y = std::max(0, std::min(y, surface_.height() - lit.height() - 1));
     surface_.blit(shadow, x + 1, y + 1);
     surface_.blit(lit, x, y);
   }

@@ -52,7 +52,7 @@ TEST(JsonParse, FaultsNameTheSourceLineAndColumn) {
       // What hand-written files get wrong most is said plainly.
       {"{\n  \"a\": 1,\n}", "line 3, column 1", "a trailing comma before '}' is not allowed in JSON"},
       {"[1, 2, ]", "line 1, column 8", "a trailing comma before ']' is not allowed in JSON"},
-      {"{\"a\": 1 // the first\n}", "line 1, column 10", "comments are not allowed in JSON"},
+      {"{\"a\": 1 // the first\n}", "line 1, column 9", "comments are not allowed in JSON"},
       {"/* level */ {}", "line 1, column 1", "comments are not allowed in JSON"},
   };
   for (const auto& c : cases) {
