@@ -32,18 +32,23 @@ TEST(LevelPreview, ProvingGroundFromTheCommandLine) {
     const std::uint8_t* p = picture.pixel(static_cast<int>(x * scale), static_cast<int>(y * scale));
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
-  EXPECT_EQ(at(0.5, 0.5), (std::array<int, 3>{52, 50, 48})) << "outside the playable rectangle";
+  EXPECT_EQ(at(0.5, 44.5), (std::array<int, 3>{52, 50, 48})) << "outside the playable rectangle";
   EXPECT_EQ(at(14.0, 22.0), (std::array<int, 3>{255, 255, 255})) << "the spawn";
   EXPECT_EQ(at(7.9, 13.9), (std::array<int, 3>{70, 112, 176})) << "the base's blocking disk";
   EXPECT_EQ(at(21.9, 21.9), (std::array<int, 3>{150, 150, 150})) << "a beacon that is off";
   EXPECT_EQ(at(29.9, 11.9), (std::array<int, 3>{245, 212, 70})) << "a beacon that is on";
-  // The fissure's open ground is veiled red somewhere along its middle.
-  int red = 0;
-  for (double x = 30; x < 50; x += 0.1) {
-    const auto p = at(x, 24.0);
-    red += p[0] > 120 && p[1] < 60;
-  }
-  EXPECT_GT(red, 20);
+  // The fissure's open ground is veiled red around its place, nowhere else.
+  auto red_in = [&](double x0, double y0, double x1, double y1) {
+    int red = 0;
+    for (double x = x0; x < x1; x += 0.25)
+      for (double y = y0; y < y1; y += 0.25) {
+        const auto p = at(x, y);
+        red += p[0] > 120 && p[1] < 60;
+      }
+    return red;
+  };
+  EXPECT_GT(red_in(28, 18, 52, 30), 50);
+  EXPECT_EQ(red_in(2, 2, 26, 18), 0);
 }
 
 }  // namespace level_preview_test
