@@ -135,7 +135,8 @@ Options parse_options(const std::vector<std::string>& args) {
   if (options.frames && *options.frames <= 0) usage_error("--frames must be positive");
   if (options.dialog_node && !options.dialog_node->empty() && (options.check || options.frames))
     usage_error("--dialog-node is only available for interactive play");
-  if (options.headless && !options.check && !options.frames) usage_error("--headless needs --check or --frames");
+  if (options.headless && !options.check && !options.frames && !options.preview)
+    usage_error("--headless needs --check or --frames");
   return options;
 }
 
