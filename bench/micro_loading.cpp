@@ -10,10 +10,14 @@
 #include <sstream>
 
 #include "beacon_field.hpp"
+#include "core/asset_paths.hpp"
+#include "core/run_mode.hpp"
 #include "core/settings.hpp"
 #include "levels/level_format.hpp"
 #include "levels/prepared_level.hpp"
+#include "rendering/angled_fissure_renderer.hpp"
 #include "rendering/angled_renderer.hpp"
+#include "rendering/scene_renderer.hpp"
 
 namespace {
 
@@ -48,5 +52,50 @@ void BM_TenThousandBeacons(benchmark::State& state) {
 }
 // The argument is the number of beacons; 1,000 shows how the cost grows.
 BENCHMARK(BM_TenThousandBeacons)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What --check prepares for the campaign with either view (0: angled, 1:
+// perspective): the level, its world and gameplay data, and the renderer
+// with nothing made for drawing. Large pictures come from the per-user
+// picture cache after the first round, as in every check but the first.
+void BM_CampaignCheck(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  const std::string kind = state.range(0) == 0 ? settings::ANGLED_TOPDOWN : settings::PERSPECTIVE;
+  const auto path = asset_paths::catalogue().MAPS_DIR / "campaign.level.json";
+  platform::Surface screen(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT);
+  std::ostringstream log;
+  auto* const console = std::cout.rdbuf(log.rdbuf());
+  core::PREPARE_DRAWING = false;
+  for (auto _ : state) {
+    auto world = std::make_shared<levels::LevelWorld>(levels::build_level_world(levels::load_level(path)));
+    auto prepared = levels::prepare_level(*world);
+    auto player = std::make_shared<entities::LevelPlayer>(world->spawn, settings::PLAYER_SPEED, settings::PLAYER_RADIUS);
+    std::shared_ptr<const rendering::SceneAssets> assets;
+    auto renderer = rendering::make_scene_renderer(kind, {screen, world, player, prepared}, assets);
+    levels::validate_reference_points(*world, player->radius, prepared->hazard_query());
+    benchmark::DoNotOptimize(renderer.get());
+    log.str({});
+  }
+  core::PREPARE_DRAWING = true;
+  std::cout.rdbuf(console);
+}
+BENCHMARK(BM_CampaignCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The angled view's fissure tiles of the campaign's three fissures, cut
+// anew each round from the prepared fissure layer.
+void BM_CampaignFissureTiles(benchmark::State& state) {
+  std::ostringstream log;
+  auto* const console = std::cout.rdbuf(log.rdbuf());
+  levels::LevelWorld world =
+      levels::build_level_world(levels::load_level(asset_paths::catalogue().MAPS_DIR / "campaign.level.json"));
+  const auto prepared = levels::prepare_level(world);
+  for (auto _ : state) {
+    rendering::AngledFissureRenderer tiles;
+    tiles.prepare(prepared->fissures->layer);
+    benchmark::DoNotOptimize(tiles.plain_tiles().data());
+    log.str({});
+  }
+  std::cout.rdbuf(console);
+}
+BENCHMARK(BM_CampaignFissureTiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/preview_command.hpp"
 #include "core/asset_paths.hpp"
 #include "core/display_settings.hpp"
 #include "core/process_exit.hpp"
+#include "core/run_mode.hpp"
 #include "core/settings.hpp"
-#include "levels/level_format.hpp"
+#include "levels/level_warnings.hpp"
 #include "game/level_game.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
@@ -111,6 +113,8 @@ Options parse_options(const std::vector<std::string>& args) {
   auto* frames_opt = app.add_option("--frames", frames, "Render a limited number of frames for smoke testing");
   app.add_flag("--headless", options.headless, "Use real SDL dummy display for smoke test");
   auto* node_opt = app.add_option("--dialog-node", dialog_node, "Open a Yarn node after starting/continuing the game");
+  std::string preview;
+  auto* preview_opt = app.add_option("--preview", preview, "Write the level's top view to a PNG file, then exit");
 
   // The parser wants the program name first and the rest reversed.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -126,17 +130,20 @@ Options parse_options(const std::vector<std::string>& args) {
   if (renderer_opt->count()) options.renderer = renderer;
   if (frames_opt->count()) options.frames = frames;
   if (node_opt->count()) options.dialog_node = dialog_node;
+  if (preview_opt->count()) options.preview = preview;
 
   if (options.frames && *options.frames <= 0) usage_error("--frames must be positive");
   if (options.dialog_node && !options.dialog_node->empty() && (options.check || options.frames))
     usage_error("--dialog-node is only available for interactive play");
-  if (options.headless && !options.check && !options.frames) usage_error("--headless needs --check or --frames");
+  if (options.headless && !options.check && !options.frames && !options.preview)
+    usage_error("--headless needs --check or --frames");
   return options;
 }
 
 void main(const std::vector<std::string>& args) {
   const Options options = parse_options(args);
   if (options.headless) platform::set_environment("SDL_VIDEODRIVER", "dummy");
+  if (options.check) core::PREPARE_DRAWING = false;
 
   fs::path level_path;
   if (options.level) {
@@ -150,8 +157,10 @@ void main(const std::vector<std::string>& args) {
   std::cout << "[LEVEL V3] File: " << level_path.string() << std::endl;
   std::cout << "[LEVEL V3] Selection: " << (options.level ? "explicit --level" : "four-day campaign") << std::endl;
 
-  levels::Level level = levels::load_level(level_path);
+  auto [level, warnings] = levels::load_level_with_warnings(level_path);
+  for (const std::string& warning : warnings) std::cout << "[LEVEL V3] Warning: " << warning << std::endl;
 
+  if (options.preview) return write_level_preview(level, *options.preview);
   if (options.renderer) settings::LEVEL_RENDERER = *options.renderer;
   std::cout << "[LEVEL V3] Renderer: " << settings::LEVEL_RENDERER << std::endl;
 
@@ -198,6 +207,7 @@ int process_entry(int argc, char** argv) {
   }
   platform::install_crash_handlers();
   platform::install_termination_handlers();
+  platform::tune_allocator_for_pictures();
 
   try {
     main(raw);

@@ -17,6 +17,7 @@ struct Options {
   std::optional<long long> frames;
   bool headless = false;
   std::optional<std::string> dialog_node;
+  std::optional<std::string> preview;  // PNG file for the level's top view
 };
 
 // Parses the arguments (without the program name). A usage error writes the

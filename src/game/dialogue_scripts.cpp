@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <iostream>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -37,9 +38,10 @@ std::shared_ptr<const dialogue::YarnProgram> load(const char* what) {
 DialoguePrograms load_level_dialogues(const levels::LevelWorld& world, const std::string& level_id) {
   DialoguePrograms programs;
   const bool campaign = level_id == campaign::CAMPAIGN_LEVEL_ID;
-  std::set<std::string> names;
+  // Each node with the objects that ask for it, for the message.
+  std::map<std::string, std::vector<std::string>> names;
   for (const auto& object : world.interactive_objects)
-    if (!object->dialogue_node.empty()) names.insert(object->dialogue_node);
+    if (!object->dialogue_node.empty()) names[object->dialogue_node].push_back(object->object_id);
 
   if (campaign) {
     programs.story_program = load<dialogue::FinalYarnProgram>("story program");
@@ -47,10 +49,11 @@ DialoguePrograms load_level_dialogues(const levels::LevelWorld& world, const std
   }
   if (!campaign || !names.empty()) {
     programs.default_program = load<dialogue::YarnProgram>("default program");
-    if (!campaign) names.insert(BRIEFING_NODE);
+    if (!campaign) names[BRIEFING_NODE].push_back("the briefing");
     std::vector<std::string> missing;
-    for (const auto& name : names)
-      if (!programs.default_program->has_node(name)) missing.push_back(name);
+    for (const auto& [name, askers] : names)
+      if (!programs.default_program->has_node(name))
+        missing.push_back(name + " (asked for by " + platform::join(askers, ", ") + ")");
     if (!missing.empty()) throw std::runtime_error("Unknown dialogue node(s): " + platform::join(missing, ", "));
   }
   return programs;

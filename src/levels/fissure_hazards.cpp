@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/numbers.hpp"
+#include "core/run_mode.hpp"
 
 namespace levels {
 
@@ -55,7 +56,8 @@ void FissureLayer::add(Assets& assets, const FissureEntry& entry) {
   if (picture == pictures_.end()) {
     PictureEntry made;
     made.image = image;
-    made.texture = std::make_shared<const PremultipliedTexture>(premultiplied_texture(*image));
+    if (core::PREPARE_DRAWING)
+      made.texture = std::make_shared<const PremultipliedTexture>(premultiplied_texture(*image));
     // A picture without any transparency gets no background removal: worth a
     // warning, since its whole rectangle is judged for danger.
     const auto& bytes = image->bytes();
@@ -80,7 +82,7 @@ void FissureLayer::add(Assets& assets, const FissureEntry& entry) {
     MaskEntry made;
     made.dangerous_cells = static_cast<std::size_t>(std::count(mask.data.begin(), mask.data.end(), 1));
     if (made.dangerous_cells == 0) throw FissureError("No dangerous pixels found in " + entry.label);
-    made.danger = std::make_shared<const PremultipliedTexture>(danger_overlay(mask));
+    if (core::PREPARE_DRAWING) made.danger = std::make_shared<const PremultipliedTexture>(danger_overlay(mask));
     made.mask = std::make_shared<const HazardMask>(std::move(mask));
     cached = masks_.emplace(key, std::move(made)).first;
   }

@@ -9,6 +9,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "levels/crater_terrain.hpp"
 #include "platform/text.hpp"
 
 namespace levels {
@@ -409,6 +410,50 @@ Json to_floats(const Json& values) {
   return out;
 }
 
+// The artwork must be one of the catalogue's names; the message names the
+// object and lists them, so a misspelling is mended without the guide.
+template <class Catalogue>
+void check_artwork(const LevelObject& o, const Value& artwork, const char* kind, const Catalogue& artworks) {
+  if (artwork.json().is_string() && artworks.count(artwork.str())) return;
+  std::vector<std::string> names;
+  for (const auto& [name, path] : artworks) names.push_back(name);
+  fail("Unknown " + std::string(kind) + " artwork: " + value_text(artwork.json()) + " (object " + o.id.str() +
+       "; allowed: " + platform::join(names, ", ") + ")");
+}
+
+// The required keys a record lacks and the keys it has beyond the required
+// and optional ones, for messages; empty when the key set is right.
+std::string key_set_difference(const Json& object, const std::set<std::string>& required,
+                               const std::set<std::string>& optional = {}) {
+  std::vector<std::string> parts, missing;
+  for (const auto& key : required)
+    if (!object.contains(key)) missing.push_back(key);
+  if (!missing.empty()) parts.push_back("missing " + platform::join(missing, ", "));
+  std::set<std::string> allowed = required;
+  allowed.insert(optional.begin(), optional.end());
+  const auto unknown = sorted_unknown_keys(object, allowed);
+  if (!unknown.empty()) parts.push_back("unknown " + platform::join(unknown, ", "));
+  return platform::join(parts, "; ");
+}
+
+// A walkable crater's ground is shaped between its rings, so each must lie
+// inside the next; the message names the crater and both rings. A walled
+// crater blocks by its picture's outline and never shapes ground.
+void check_rings_nest(const CraterObject& o) {
+  if (o.blocking()) return;
+  const Json& rings = o.rings.json();
+  auto ellipse = [&](const char* key) {
+    const Json& r = rings.at(key);
+    return Ellipse(r.at("dx").get<double>(), r.at("dy").get<double>(), r.at("rx").get<double>(),
+                   r.at("ry").get<double>());
+  };
+  const std::pair<const char*, const char*> pairs[] = {{"inner", "rim"}, {"rim", "outer"}};
+  for (const auto& [small, large] : pairs)
+    if (!enclosed(ellipse(small), ellipse(large)))
+      fail(o.id.str() + "." + small + " must lie inside " + o.id.str() + "." + large +
+           " with a small gap: crater rings must nest (inner inside rim, rim inside outer)");
+}
+
 void validate_navigation_point(const NavigationPoint& point, const BoundsSettings& bounds) {
   Vec2 p = check_pair(point.position, "navigation point position");
   check_not_negative(point.radius, "navigation point radius");
@@ -446,20 +491,22 @@ void validate_common(const LevelObject& o, const WorldSettings& world) {
   if (!(o.type.json().is_string() && object_kind_of_type(o.type.str())))
     fail("Unsupported object type: " + value_text(o.type.json()));
   Vec2 p = check_pair(o.position, id + ".position");
-  if (p.x < 0 || p.x > world.width.num() || p.y < 0 || p.y > world.height.num()) fail(id + " is outside world bounds");
+  if (p.x < 0 || p.x > world.width.num() || p.y < 0 || p.y > world.height.num())
+    fail(id + " is outside world bounds: position [" + numbers::format_float(p.x) + ", " + numbers::format_float(p.y) +
+         "], world " + numbers::format_float(world.width.num()) + " x " + numbers::format_float(world.height.num()) +
+         " m");
 }
 
 void validate_crater(const CraterObject& o) {
   const std::string& id = o.id.str();
   check_positive(o.size, id + ".size");
-  const auto& artworks = asset_paths::catalogue().CRATER_ARTWORKS;
-  if (!(o.artwork.json().is_string() && artworks.count(o.artwork.str())))
-    fail("Unknown crater artwork: " + value_text(o.artwork.json()));
+  check_artwork(o, o.artwork, "crater", asset_paths::catalogue().CRATER_ARTWORKS);
   check_anchor(o.anchor, id + ".anchor");
   const Json& hc = o.hill_collision.json();
   if (!hc.is_object()) fail(id + ".hill_collision must be a dictionary");
-  if (!sorted_unknown_keys(hc, {"back_height", "back_radius", "front_width", "front_depth_gain"}).empty())
-    fail(id + ".hill_collision contains unknown fields");
+  if (const auto unknown = sorted_unknown_keys(hc, {"back_height", "back_radius", "front_width", "front_depth_gain"});
+      !unknown.empty())
+    fail(id + ".hill_collision contains unknown fields: " + platform::join(unknown, ", "));
   for (auto it = hc.begin(); it != hc.end(); ++it) {
     const std::string name = id + ".hill_collision." + it.key();
     if (it.value().is_boolean()) fail(name + " must be a number");
@@ -471,20 +518,23 @@ void validate_crater(const CraterObject& o) {
   check_not_negative(o.rim_height, id + ".rim_height");
   check_not_negative(o.bowl_depth, id + ".bowl_depth");
   const Json& rings = o.rings.json();
-  auto exact_keys = [](const Json& j, const std::set<std::string>& keys) {
-    if (!j.is_object() || j.size() != keys.size()) return false;
-    for (auto& k : keys)
-      if (!j.contains(k)) return false;
-    return true;
+  // Nothing when `j` holds exactly `keys`, else what to add to the message.
+  auto key_fault = [](const Json& j, const std::set<std::string>& keys) -> std::optional<std::string> {
+    if (!j.is_object()) return std::string();
+    const std::string wrong = key_set_difference(j, keys);
+    if (wrong.empty()) return std::nullopt;
+    return " (" + wrong + ")";
   };
-  if (!exact_keys(rings, {"inner", "rim", "outer"})) fail(id + " must define inner, rim and outer rings");
+  if (const auto fault = key_fault(rings, {"inner", "rim", "outer"}))
+    fail(id + " must define inner, rim and outer rings" + *fault);
   for (const char* ring : {"inner", "rim", "outer"}) {
     const Json& r = rings.at(ring);
     const std::string prefix = id + "." + ring;
-    if (!exact_keys(r, {"dx", "dy", "rx", "ry"})) fail(prefix + " must define dx, dy, rx and ry");
+    if (const auto fault = key_fault(r, {"dx", "dy", "rx", "ry"})) fail(prefix + " must define dx, dy, rx and ry" + *fault);
     for (const char* key : {"dx", "dy", "rx", "ry"}) check_number(Value(r.at(key)), prefix + "." + key);
     for (const char* key : {"rx", "ry"}) check_positive(Value(r.at(key)), prefix + "." + key);
   }
+  check_rings_nest(o);
 }
 
 void validate_beacon(const BeaconObject& o) {
@@ -498,9 +548,7 @@ void validate_beacon(const BeaconObject& o) {
 
 void validate_base(const BaseObject& o) {
   const std::string& id = o.id.str();
-  const auto& artworks = asset_paths::catalogue().BASE_ARTWORKS;
-  if (!(o.artwork.json().is_string() && artworks.count(o.artwork.str())))
-    fail("Unknown base artwork: " + value_text(o.artwork.json()));
+  check_artwork(o, o.artwork, "base", asset_paths::catalogue().BASE_ARTWORKS);
   check_positive(o.size, id + ".size");
   check_anchor(o.anchor, id + ".anchor");
   check_positive(o.collision_radius, id + ".collision_radius");
@@ -517,9 +565,7 @@ void validate_station(const StationObject& o) {
 
 void validate_fissure(const FissureObject& o) {
   const std::string& id = o.id.str();
-  const auto& artworks = asset_paths::catalogue().FISSURE_ARTWORKS;
-  if (!(o.artwork.json().is_string() && artworks.count(o.artwork.str())))
-    fail("Unknown fissure artwork: " + value_text(o.artwork.json()));
+  check_artwork(o, o.artwork, "fissure", asset_paths::catalogue().FISSURE_ARTWORKS);
   const Json& size = o.size.json();
   if (!size.is_array() || size.size() != 2) fail(id + ".size must be [width, height]");
   check_positive(Value(size[0]), id + ".size[0]");
@@ -544,10 +590,10 @@ void validate_hill(const HillObject& o) {
   const std::string key_set_message =
       id + ".hill_collision must define front_width, back_radius and back_height; front_depth_gain is optional";
   if (!hc.is_object()) fail(key_set_message);
-  for (const char* key : {"front_width", "back_radius", "back_height"})
-    if (!hc.contains(key)) fail(key_set_message);
-  if (!sorted_unknown_keys(hc, {"front_width", "back_radius", "back_height", "front_depth_gain"}).empty())
-    fail(key_set_message);
+  if (const std::string wrong =
+          key_set_difference(hc, {"front_width", "back_radius", "back_height"}, {"front_depth_gain"});
+      !wrong.empty())
+    fail(key_set_message + " (" + wrong + ")");
   for (const char* key : {"front_width", "back_radius", "back_height"})
     check_positive(Value(hc.at(key)), id + ".hill_collision." + key);
   if (hc.contains("front_depth_gain")) {

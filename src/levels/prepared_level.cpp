@@ -1,7 +1,10 @@
 #include "levels/prepared_level.hpp"
 
+#include <iostream>
+
 #include "core/asset_paths.hpp"
 #include "levels/collision_shapes.hpp"
+#include "levels/level_warnings.hpp"
 
 namespace levels {
 
@@ -31,6 +34,8 @@ std::shared_ptr<const PreparedLevel> prepare_level(LevelWorld& world) {
   }
   for (auto& [id, shape] : load_hill_shapes(world, paths)) prepared->hill_shapes[id] = shape;
   prepared->fissures = std::make_shared<const LevelFissures>(world);
+  for (const std::string& warning : placement_warnings(world, *prepared))
+    std::cout << "[LEVEL V3] Warning: " << warning << std::endl;
   return prepared;
 }
 

@@ -87,6 +87,21 @@ std::optional<std::string> constant_at(std::string_view text, std::size_t offset
   return std::nullopt;
 }
 
+// What a hand-written file most often gets wrong at `offset`, said plainly:
+// editors and other formats allow comments and a comma before a closing
+// bracket, JSON does not.
+std::string hint_at(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return {};
+  const std::string_view rest = text.substr(offset);
+  if (rest.starts_with("//") || rest.starts_with("/*")) return "; comments are not allowed in JSON";
+  if (rest[0] != '}' && rest[0] != ']') return {};
+  std::size_t i = offset;
+  while (i > 0 && std::string_view(" \t\r\n").find(text[i - 1]) != std::string_view::npos) --i;
+  if (i > 0 && text[i - 1] == ',')
+    return std::string("; a trailing comma before '") + rest[0] + "' is not allowed in JSON";
+  return {};
+}
+
 // The library's own tree builder, but every failure it is told of becomes a
 // JsonError placed by line and column; the library reports some failures
 // (a number out of range) without any place.
@@ -108,7 +123,7 @@ class PlacingBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
                                                ": the constant " + *constant + " is not a JSON number");
       }
     }
-    fail_at(text_, offset, source_, why);
+    fail_at(text_, offset, source_, why + hint_at(text_, offset));
   }
 
  private:

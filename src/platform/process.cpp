@@ -5,13 +5,16 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "platform/files.hpp"
@@ -68,7 +71,11 @@ void describe_into(const std::exception_ptr& error, std::string& out, int depth)
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    out += std::string(depth ? "  caused by " : "") + demangle(typeid(e).name()) + ": " + e.what() + "\n";
+    // A runtime error carries a message written to be read as it is; the
+    // type name is kept for the others, which are faults of the program.
+    const bool readable = dynamic_cast<const std::runtime_error*>(&e) != nullptr;
+    out += std::string(depth ? "  caused by " : "") + (readable ? "" : demangle(typeid(e).name()) + ": ") + e.what() +
+           "\n";
     try {
       std::rethrow_if_nested(e);
     } catch (...) {
@@ -115,5 +122,25 @@ bool show_error_box(const std::string& title, const std::string& text) {
 void set_environment(const std::string& name, const std::string& value) { ::setenv(name.c_str(), value.c_str(), 1); }
 
 void release_free_memory() { ::malloc_trim(0); }
+
+void tune_allocator_for_pictures() {
+  // Below these sizes blocks stay on the heap and freed ones are kept for reuse.
+  constexpr int MAP_ABOVE_BYTES = 256 << 20;
+  constexpr int TRIM_ABOVE_BYTES = 512 << 20;
+  ::mallopt(M_MMAP_THRESHOLD, MAP_ABOVE_BYTES);
+  ::mallopt(M_TRIM_THRESHOLD, TRIM_ABOVE_BYTES);
+#if !defined(__SANITIZE_ADDRESS__)
+  // The heap is grown once by this much and the range marked for huge pages;
+  // freed at once, it stays the heap's top for the pictures to come.
+  constexpr std::size_t POOL_BYTES = std::size_t{192} << 20;
+  constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
+  void* pool = std::malloc(POOL_BYTES);
+  if (!pool) return;
+  const auto start = (reinterpret_cast<std::uintptr_t>(pool) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(pool) + POOL_BYTES) & ~(HUGE_PAGE - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  std::free(pool);
+#endif
+}
 
 }  // namespace platform

@@ -36,4 +36,11 @@ void set_environment(const std::string& name, const std::string& value);
 // with every load.
 void release_free_memory();
 
+// Start-up makes and drops pictures of several megabytes one after another.
+// Kept on the heap rather than mapped and unmapped one by one, and on pages
+// the system may back with huge ones, a new picture reuses memory already in
+// place instead of faulting in every 4 KiB page afresh: in a virtual machine
+// those faults cost a start more than decoding its pictures.
+void tune_allocator_for_pictures();
+
 }  // namespace platform

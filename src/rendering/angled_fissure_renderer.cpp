@@ -19,9 +19,48 @@ std::uint8_t clamp_byte(double v) { return static_cast<std::uint8_t>(std::clamp(
 
 }  // namespace
 
-void rasterise_item(platform::Surface& tile, const levels::GroundQuad& quad, const levels::PremultipliedTexture& texture,
-                    double sx, double sy, int tile_left, int tile_top) {
-  if (quad.vertices.empty() || texture.empty()) return;
+namespace {
+
+// Pixels [x0, x1) × [y0, y1) of a tile.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The columns of row centre `py` where all three barycentric weights can be
+// at least -1e-9, widened by a pixel each way: the exact test still decides
+// each pixel, this only spares it the columns far outside the triangle.
+std::pair<int, int> triangle_span(Vec2 a, Vec2 b, Vec2 c, double den, double py, int fx0, int fx1) {
+  double lo = -INFINITY, hi = INFINITY;
+  // Each weight is slope * px + offset along the row.
+  auto limit = [&](double slope, double offset) {
+    if (slope == 0) {
+      if (offset < -1e-9) lo = INFINITY;
+      return;
+    }
+    const double bound = (-1e-9 - offset) / slope;
+    if (slope > 0)
+      lo = std::max(lo, bound);
+    else
+      hi = std::min(hi, bound);
+  };
+  limit((b.y - c.y) / den, ((c.x - b.x) * (py - c.y) - (b.y - c.y) * c.x) / den);
+  limit((c.y - a.y) / den, ((a.x - c.x) * (py - c.y) - (c.y - a.y) * c.x) / den);
+  limit(-((b.y - c.y) + (c.y - a.y)) / den,
+        1.0 - ((c.x - b.x) * (py - c.y) - (b.y - c.y) * c.x + (a.x - c.x) * (py - c.y) - (c.y - a.y) * c.x) / den);
+  if (!(lo <= hi)) return {fx0, fx0};
+  const double first = std::max(static_cast<double>(fx0), std::floor(lo - 0.5) - 1);
+  const double last = std::min(static_cast<double>(fx1), std::ceil(hi - 0.5) + 2);
+  if (!(first < last)) return {fx0, fx0};
+  return {static_cast<int>(first), static_cast<int>(last)};
+}
+
+// Rasterises the item into `pixels` (ARGB rows of `width`, `height`), whose
+// corner is at (tile_left, tile_top) in world-anchored pixels. Every pixel of
+// the returned box is written, transparent where no triangle covers it.
+std::optional<PixelBox> rasterise_into(std::uint32_t* pixels, int width, int height, const levels::GroundQuad& quad,
+                                       const levels::PremultipliedTexture& texture, double sx, double sy,
+                                       int tile_left, int tile_top) {
+  if (quad.vertices.empty() || texture.empty()) return std::nullopt;
   std::vector<Vec2> p;
   p.reserve(quad.vertices.size());
   double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
@@ -31,27 +70,32 @@ void rasterise_item(platform::Surface& tile, const levels::GroundQuad& quad, con
     min_x = std::min(min_x, q.x), max_x = std::max(max_x, q.x);
     min_y = std::min(min_y, q.y), max_y = std::max(max_y, q.y);
   }
-  const int x0 = std::max(0, numbers::saturate_px(std::floor(min_x))), y0 = std::max(0, numbers::saturate_px(std::floor(min_y)));
-  const int x1 = std::min(tile.width(), numbers::saturate_px(std::ceil(max_x)));
-  const int y1 = std::min(tile.height(), numbers::saturate_px(std::ceil(max_y)));
-  if (x0 >= x1 || y0 >= y1) return;
-  const int aw = x1 - x0, ah = y1 - y0;
-  platform::Image area(aw, ah);
+  PixelBox box;
+  box.x0 = std::max(0, numbers::saturate_px(std::floor(min_x)));
+  box.y0 = std::max(0, numbers::saturate_px(std::floor(min_y)));
+  box.x1 = std::min(width, numbers::saturate_px(std::ceil(max_x)));
+  box.y1 = std::min(height, numbers::saturate_px(std::ceil(max_y)));
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return std::nullopt;
+  for (int y = box.y0; y < box.y1; ++y)
+    std::fill(pixels + static_cast<std::ptrdiff_t>(y) * width + box.x0, pixels + static_cast<std::ptrdiff_t>(y) * width + box.x1, 0u);
   for (const auto& face : quad.faces) {
     const Vec2 a = p[face[0]], b = p[face[1]], c = p[face[2]];
-    const int fx0 = std::max(x0, numbers::saturate_px(std::floor(std::min({a.x, b.x, c.x}))));
-    const int fx1 = std::min(x1, numbers::saturate_px(std::ceil(std::max({a.x, b.x, c.x}))));
-    const int fy0 = std::max(y0, numbers::saturate_px(std::floor(std::min({a.y, b.y, c.y}))));
-    const int fy1 = std::min(y1, numbers::saturate_px(std::ceil(std::max({a.y, b.y, c.y}))));
+    const int fx0 = std::max(box.x0, numbers::saturate_px(std::floor(std::min({a.x, b.x, c.x}))));
+    const int fx1 = std::min(box.x1, numbers::saturate_px(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int fy0 = std::max(box.y0, numbers::saturate_px(std::floor(std::min({a.y, b.y, c.y}))));
+    const int fy1 = std::min(box.y1, numbers::saturate_px(std::ceil(std::max({a.y, b.y, c.y}))));
     if (fx0 >= fx1 || fy0 >= fy1) continue;
     const double den = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
     if (std::abs(den) < 1e-12) continue;
     const auto& va = quad.vertices[face[0]];
     const auto& vb = quad.vertices[face[1]];
     const auto& vc = quad.vertices[face[2]];
-    for (int y = fy0; y < fy1; ++y)
-      for (int x = fx0; x < fx1; ++x) {
-        const double px = x + 0.5, py = y + 0.5;
+    for (int y = fy0; y < fy1; ++y) {
+      const double py = y + 0.5;
+      const auto [sx0, sx1] = triangle_span(a, b, c, den, py, fx0, fx1);
+      std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
+      for (int x = sx0; x < sx1; ++x) {
+        const double px = x + 0.5;
         const double wa = ((b.y - c.y) * (px - c.x) + (c.x - b.x) * (py - c.y)) / den;
         const double wb = ((c.y - a.y) * (px - c.x) + (a.x - c.x) * (py - c.y)) / den;
         const double wc = 1.0 - wa - wb;
@@ -59,19 +103,48 @@ void rasterise_item(platform::Surface& tile, const levels::GroundQuad& quad, con
         const double u = wa * va[3] + wb * vb[3] + wc * vc[3];
         const double v = wa * va[4] + wb * vb[4] + wc * vc[4];
         const int col = std::clamp(numbers::saturate_px(std::floor(u * texture.width)), 0, texture.width - 1);
-        const int row = std::clamp(numbers::saturate_px(std::floor(v * texture.height)), 0, texture.height - 1);
-        const auto& s = texture.at(col, row);
-        std::uint8_t* out = area.pixel(x - x0, y - y0);
+        const int row_index = std::clamp(numbers::saturate_px(std::floor(v * texture.height)), 0, texture.height - 1);
+        const auto& s = texture.at(col, row_index);
         const double alpha = s[3];
-        out[3] = clamp_byte(alpha * 255.0);
-        for (int k = 0; k < 3; ++k) out[k] = alpha > 0 ? clamp_byte(s[k] / alpha) : 0;
+        auto channel = [&](int k) { return alpha > 0 ? clamp_byte(s[k] / alpha) : std::uint8_t{0}; };
+        row[x] = platform::Surface::pack({channel(0), channel(1), channel(2), clamp_byte(alpha * 255.0)});
+      }
+    }
+  }
+  return box;
+}
+
+// The pixels of `box` with alpha of at least 1, or nothing.
+std::optional<PixelBox> visible_box(const std::uint32_t* pixels, int width, const PixelBox& box) {
+  PixelBox out{box.x1, box.y1, box.x0, box.y0};
+  for (int y = box.y0; y < box.y1; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = box.x0; x < box.x1; ++x)
+      if (row[x] >> 24) {
+        out.x0 = std::min(out.x0, x), out.x1 = std::max(out.x1, x + 1);
+        out.y0 = std::min(out.y0, y), out.y1 = std::max(out.y1, y + 1);
       }
   }
-  // The tile is fresh and transparent, so composing over it is a plain copy
-  // (a blended copy would darken the partly transparent rim pixels).
-  platform::Surface area_surface = area.to_surface();
-  area_surface.set_opaque_copy();
-  tile.blit(area_surface, x0, y0);
+  if (out.x0 >= out.x1) return std::nullopt;
+  return out;
+}
+
+// Copies `box` of the pixel rows into `target` at (x, y), replacing its pixels.
+void copy_box(const std::uint32_t* pixels, int width, const PixelBox& box, platform::Surface& target, int x, int y) {
+  for (int row = box.y0; row < box.y1; ++row)
+    std::copy(pixels + static_cast<std::ptrdiff_t>(row) * width + box.x0,
+              pixels + static_cast<std::ptrdiff_t>(row) * width + box.x1, target.row(y + row - box.y0) + x);
+}
+
+}  // namespace
+
+void rasterise_item(platform::Surface& tile, const levels::GroundQuad& quad, const levels::PremultipliedTexture& texture,
+                    double sx, double sy, int tile_left, int tile_top) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(tile.width()) * tile.height());
+  const auto box = rasterise_into(pixels.data(), tile.width(), tile.height(), quad, texture, sx, sy, tile_left, tile_top);
+  // The covered box replaces the tile's pixels: the tile is fresh and
+  // transparent, and a blended copy would darken the partly transparent rim.
+  if (box) copy_box(pixels.data(), tile.width(), *box, tile, box->x0, box->y0);
 }
 
 void AngledFissureRenderer::prepare(const levels::FissureLayer& layer, const FissureProgress& progress) {
@@ -111,22 +184,24 @@ void AngledFissureRenderer::prepare(const levels::FissureLayer& layer, const Fis
   if (progress) progress(0, total, 0, true);
   std::vector<FissureTile> plain, danger;
   long long bytes = 0;
+  // One tile's pixels, reused: each rasterisation clears what it covers.
+  std::vector<std::uint32_t> scratch(static_cast<std::size_t>(TILE_SIZE) * TILE_SIZE);
   for (int done = 0; done < total; ++done) {
     const Candidate& cand = candidates[static_cast<std::size_t>(done)];
     const auto& item = layer.items[cand.item];
     for (int pass = 0; pass < 2; ++pass) {
       const auto& texture = pass == 0 ? item.texture : item.danger;
       if (!texture) continue;
-      platform::Surface tile(TILE_SIZE, TILE_SIZE);
-      rasterise_item(tile, item.geometry, *texture, sx, sy, cand.left, cand.top);
-      const platform::Image pixels = platform::Image::from_surface(tile);
-      const auto box = pixels.alpha_bounds(1);
+      const auto area =
+          rasterise_into(scratch.data(), TILE_SIZE, TILE_SIZE, item.geometry, *texture, sx, sy, cand.left, cand.top);
+      const auto box = area ? visible_box(scratch.data(), TILE_SIZE, *area) : std::nullopt;
       if (!box) continue;
-      platform::Surface kept = pixels.crop(*box).to_surface();
+      platform::Surface kept(box->x1 - box->x0, box->y1 - box->y0);
+      copy_box(scratch.data(), TILE_SIZE, *box, kept, 0, 0);
       bytes += static_cast<long long>(kept.sdl_pitch()) * kept.height();
       if (bytes > MAX_BYTES) throw std::runtime_error("Fissure cache exceeds 256 MiB budget");
       kept.enable_rle();
-      (pass == 0 ? plain : danger).push_back({cand.left + box->x, cand.top + box->y, std::move(kept)});
+      (pass == 0 ? plain : danger).push_back({cand.left + box->x0, cand.top + box->y0, std::move(kept)});
     }
     if (progress) progress(done + 1, total, bytes, false);
   }

@@ -11,6 +11,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "core/run_mode.hpp"
 #include "core/settings.hpp"
 #include "platform/image_ops.hpp"
 #include "platform/json.hpp"
@@ -108,12 +109,15 @@ PictureKey picture_key(const std::map<std::string, std::filesystem::path>& paths
 // Scales a billboard picture and prepares it for drawing, refusing one that
 // would not fit the budget: by its scaled size before any memory is taken
 // for it, then by what the prepared picture holds.
+std::runtime_error billboard_refusal(const std::string& why, const levels::RuntimeObject& object, const PictureKey& key,
+                                     int w, int h) {
+  return std::runtime_error(why + ": object " + object.object_id + " (artwork " + key.artwork + ", " +
+                            std::to_string(w) + " x " + std::to_string(h) + " pixels)");
+}
+
 platform::Picture scale_billboard(const platform::Image& image, int w, int h, const levels::RuntimeObject& object,
                                   const PictureKey& key, long long& bytes) {
-  auto refusal = [&](const std::string& why) {
-    return std::runtime_error(why + ": object " + object.object_id + " (artwork " + key.artwork + ", " +
-                              std::to_string(w) + " x " + std::to_string(h) + " pixels)");
-  };
+  auto refusal = [&](const std::string& why) { return billboard_refusal(why, object, key, w, h); };
   if (4LL * w * h > BILLBOARD_BUDGET_BYTES - bytes) throw refusal("Billboard pictures exceed the 128 MiB budget");
   try {
     // Blended as the library blends run-length encoded pictures, which is
@@ -134,12 +138,14 @@ AngledSceneAssets::AngledSceneAssets(const levels::LevelWorld& world, const leve
                                      const core::LoadingProgress& progress)
     : paths(LevelBillboards::default_paths()) {
   const platform::Image artwork = platform::load_required_image(asset_paths::catalogue().SURFACE_ARTWORK_PATH);
+  // A check draws nothing, so it shows no progress of preparing pictures.
+  const core::LoadingProgress shown = core::PREPARE_DRAWING ? progress : nullptr;
   if (prepared.fissures)
-    fissure_tiles.prepare(prepared.fissures->layer, stage(progress, "Hollowmere - preparing fissure cache", "Tiles"));
+    fissure_tiles.prepare(prepared.fissures->layer, stage(shown, "Hollowmere - preparing fissure cache", "Tiles"));
   craters = std::make_unique<AngledCraterRenderer>(world);
   crater_height = std::make_unique<AngledCraterHeight>(*craters);
   crater_occlusion = std::make_unique<AngledCraterOcclusion>(
-      *craters, stage(progress, "Hollowmere - preparing crater depth", "Craters"));
+      *craters, stage(shown, "Hollowmere - preparing crater depth", "Craters"));
   prepare_ground(world, artwork);
   craters->settle_on_ground(ground);
   prepare_billboards(world);
@@ -149,6 +155,8 @@ void AngledSceneAssets::prepare_ground(const levels::LevelWorld& world, const pl
   const auto [w, h] = ground_target_size(world.width, world.height);
   const auto bg = settings::BACKGROUND_COLOR;
   far_ground = get_far_ground_color(artwork, {bg[0], bg[1], bg[2], 255});
+  // The size is measured against the budget above; only drawing needs the picture.
+  if (!core::PREPARE_DRAWING) return;
   platform::Image opaque = platform::flatten_over(artwork, far_ground);
   ground = platform::smooth_scale_surface(opaque, w, h);
   ground.set_opaque_copy();
@@ -180,7 +188,15 @@ void AngledSceneAssets::add_billboard(const levels::RuntimeObject& object, const
                 .first;
   const auto [w, h] = billboard_size(2 * object.radius, settings::PIXELS_PER_METER, *image->second);
   const auto picture = std::make_tuple(key.path.string(), key.cropped, w, h);
-  if (pictures_.count(picture)) return;
+  if (pictures_.count(picture) || measured_.count(picture)) return;
+  if (!core::PREPARE_DRAWING) {
+    // The scaled size alone decides the budget's refusal.
+    if (4LL * w * h > BILLBOARD_BUDGET_BYTES - billboard_bytes)
+      throw billboard_refusal("Billboard pictures exceed the 128 MiB budget", object, key, w, h);
+    billboard_bytes += 4LL * w * h;
+    measured_.insert(picture);
+    return;
+  }
   pictures_.emplace(picture, scale_billboard(*image->second, w, h, object, key, billboard_bytes));
 }
 

@@ -5,6 +5,7 @@
 // content are shared by every renderer of the same level.
 
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,8 @@ class AngledSceneAssets final : public SceneAssets {
   std::map<std::pair<std::string, bool>, std::shared_ptr<const platform::Image>> images_;
   // One picture per (artwork, cropping, drawn size): objects that look alike share it.
   std::map<std::tuple<std::string, bool, int, int>, platform::Picture> pictures_;
+  // The billboards a check measured against the budget without scaling them.
+  std::set<std::tuple<std::string, bool, int, int>> measured_;
 };
 
 class AngledTopdownRenderer final : public SceneRenderer {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/numbers.hpp"
+#include "core/run_mode.hpp"
 #include "core/settings.hpp"
 #include "platform/draw.hpp"
 #include "platform/image_ops.hpp"
@@ -309,7 +310,7 @@ GroundArtwork::GroundArtwork(std::shared_ptr<const platform::Image> picture) : p
   if (!picture_ || picture_->empty()) throw std::invalid_argument("Ground picture is empty");
   const auto bg = settings::BACKGROUND_COLOR;
   far_ground_ = get_far_ground_color(*picture_, {bg[0], bg[1], bg[2], 255});
-  opaque_ = platform::flatten_over(*picture_, far_ground_).to_surface();
+  if (core::PREPARE_DRAWING) opaque_ = platform::flatten_over(*picture_, far_ground_).to_surface();
 }
 
 void GroundArtwork::draw(platform::Surface& screen, const PerspectiveCamera& camera, Vec2 centre, Vec2 size,

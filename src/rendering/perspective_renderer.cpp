@@ -8,6 +8,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "core/run_mode.hpp"
 #include "core/settings.hpp"
 #include "levels/prepared_level.hpp"
 #include "platform/row_blend.hpp"
@@ -48,7 +49,8 @@ double occlusion_bias() { return std::max(0.0, settings::CRATER_MESH_OCCLUSION_D
 platform::Surface billboard_surface(const std::filesystem::path& path, bool cropped) {
   const platform::Image image = load_billboard_image(path, cropped);
   if (image.empty()) throw std::runtime_error("Billboard picture is empty: " + path.string());
-  return image.to_surface();
+  // A check has read and proved the picture; only drawing needs it converted.
+  return core::PREPARE_DRAWING ? image.to_surface() : platform::Surface();
 }
 
 }  // namespace
@@ -67,8 +69,10 @@ PerspectiveSceneAssets::PerspectiveSceneAssets(const levels::LevelWorld& world)
   ground = std::make_shared<const GroundArtwork>(
       std::make_shared<const platform::Image>(platform::load_required_image(c.SURFACE_ARTWORK_PATH)));
   craters = std::make_shared<const LevelVisuals>(world);
-  crater_meshes =
-      std::make_shared<const CraterMeshes>(*craters, crater_mesh_segments(), crater_mesh_radial_steps(), CRATER_APRON_FACTOR);
+  // Meshes only draw; a check has proved the craters' terrain with their visuals.
+  if (core::PREPARE_DRAWING)
+    crater_meshes = std::make_shared<const CraterMeshes>(*craters, crater_mesh_segments(), crater_mesh_radial_steps(),
+                                                         CRATER_APRON_FACTOR);
   // Every object's picture now, beacons in both states (the player may
   // place beacons and switch them), so no frame loads or fails on one.
   levels::RuntimeObject beacon;

@@ -42,7 +42,7 @@ TEST_F(DialogueScriptsTest, UnknownObjectNodesStopTheStartSortedAndOnce) {
       game.session().start_without_menu(game);
       ADD_FAILURE() << "started, campaign " << campaign;
     } catch (const std::runtime_error& e) {
-      EXPECT_STREQ(e.what(), "Unknown dialogue node(s): Alpha, Zeta") << "campaign " << campaign;
+      EXPECT_STREQ(e.what(), "Unknown dialogue node(s): Alpha (asked for by b), Zeta (asked for by a, c)") << "campaign " << campaign;
     }
   }
 }

@@ -49,6 +49,11 @@ TEST(JsonParse, FaultsNameTheSourceLineAndColumn) {
       {"{\n  \"a\": 1,,\n}", "line 2, column 10", "syntax error while parsing object key - unexpected ','"},
       {"[1, 2", "line 1, column 6", "unexpected end of input"},
       {"{} x", "line 1, column 4", "expected end of input"},
+      // What hand-written files get wrong most is said plainly.
+      {"{\n  \"a\": 1,\n}", "line 3, column 1", "a trailing comma before '}' is not allowed in JSON"},
+      {"[1, 2, ]", "line 1, column 8", "a trailing comma before ']' is not allowed in JSON"},
+      {"{\"a\": 1 // the first\n}", "line 1, column 9", "comments are not allowed in JSON"},
+      {"/* level */ {}", "line 1, column 1", "comments are not allowed in JSON"},
   };
   for (const auto& c : cases) {
     try {

@@ -123,12 +123,27 @@ TEST(CraterStyle, RenderOptionsAreCheckedWithTheirMessages) {
 }
 
 TEST(CraterStyle, StyleIsCheckedBeforeTheRingsAndTheRingsBeforeThePicture) {
-  // The level accepts these rings; only the terrain proves they do not nest.
-  Json crater = steep_crater("c", 50, 40, {{"render", {{"height_scale", 0.0}}}});
-  crater["rings"]["inner"] = ring(0, 0, 3.6, 3.6);
-  EXPECT_EQ(visual_error(crater), "Invalid texture style dimensions");
-  crater["render"] = Json::object();
-  EXPECT_EQ(visual_error(crater), "Дно должно оставаться внутри «Вал» с небольшим зазором");
+  // A level refuses rings that do not nest, so the record is changed after
+  // loading: the terrain still proves it on its own.
+  const auto world = world_of(Json::array({steep_crater("c", 50, 40)}));
+  levels::CraterObject crater = *world.crater_records.at(0);
+  Json rings = crater.rings.json();
+  rings["inner"] = ring(0, 0, 3.6, 3.6);
+  crater.rings = rings;
+  crater.render = Json{{"height_scale", 0.0}};
+  auto error = [&] {
+    try {
+      rendering::make_crater_visual(crater);
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(error(), "Invalid texture style dimensions");
+  crater.render = Json::object();
+  EXPECT_EQ(error(), "Дно должно оставаться внутри «Вал» с небольшим зазором");
+  EXPECT_EQ(visual_error(steep_crater("c", 50, 40, {{"rings", rings}})),
+            "c.inner must lie inside c.rim with a small gap: crater rings must nest (inner inside rim, rim inside outer)");
 }
 
 TEST(CraterStyle, MissingOrFullyTransparentPicture) {
