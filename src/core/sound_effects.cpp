@@ -25,11 +25,11 @@ platform::Json read_settings(const fs::path& settings_path) {
 
 }  // namespace
 
-std::optional<double> read_effects_volume(const fs::path& settings_path) {
+std::optional<double> read_volume(const fs::path& settings_path, const char* key) {
   try {
     const platform::Json doc = read_settings(settings_path);
-    if (!doc.is_object() || !doc.contains(EFFECTS_VOLUME_KEY)) return std::nullopt;
-    const auto& value = doc[EFFECTS_VOLUME_KEY];
+    if (!doc.is_object() || !doc.contains(key)) return std::nullopt;
+    const auto& value = doc[key];
     if (!value.is_number()) return std::nullopt;
     const double volume = value.get<double>();
     if (!std::isfinite(volume)) return std::nullopt;
@@ -39,15 +39,15 @@ std::optional<double> read_effects_volume(const fs::path& settings_path) {
   }
 }
 
-void save_effects_volume(const fs::path& settings_path, double volume) {
+void save_volume(const fs::path& settings_path, const char* key, double volume) {
   platform::Json doc = platform::Json::object();
   try {
     doc = read_settings(settings_path);
   } catch (const std::exception&) {
-    // Missing or broken: the effects volume starts a new file.
+    // Missing or broken: this volume starts a new file.
   }
   if (!doc.is_object()) doc = platform::Json::object();
-  doc[EFFECTS_VOLUME_KEY] = volume;
+  doc[key] = volume;
   std::error_code ec;
   fs::create_directories(settings_path.parent_path(), ec);
   if (ec) throw platform::FileError("Cannot create " + settings_path.parent_path().string() + ": " + ec.message());
@@ -62,7 +62,7 @@ double next_duck_level(double level, double dt, bool conversation) {
 }
 
 SoundEffects::SoundEffects(fs::path sounds_dir, fs::path settings_path) : settings_path_(std::move(settings_path)) {
-  volume_ = read_effects_volume(settings_path_).value_or(DEFAULT_EFFECTS_VOLUME);
+  volume_ = read_volume(settings_path_, EFFECTS_VOLUME_KEY).value_or(DEFAULT_EFFECTS_VOLUME);
   // The music player has said so already.
   if (platform::audio_refused() && !platform::audio_open()) return;
   try {
@@ -107,7 +107,7 @@ void SoundEffects::set_volume(double value) {
   volume_ = volume;
   if (player_) player_->set_volume(volume_);
   try {
-    save_effects_volume(settings_path_, volume_);
+    save_volume(settings_path_, EFFECTS_VOLUME_KEY, volume_);
   } catch (const std::exception& e) {
     std::cout << "[SOUND SETTINGS] " << e.what() << std::endl;
   }

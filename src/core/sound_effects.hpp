@@ -26,12 +26,13 @@ inline constexpr double MUSIC_DUCK_LEVEL = 0.4;
 inline constexpr double DUCK_DOWN_SECONDS = 0.4;
 inline constexpr double DUCK_UP_SECONDS = 1.5;
 
-// The kept effects volume: a finite number (never a boolean), clamped to
-// 0 … 1. Nothing when the file is missing, unreadable or holds anything else.
-std::optional<double> read_effects_volume(const fs::path& settings_path);
-// Writes the volume into the settings file, keeping whatever else it holds
-// (the music's volume); creates the folder. platform::FileError on failure.
-void save_effects_volume(const fs::path& settings_path, double volume);
+// A volume kept under `key` in a settings file: a finite number (never a
+// boolean), clamped to 0 … 1. Nothing when the file is missing, unreadable
+// or holds anything else there.
+std::optional<double> read_volume(const fs::path& settings_path, const char* key);
+// Writes the volume under `key`, keeping whatever else the file holds (the
+// other volume); creates the folder. platform::FileError on failure.
+void save_volume(const fs::path& settings_path, const char* key, double volume);
 
 // Moves the music's dip toward its target at the rates above; returns the
 // new level. Time-based so a slow frame does not slow the dip.

@@ -56,6 +56,7 @@ void open_audio() {
   }
   Mix_AllocateChannels(EFFECT_CHANNELS);
   device_open = true;
+  device_refused = false;
 }
 
 bool audio_open() { return device_open; }

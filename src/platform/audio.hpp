@@ -22,8 +22,8 @@ class AudioError : public std::runtime_error {
 // AudioError with the mixer's reason when it cannot.
 void open_audio();
 bool audio_open();
-// Whether an open_audio call has failed in this run: a second user of the
-// device need not report the same missing device again.
+// Whether the last open_audio call failed: a second user of the device need
+// not report the same missing device again.
 bool audio_refused();
 // Stops the music and closes the device (the display's shutdown does it too).
 void close_audio();

@@ -41,7 +41,7 @@ LoopBuffer buzz(double hz, double length, std::uint64_t seed) {
   LoopBuffer out = blank(0.36);
   Rng rng(seed);
   for (int k = 0; k < 2; ++k) tone(out, k * (length + 0.04), length, hz, hz * 0.97, 0.7, soft_square(), 0.005, 0.02);
-  lowpass(out, 1800.0);
+  lowpass(out, 3000.0);
   fade_out(out, 0.02);
   return out;
 }

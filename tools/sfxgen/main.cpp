@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
     }
     const double length = double(r.mono.size()) / synth::kRate;
     seconds += length;
-    std::printf("sfxgen: sounds/%-28s %5.2f s  peak %6.1f dBFS  loudness %6.1f dB\n", r.file.c_str(), length,
-                r.peak_db, r.loudness_db);
+    std::printf("sfxgen: sounds/%-28s %5.2f s  peak %6.1f dBFS  loudness %6.1f dB\n", r.file.c_str(), length, r.peak_db,
+                r.loudness_db);
   }
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   std::printf("sfxgen: %zu files, %.1f s of sound (%.2f s to make)\n", sounds.size(), seconds, took);

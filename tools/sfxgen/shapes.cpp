@@ -55,8 +55,8 @@ void tone(LoopBuffer& out, double start, double dur, double f0, double f1, doubl
   }
 }
 
-void noise_burst(LoopBuffer& out, double start, double dur, double hz0, double hz1, double q, double amp,
-                 double attack, double tau, Rng& rng) {
+void noise_burst(LoopBuffer& out, double start, double dur, double hz0, double hz1, double q, double amp, double attack,
+                 double tau, Rng& rng) {
   const std::size_t n = frames_of(dur);
   Svf f;
   auto cur = out.at(start);
@@ -79,7 +79,8 @@ void thump(LoopBuffer& out, double start, double f0, double f1, double tau, doub
   for (std::size_t i = 0; i < n; ++i) {
     const double t = double(i) / kRate;
     const double f = f1 + (f0 - f1) * std::exp(-t / (0.5 * tau));
-    double e = (t < kAttack ? rise(t / kAttack) : std::exp(-(t - kAttack) / tau)) * (1.0 - rise(double(i) / n * 1.25 - 0.25));
+    double e =
+        (t < kAttack ? rise(t / kAttack) : std::exp(-(t - kAttack) / tau)) * (1.0 - rise(double(i) / n * 1.25 - 0.25));
     const double y = std::sin(kTwoPi * phase) * e * amp;
     cur.add(y, y);
     phase += f / kRate;

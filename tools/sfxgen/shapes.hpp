@@ -18,8 +18,8 @@ void tone(LoopBuffer& out, double start, double dur, double f0, double f1, doubl
 
 // Noise through a band-pass whose centre glides from hz0 to hz1; it rises
 // over `attack` and dies away with the time constant `tau`.
-void noise_burst(LoopBuffer& out, double start, double dur, double hz0, double hz1, double q, double amp,
-                 double attack, double tau, Rng& rng);
+void noise_burst(LoopBuffer& out, double start, double dur, double hz0, double hz1, double q, double amp, double attack,
+                 double tau, Rng& rng);
 
 // A low, dull blow: a sine falling from f0 to f1 and dying with `tau`.
 void thump(LoopBuffer& out, double start, double f0, double f1, double tau, double amp);

@@ -56,9 +56,9 @@ LoopBuffer beacon_placed(int) {
   // The spike driven into the regolith, then the mast's latch.
   LoopBuffer out = blank(0.6);
   Rng rng(0x42454131ull);
-  thump(out, 0.0, 110.0, 50.0, 0.05, 1.0);
-  for (int g = 0; g < 6; ++g) synth::grain(out, 0.005 + 0.05 * rng.uniform(), rng.range(0.3, 0.6), 0.0, rng);
-  synth::modal_note(out, 0.12, 76.0, 0.35, 0.0, metal(0.25), 0.001, 0.0, rng);
+  thump(out, 0.0, 160.0, 70.0, 0.05, 1.0);
+  for (int g = 0; g < 6; ++g) synth::grain(out, 0.005 + 0.05 * rng.uniform(), rng.range(0.6, 1.0), 0.0, rng);
+  synth::modal_note(out, 0.12, 76.0, 0.8, 0.0, metal(0.25), 0.001, 0.0, rng);
   lowpass(out, 3500.0);
   helmet(out, 0.2);
   fade_out(out, 0.05);
@@ -93,14 +93,14 @@ LoopBuffer fall_impact(int) {
   // sliding after it, then nothing (the fade takes over).
   LoopBuffer out = blank(1.6);
   Rng rng(0x46414c4cull);
-  thump(out, 0.0, 90.0, 32.0, 0.22, 1.0);
-  thump(out, 0.0, 180.0, 60.0, 0.05, 0.5);
-  noise_burst(out, 0.0, 1.2, 900.0, 300.0, 0.7, 0.9, 0.004, 0.25, rng);
-  for (int g = 0; g < 20; ++g) {
+  thump(out, 0.0, 110.0, 40.0, 0.22, 1.0);
+  thump(out, 0.0, 220.0, 90.0, 0.05, 0.7);
+  noise_burst(out, 0.0, 1.2, 1200.0, 350.0, 0.7, 2.5, 0.004, 0.25, rng);
+  for (int g = 0; g < 24; ++g) {
     const double u = rng.uniform();
-    synth::grain(out, 0.05 + 0.7 * u * u, rng.range(0.2, 0.7), 0.0, rng);
+    synth::grain(out, 0.05 + 0.7 * u * u, rng.range(0.5, 1.2), 0.0, rng);
   }
-  lowpass(out, 1500.0);
+  lowpass(out, 2200.0);
   helmet(out, 0.3);
   fade_out(out, 0.3);
   return out;
@@ -110,10 +110,10 @@ LoopBuffer death_sting(int) {
   // A low cluster swelling and dying away, with one cold glass note over it.
   LoopBuffer out = blank(3.5);
   Rng rng(0x44454154ull);
-  for (double m : {38.0, 44.0, 45.0, 51.0}) synth::pad_note(out, 0.0, 1.2, m, 0.25, 0.0, pad(), rng);
+  for (double m : {50.0, 56.0, 57.0, 63.0}) synth::pad_note(out, 0.0, 1.2, m, 0.25, 0.0, pad(), rng);
   auto partials = synth::glass_partials();
   for (auto& p : partials) p.t60 *= 0.35;
-  synth::modal_note(out, 0.05, 75.0, 0.18, 0.0, partials, 0.002, 0.0, rng);
+  synth::modal_note(out, 0.05, 75.0, 0.35, 0.0, partials, 0.002, 0.0, rng);
   hall(out, 2.5, 0.4);
   fade_out(out, 0.8);
   return out;

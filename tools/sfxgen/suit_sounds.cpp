@@ -16,7 +16,7 @@ std::size_t frames(double seconds) { return static_cast<std::size_t>(std::llroun
 constexpr double kStepSeconds = 0.34;
 // Heard through the boot and the suit: the body of the blow, little of the
 // crunch, nothing of the air the Moon does not have.
-constexpr double kThroughSuitHz = 1900.0;
+constexpr double kThroughSuitHz = 2600.0;
 
 // Breaths: a calm cycle and the quick one of a wearer short of air. Each
 // loop holds a few breaths, slightly different, so it does not tick.
@@ -38,8 +38,8 @@ LoopBuffer breaths(double cycle, int count, double depth_in, double depth_out, s
     const double t = b * cycle + rng.range(-0.03, 0.03) * cycle;
     const double in_len = in_share * cycle * rng.range(0.95, 1.05);
     const double depth = rng.range(0.9, 1.05);
-    synth::breath(out, t, in_len, 0.35 * in_len, 0.15 * in_len, {{1500.0, 1.3, 1.0}, {4200.0, 1.0, 0.35}}, 1.25,
-                  6500.0, depth_in * depth, rng);
+    synth::breath(out, t, in_len, 0.35 * in_len, 0.15 * in_len, {{1500.0, 1.3, 1.0}, {4200.0, 1.0, 0.35}}, 1.25, 6500.0,
+                  depth_in * depth, rng);
     const double out_start = t + in_len + 0.06 * cycle;
     const double out_len = out_share * cycle * rng.range(0.95, 1.05);
     synth::breath(out, out_start, out_len, 0.18 * out_len, 0.12 * out_len,
@@ -73,12 +73,14 @@ LoopBuffer step(int variant) {
   Rng rng(0x5354455000ull + variant);
   LoopBuffer out(frames(kStepSeconds));
   const double pitch = rng.range(0.88, 1.12);
-  thump(out, 0.0, 120.0 * pitch, 55.0 * pitch, 0.045, 1.0);
+  // The heel's blow, pitched where small speakers still give it body.
+  thump(out, 0.0, 170.0 * pitch, 85.0 * pitch, 0.04, 1.0);
+  noise_burst(out, 0.0, 0.12, 500.0 * pitch, 300.0 * pitch, 1.2, 1.2, 0.003, 0.03, rng);
   // Regolith crunching under the sole: a few grains within the first tenth.
   const int grains = 5 + static_cast<int>(rng.uniform() * 5.0);
   for (int g = 0; g < grains; ++g) {
     const double u = rng.uniform();
-    synth::grain(out, 0.004 + 0.09 * u * u, rng.range(0.25, 0.6), 0.0, rng);
+    synth::grain(out, 0.004 + 0.09 * u * u, rng.range(0.6, 1.2), 0.0, rng);
   }
   synth::swish(out, 0.01, rng.range(0.12, 0.18), 0.12, 0.0, rng);
   lowpass(out, kThroughSuitHz * rng.range(0.9, 1.1));
