@@ -85,9 +85,21 @@ TEST_F(SoundEffectsTest, AFullGroupNeverCutsALoop) {
   for (int i = 0; i < 50; ++i) fx.play(SoundCue::FallImpact);  // 1.6 s: all still sounding
   EXPECT_EQ(fx.player()->starts(idx(SoundCue::FallImpact)), 50u);
   EXPECT_TRUE(fx.looping(SoundCue::Breath));
-  EXPECT_EQ(Mix_Playing(-1), fx.player()->sounding(platform::EffectGroup::World));
+  // The breathing is the only effect longer than a few seconds: its chunk
+  // is still on a channel.
+  auto breathing_channels = [] {
+    int count = 0;
+    for (int c = 0; c < Mix_AllocateChannels(-1); ++c) {
+      const Mix_Chunk* chunk = Mix_GetChunk(c);
+      if (Mix_Playing(c) && chunk && chunk->alen > 7 * 44100 * 4) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(breathing_channels(), 1);
+  EXPECT_EQ(Mix_Playing(-1), fx.player()->sounding(platform::EffectGroup::World)) << "only the world's channels";
   fx.stop(SoundCue::Breath);
   EXPECT_FALSE(fx.looping(SoundCue::Breath));
+  EXPECT_EQ(breathing_channels(), 0);
 }
 
 TEST_F(SoundEffectsTest, APauseHoldsTheWorldWhileTheMenuAndRadioPlay) {
