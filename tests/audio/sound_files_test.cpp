@@ -1,4 +1,4 @@
-// The generated sound effects: every cue's files present as 16-bit mono WAV,
+// The generated sound effects: every cue's files present as 16-bit WAV,
 // no peak above -1 dBFS, one-shots ending in silence and loops joining
 // without a click, the families heard side by side within 3 dB of each
 // other, and the same bytes from every run of the generator.
@@ -41,7 +41,8 @@ std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
   return v;
 }
 
-// Reads the generator's own layout: a 16-byte PCM fmt chunk, then data.
+// Reads the generator's own layout: a 16-byte PCM fmt chunk, then data, in
+// the mixer's format (stereo, both sides the same sound).
 Wav read_wav(const fs::path& path) {
   const std::string b = test_support::read_text(path);
   Wav w;
@@ -50,13 +51,17 @@ Wav read_wav(const fs::path& path) {
   EXPECT_EQ(b.substr(0, 4), "RIFF") << path;
   EXPECT_EQ(b.substr(8, 8), "WAVEfmt ") << path;
   EXPECT_EQ(le(b, 20, 2), 1u) << path << ": PCM";
-  EXPECT_EQ(le(b, 22, 2), 1u) << path << ": mono";
+  EXPECT_EQ(le(b, 22, 2), 2u) << path << ": stereo";
   EXPECT_EQ(le(b, 24, 4), std::uint32_t(kRate)) << path;
   EXPECT_EQ(le(b, 34, 2), 16u) << path << ": 16 bits";
   EXPECT_EQ(b.substr(36, 4), "data") << path;
   const std::size_t bytes = std::min<std::size_t>(le(b, 40, 4), b.size() - 44);
-  for (std::size_t i = 0; i + 1 < bytes; i += 2)
+  std::size_t different = 0;
+  for (std::size_t i = 0; i + 3 < bytes; i += 4) {
     w.samples.push_back(static_cast<std::int16_t>(le(b, 44 + i, 2)) / 32768.0);
+    different += le(b, 44 + i, 2) != le(b, 46 + i, 2);
+  }
+  EXPECT_EQ(different, 0u) << path << ": the sides differ";
   return w;
 }
 

@@ -22,8 +22,8 @@ void put32(std::string& out, std::uint32_t v) {
 }  // namespace
 
 bool write_wav(const std::filesystem::path& path, const std::vector<float>& mono, int rate, std::string& error) {
-  constexpr int kBytesPerSample = 2;
-  const auto data_bytes = static_cast<std::uint32_t>(mono.size() * kBytesPerSample);
+  constexpr int kBytesPerFrame = 4;
+  const auto data_bytes = static_cast<std::uint32_t>(mono.size() * kBytesPerFrame);
   std::string out;
   out.reserve(44 + data_bytes);
   out += "RIFF";
@@ -31,16 +31,18 @@ bool write_wav(const std::filesystem::path& path, const std::vector<float>& mono
   out += "WAVEfmt ";
   put32(out, 16);
   put16(out, 1);  // PCM
-  put16(out, 1);  // mono
+  put16(out, 2);  // stereo
   put32(out, static_cast<std::uint32_t>(rate));
-  put32(out, static_cast<std::uint32_t>(rate * kBytesPerSample));
-  put16(out, kBytesPerSample);
+  put32(out, static_cast<std::uint32_t>(rate * kBytesPerFrame));
+  put16(out, kBytesPerFrame);
   put16(out, 16);
   out += "data";
   put32(out, data_bytes);
   for (float s : mono) {
     const long v = std::lround(std::clamp(double(s), -1.0, 1.0) * 32767.0);
-    put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+    const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    put16(out, sample);
+    put16(out, sample);
   }
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f.write(out.data(), static_cast<std::streamsize>(out.size()))) {

@@ -1,6 +1,7 @@
 #pragma once
-// WAV output: 16-bit PCM, mono, 44.1 kHz. Plain and quick to load: the game
-// reads every effect at start-up.
+// WAV output: 16-bit PCM, 44.1 kHz, the mono sound on both sides. That is
+// the mixer's own format, so loading every effect at start-up is a plain
+// read; mono files, converted while loading, took three times as long.
 
 #include <filesystem>
 #include <string>
