@@ -12,8 +12,6 @@ namespace sfxgen {
 
 namespace {
 
-std::size_t frames(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kRate)); }
-
 constexpr double kBlip = 0.07;
 // The instruments speak around 700-1000 Hz, the menus an octave higher, so
 // the two never sound like each other.
@@ -21,8 +19,6 @@ constexpr double kLowHz = 660.0;
 constexpr double kHighHz = 990.0;
 // The radio's voice band.
 constexpr double kRadioHz = 1800.0;
-
-LoopBuffer blank(double seconds) { return LoopBuffer(frames(seconds)); }
 
 // Two blips from f0 to f1: rising means on, falling means off.
 LoopBuffer pair(double f0, double f1, double length, std::uint64_t seed) {

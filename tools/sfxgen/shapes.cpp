@@ -7,8 +7,6 @@ namespace sfxgen {
 
 namespace {
 
-std::size_t frames_of(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kRate)); }
-
 // Runs a stereo effect (tick(l, r) -> pair) once over the buffer, keeping
 // the dry signal and adding the effect at `wet`.
 template <class Effect>
@@ -41,7 +39,7 @@ std::vector<double> odd_harmonics(int count, double tilt) {
 
 void tone(LoopBuffer& out, double start, double dur, double f0, double f1, double amp, const Wavetable& table,
           double attack, double release) {
-  const std::size_t n = frames_of(dur);
+  const std::size_t n = frames(dur);
   const double hold = std::max(0.0, dur - attack - release);
   double phase = 0.0;
   auto cur = out.at(start);
@@ -57,7 +55,7 @@ void tone(LoopBuffer& out, double start, double dur, double f0, double f1, doubl
 
 void noise_burst(LoopBuffer& out, double start, double dur, double hz0, double hz1, double q, double amp, double attack,
                  double tau, Rng& rng) {
-  const std::size_t n = frames_of(dur);
+  const std::size_t n = frames(dur);
   Svf f;
   auto cur = out.at(start);
   for (std::size_t i = 0; i < n; ++i) {
@@ -72,7 +70,7 @@ void noise_burst(LoopBuffer& out, double start, double dur, double hz0, double h
 }
 
 void thump(LoopBuffer& out, double start, double f0, double f1, double tau, double amp) {
-  const std::size_t n = frames_of(6.0 * tau);
+  const std::size_t n = frames(6.0 * tau);
   constexpr double kAttack = 0.003;
   double phase = 0.0;
   auto cur = out.at(start);
@@ -115,7 +113,7 @@ void hall(LoopBuffer& b, double rt60, double wet) {
 }
 
 void fade_out(LoopBuffer& b, double seconds) {
-  const std::size_t n = std::min(b.size(), frames_of(seconds));
+  const std::size_t n = std::min(b.size(), frames(seconds));
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t i = b.size() - n + k;
     const double g = 1.0 - rise(double(k + 1) / n);

@@ -3,6 +3,8 @@
 // filtered noise, thumps, clicks, and filters run once over a whole sound.
 // Every function adds into the buffer; times are seconds from its start.
 
+#include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "synth/dsp.hpp"
@@ -10,6 +12,10 @@
 namespace sfxgen {
 
 using namespace synth;
+
+inline std::size_t frames(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kRate)); }
+// A silent one-shot buffer of that length.
+inline LoopBuffer blank(double seconds) { return LoopBuffer(frames(seconds)); }
 
 // A tone gliding (exponentially) from f0 to f1 Hz, with the table's timbre,
 // a rounded attack and release and a plain level in between.

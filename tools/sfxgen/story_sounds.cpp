@@ -12,10 +12,6 @@ namespace sfxgen {
 
 namespace {
 
-std::size_t frames(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kRate)); }
-
-LoopBuffer blank(double seconds) { return LoopBuffer(frames(seconds)); }
-
 // A small metal part struck: the partials of a free bar, far from harmonic.
 std::vector<synth::Partial> metal(double t60) {
   return {{1.0, 1.0, t60}, {2.76, 0.5, 0.6 * t60}, {5.40, 0.3, 0.4 * t60}, {8.93, 0.15, 0.25 * t60}};

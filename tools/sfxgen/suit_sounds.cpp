@@ -11,8 +11,6 @@ namespace sfxgen {
 
 namespace {
 
-std::size_t frames(double seconds) { return static_cast<std::size_t>(std::llround(seconds * kRate)); }
-
 constexpr double kStepSeconds = 0.34;
 // Heard through the boot and the suit: the body of the blow, little of the
 // crunch, nothing of the air the Moon does not have.
@@ -71,7 +69,7 @@ LoopBuffer beeps(double period, int count, double hz, double length, double gap)
 
 LoopBuffer step(int variant) {
   Rng rng(0x5354455000ull + variant);
-  LoopBuffer out(frames(kStepSeconds));
+  LoopBuffer out = blank(kStepSeconds);
   const double pitch = rng.range(0.88, 1.12);
   // The heel's blow, pitched where small speakers still give it body.
   thump(out, 0.0, 170.0 * pitch, 85.0 * pitch, 0.04, 1.0);
