@@ -19,8 +19,8 @@ foreach(entry IN LISTS HOLLOWMERE_AUTHORED_ENTRIES)
     install(FILES ${entry} DESTINATION ${HOLLOWMERE_INSTALL_DATA_ROOT})
   endif()
 endforeach()
-# artgen paints rendering/, ui/ and icons/; musicgen writes music/.
-foreach(generated rendering ui music icons)
+# artgen paints rendering/, ui/ and icons/; musicgen writes music/, sfxgen sounds/.
+foreach(generated rendering ui music sounds icons)
   install(DIRECTORY ${HOLLOWMERE_GAME_DIR}/${generated} DESTINATION ${HOLLOWMERE_INSTALL_DATA_ROOT})
 endforeach()
 

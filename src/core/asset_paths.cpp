@@ -52,6 +52,7 @@ Catalogue::Catalogue(const fs::path& root) : PROJECT_ROOT(root) {
   LOADING_DIR = IMAGES_DIR / "loading";
   PORTRAITS_DIR = IMAGES_DIR / "portraits";
   MUSIC_DIR = root / "music";
+  SOUNDS_DIR = root / "sounds";
   MAPS_DIR = root / "maps";
   DIALOGS_DIR = root / "dialogs";
   SAVES_DIR = root / "saves";

@@ -42,6 +42,7 @@ struct Catalogue {
   fs::path LOADING_DIR;
   fs::path PORTRAITS_DIR;
   fs::path MUSIC_DIR;
+  fs::path SOUNDS_DIR;
   fs::path MAPS_DIR;
   fs::path DIALOGS_DIR;
   fs::path SAVES_DIR;

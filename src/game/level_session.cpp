@@ -20,6 +20,7 @@ using ui::MenuMode;
 
 LevelSession::LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> loading_screen)
     : music(asset_paths::catalogue().MUSIC_DIR, asset_paths::settings_dir() / "music_settings.json"),
+      effects(asset_paths::catalogue().SOUNDS_DIR, asset_paths::settings_dir() / "music_settings.json"),
       menu(ui::make_font(settings::UI_FONT_SIZE), ui::make_font(settings::UI_TITLE_SIZE), &music),
       loading(std::move(loading_screen)) {
   transition = {TransitionPhase::In, game.clock(), std::nullopt};

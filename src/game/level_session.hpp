@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/sound_effects.hpp"
 #include "game/music.hpp"
 #include "platform/input.hpp"
 #include "platform/surface.hpp"
@@ -48,6 +49,9 @@ class LevelSession {
   LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> loading);
 
   Music music;
+  // Every effect, loaded here at the start; after the music, which reports
+  // a missing device for both.
+  sound::SoundEffects effects;
   ui::SessionMenu menu;
   std::shared_ptr<ui::LoadingScreen> loading;
   Transition transition;

@@ -60,14 +60,14 @@ bool widen_gap(std::vector<unsigned char>& tag, int extra, std::string& error) {
 
 }  // namespace
 
-bool write_loop_mp3(const std::filesystem::path& path, const LoopBuffer& loop, int kbps, std::string& error) {
+bool write_loop_mp3(const std::filesystem::path& path, const synth::LoopBuffer& loop, int kbps, std::string& error) {
   const std::size_t n = loop.size();
   if (n < 4 * static_cast<std::size_t>(kSeamContext)) return error = "loop too short", false;
 
   std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> gf(lame_init(), lame_close);
   if (!gf) return error = "lame_init failed", false;
-  lame_set_in_samplerate(gf.get(), kRate);
-  lame_set_out_samplerate(gf.get(), kRate);
+  lame_set_in_samplerate(gf.get(), synth::kRate);
+  lame_set_out_samplerate(gf.get(), synth::kRate);
   lame_set_num_channels(gf.get(), 2);
   lame_set_mode(gf.get(), JOINT_STEREO);
   lame_set_VBR(gf.get(), vbr_off);

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "dsp.hpp"
+#include "synth/dsp.hpp"
 
 namespace musicgen {
 
 // Constant bit rate, joint stereo, 44.1 kHz, with a LAME info tag and no ID3
 // tag. Returns false with a message on failure.
-bool write_loop_mp3(const std::filesystem::path& path, const LoopBuffer& loop, int kbps, std::string& error);
+bool write_loop_mp3(const std::filesystem::path& path, const synth::LoopBuffer& loop, int kbps, std::string& error);
 
 }  // namespace musicgen

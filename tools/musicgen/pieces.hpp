@@ -1,9 +1,12 @@
 #pragma once
 // The four pieces. Each returns one period of its loop, not yet levelled.
 
-#include "dsp.hpp"
+#include "synth/dsp.hpp"
 
 namespace musicgen {
+
+// The building blocks are shared with the sound generator.
+using namespace synth;
 
 LoopBuffer menu_theme();    // title menu
 LoopBuffer main_theme();    // walking the plain

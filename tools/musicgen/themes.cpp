@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "instruments.hpp"
 #include "pieces.hpp"
+#include "synth/instruments.hpp"
 
 namespace musicgen {
 

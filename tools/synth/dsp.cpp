@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace musicgen {
+namespace synth {
 
 void LoopBuffer::mix(const LoopBuffer& o, double gain) {
   for (std::size_t i = 0; i < size(); ++i) {
@@ -115,4 +115,4 @@ std::pair<double, double> PingPong::tick(double l, double r) {
   return {yl, yr};
 }
 
-}  // namespace musicgen
+}  // namespace synth

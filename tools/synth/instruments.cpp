@@ -3,26 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace musicgen {
+namespace synth {
 
 namespace {
-
-// Sine at a fixed rate by rotating a unit vector: one multiply-add per
-// sample instead of a call to sin for every slow modulator.
-class Rotor {
- public:
-  Rotor(double hz, double phase)
-      : c_(std::cos(phase)), s_(std::sin(phase)), dc_(std::cos(kTwoPi * hz / kRate)), ds_(std::sin(kTwoPi * hz / kRate)) {}
-  double value() const { return s_; }
-  void step() {
-    double c = c_ * dc_ - s_ * ds_;
-    s_ = s_ * dc_ + c_ * ds_;
-    c_ = c;
-  }
-
- private:
-  double c_, s_, dc_, ds_;
-};
 
 double clamp_pan(double p) { return std::clamp(p, -1.0, 1.0); }
 
@@ -199,4 +182,4 @@ void wind(LoopBuffer& out, double center_hz, double q, double amp, int sweeps, R
     }
 }
 
-}  // namespace musicgen
+}  // namespace synth

@@ -1,12 +1,12 @@
 #pragma once
-// The generator's instruments. Each writes one note into a loop buffer; times
+// The generators' instruments. Each writes one note into a loop buffer; times
 // are in seconds from the start of the loop and wrap round its end.
 
 #include <vector>
 
 #include "dsp.hpp"
 
-namespace musicgen {
+namespace synth {
 
 // Slow, detuned, gently breathing chord tone.
 struct PadVoice {
@@ -54,4 +54,4 @@ void drone(LoopBuffer& out, double midi, double amp, double pan, const Wavetable
 // thin lunar wind that is not really there.
 void wind(LoopBuffer& out, double center_hz, double q, double amp, int sweeps, Rng& rng);
 
-}  // namespace musicgen
+}  // namespace synth

@@ -1,9 +1,10 @@
 #pragma once
-// Signal building blocks for the music generator. Every piece is rendered
-// into a buffer that holds exactly one period of its loop; anything that
-// sounds past the end wraps round to the start, and effects run over the
-// loop twice so their state at the seam is the steady state. The result is
-// a signal that is truly periodic, so the loop seam cannot click.
+// Signal building blocks of the music and sound generators. Every piece is
+// rendered into a buffer that holds exactly one period of its loop; anything
+// that sounds past the end wraps round to the start, and effects run over the
+// loop twice so their state at the seam is the steady state. The result is a
+// signal that is truly periodic, so the loop seam cannot click. A one-shot
+// sound uses a buffer long enough that nothing wraps.
 
 #include <cmath>
 #include <cstddef>
@@ -12,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace musicgen {
+namespace synth {
 
 inline constexpr int kRate = 44100;
 inline constexpr double kPi = std::numbers::pi;
@@ -65,6 +66,23 @@ inline double asr(double t, double attack, double hold, double release) {
   if (t < release) return 1.0 - rise(t / release);
   return 0.0;
 }
+
+// Sine at a fixed rate by rotating a unit vector: one multiply-add per
+// sample instead of a call to sin for every slow modulator.
+class Rotor {
+ public:
+  Rotor(double hz, double phase)
+      : c_(std::cos(phase)), s_(std::sin(phase)), dc_(std::cos(kTwoPi * hz / kRate)), ds_(std::sin(kTwoPi * hz / kRate)) {}
+  double value() const { return s_; }
+  void step() {
+    double c = c_ * dc_ - s_ * ds_;
+    s_ = s_ * dc_ + c_ * ds_;
+    c_ = c;
+  }
+
+ private:
+  double c_, s_, dc_, ds_;
+};
 
 // One period of stereo audio. Writes wrap round, so a note that starts near
 // the end finishes at the beginning, exactly where the loop comes back to.
@@ -232,4 +250,4 @@ class HighPass {
 // Scales the loop so its highest sample sits at the given level.
 void normalize_peak(LoopBuffer& b, double dbfs);
 
-}  // namespace musicgen
+}  // namespace synth
