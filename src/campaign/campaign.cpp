@@ -462,9 +462,10 @@ PanelContent Campaign::panel() const {
   out.rows.push_back("Батареи: " + std::to_string(state_.batteries) +
                      " | Кислород на базе: " + format_stock(state_.oxygen_stock) + " балл.");
   if (morning) {
-    static constexpr const char* COMPANIONS[] = {"Исследовательница и Мак-о", "Инженер", "Исследовательница и Мак-о",
-                                                 "Инженер и Мак-о"};
-    out.rows.push_back(std::string("Спутник: ") + COMPANIONS[state_.day - 1]);
+    // Day 2 is the only day with one companion; the label agrees in number.
+    static constexpr const char* COMPANIONS[] = {"Спутники: Исследовательница и Мак-о", "Спутник: Инженер",
+                                                 "Спутники: Исследовательница и Мак-о", "Спутники: Инженер и Мак-о"};
+    out.rows.push_back(COMPANIONS[state_.day - 1]);
     if (!state_.morning_done)
       out.actions.push_back({"talk", "Разговор с командой"});
     else

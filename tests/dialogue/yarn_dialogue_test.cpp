@@ -125,7 +125,8 @@ TEST(YarnDialogue, AStoryDialogueSavesItsProgramAndVariables) {
   ASSERT_EQ(d.next()->text, "said");
   const Json saved = d.to_data();
   EXPECT_EQ(saved.at("program"), "final_v1");
-  EXPECT_EQ(saved.at("variables"), Json::parse(R"({"AsyaFlirting": 0, "ControlerTrust": 0, "Ending": 2, "MusicBuddies": 1})"));
+  EXPECT_EQ(saved.at("variables"), Json::parse(R"({"AsyaFlirting": 0, "Belief": 0, "ControlerTrust": 0, "Ending": 2,
+                                                    "MakoHeard": 0, "MusicBuddies": 1, "Plaque": 0})"));
   EXPECT_FALSE(saved.contains("stop_before"));
   EXPECT_TRUE(saved.at("waiting").is_null());
 
