@@ -6,7 +6,11 @@
 #include <iostream>
 #include <numbers>
 
+#include <algorithm>
+#include <set>
+
 #include "core/settings.hpp"
+#include "levels/radio_zones.hpp"
 #include "support/level_fixtures.hpp"
 
 namespace {
@@ -65,10 +69,19 @@ class CampaignMap : public testing::Test {
   static void TearDownTestSuite() {
     delete map_;
     map_ = nullptr;
+    delete routes_;
+    routes_ = nullptr;
+  }
+  // Measured once for the tests that need the walks.
+  static const std::vector<campaign_map::DayRoute>& routes() {
+    if (!routes_) routes_ = new std::vector<campaign_map::DayRoute>(campaign_map::measure(*map_));
+    return *routes_;
   }
   static campaign_map::Map* map_;
+  static std::vector<campaign_map::DayRoute>* routes_;
 };
 campaign_map::Map* CampaignMap::map_ = nullptr;
+std::vector<campaign_map::DayRoute>* CampaignMap::routes_ = nullptr;
 
 TEST_F(CampaignMap, RolesArePlayedByTheStoryObjects) {
   const auto& w = *map_->world;
@@ -83,7 +96,7 @@ TEST_F(CampaignMap, RolesArePlayedByTheStoryObjects) {
 }
 
 TEST_F(CampaignMap, EachDayWalksCloseToItsRouteAndWithinItsOxygen) {
-  const auto routes = campaign_map::measure(*map_);
+  const auto& routes = CampaignMap::routes();
   // A player steers with eight key directions, so a real walk can be up to
   // 1 / cos(22.5 deg) longer than the shortest one; the suit must last even then.
   const double key_steering = 1.0 / std::cos(std::numbers::pi / 8.0);
@@ -120,6 +133,22 @@ TEST_F(CampaignMap, BeaconSitesHaveRoomForABeacon) {
         clear += room;
       }
     EXPECT_GE(clear, 8) << id;
+  }
+}
+
+TEST_F(CampaignMap, RadioZonesLieOnTheWalksOfTheirDays) {
+  // Zones that answer a player who strays from the day's walk.
+  const std::set<std::string> off_the_walk = {"d1_north", "d3_south_beacon"};
+  const auto& level = map_->world->level;
+  const auto zones = levels::read_radio_zones(level.radio.json(), {level.world.width.num(), level.world.height.num()});
+  EXPECT_GE(zones.size(), 20u);
+  for (const auto& zone : zones) {
+    bool crossed = false;
+    for (const auto& r : CampaignMap::routes()) {
+      if (std::find(zone.days.begin(), zone.days.end(), r.day) == zone.days.end()) continue;
+      for (const Vec2& p : r.walk.path) crossed = crossed || distance(p, zone.position) <= zone.radius;
+    }
+    EXPECT_EQ(crossed, !off_the_walk.count(zone.id)) << zone.id;
   }
 }
 
