@@ -19,7 +19,7 @@ std::string letters(std::size_t n) {
   return out;
 }
 
-bool untouched(const platform::Surface& s, int x, int y) {
+bool background_at(const platform::Surface& s, int x, int y) {
   const auto p = s.pixel(x, y);
   return p.r == 30 && p.g == 40 && p.b == 50;
 }
@@ -57,7 +57,7 @@ TEST(RadioStrip, DrawnAtTheTopRightOfTheConditionBarsAndOnlyWhileALinePlays) {
   RadioStrip strip;
   const platform::Rect idle = strip.draw(screen);
   EXPECT_EQ(idle.w, 0);
-  EXPECT_TRUE(untouched(screen, 900, 40));
+  EXPECT_TRUE(background_at(screen, 900, 40));
 
   strip.play({"Контролёр: Вижу вас у «Запада». Дальше грунт проверен, идите спокойно."});
   const platform::Rect box = strip.draw(screen);
@@ -65,7 +65,7 @@ TEST(RadioStrip, DrawnAtTheTopRightOfTheConditionBarsAndOnlyWhileALinePlays) {
   EXPECT_GT(box.x, bars_right);
   EXPECT_LE(box.x + box.w, 1280);
   EXPECT_LT(box.y + box.h, 720 / 5) << "a band at the top, not a panel";
-  EXPECT_FALSE(untouched(screen, box.x + box.w / 2, box.y + box.h / 2));
-  EXPECT_TRUE(untouched(screen, box.x - 2, box.y + box.h / 2));
-  EXPECT_TRUE(untouched(screen, 640, box.y + box.h + 2));
+  EXPECT_FALSE(background_at(screen, box.x + box.w / 2, box.y + box.h / 2));
+  EXPECT_TRUE(background_at(screen, box.x - 2, box.y + box.h / 2));
+  EXPECT_TRUE(background_at(screen, 640, box.y + box.h + 2));
 }
