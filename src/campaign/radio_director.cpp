@@ -83,6 +83,13 @@ RadioDirector::RadioDirector(const std::vector<levels::RadioZone>& zones,
   }
 }
 
+RadioDirector RadioDirector::for_level(const levels::Level& level,
+                                       std::shared_ptr<const dialogue::YarnProgram> program) {
+  return RadioDirector(
+      levels::read_radio_zones(level.radio.json(), {level.world.width.num(), level.world.height.num()}),
+      std::move(program));
+}
+
 std::optional<RadioCall> RadioDirector::play(const RadioCue& cue, const dialogue::StoryVariables& variables) {
   if (cue.zone && !cue.zone->when.empty() && !dialogue::condition(cue.zone->when, variables)) return std::nullopt;
   RadioCall call{cue.id, radio_lines(program_, cue.node, variables)};

@@ -14,6 +14,7 @@
 #include "core/geometry.hpp"
 #include "dialogue/yarn_program.hpp"
 #include "dialogue/story_variables.hpp"
+#include "levels/level_format.hpp"
 #include "levels/radio_zones.hpp"
 #include "platform/json.hpp"
 
@@ -64,6 +65,9 @@ class RadioDirector {
   // malformed: a fault shows at the start, not in the middle of a walk.
   explicit RadioDirector(const std::vector<levels::RadioZone>& zones,
                          std::shared_ptr<const dialogue::YarnProgram> program = nullptr);
+  // The director of a level's own zones.
+  static RadioDirector for_level(const levels::Level& level,
+                                 std::shared_ptr<const dialogue::YarnProgram> program = nullptr);
 
   // The talk to start now, if any; it counts as heard from here on. A talk
   // whose conditions leave it silent is not heard and may play later.

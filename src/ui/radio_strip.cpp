@@ -43,6 +43,7 @@ void RadioStrip::play(const std::vector<std::string>& lines) {
 }
 
 void RadioStrip::update(double dt, bool covered) {
+  covered_ = covered;
   if (queue_.empty() || covered || !std::isfinite(dt) || dt <= 0) return;
   shown_ += dt;
   if (shown_ < hold_seconds(queue_.front().text)) return;
@@ -81,7 +82,7 @@ void RadioStrip::prepare(const platform::Rect& strip) {
 }
 
 platform::Rect RadioStrip::draw(platform::Surface& screen) {
-  if (queue_.empty()) return {};
+  if (queue_.empty() || covered_) return {};
   const platform::Rect strip = layout(screen.width(), screen.height());
   prepare(strip);
   platform::overlay_rect(screen, strip, RADIO_VEIL);

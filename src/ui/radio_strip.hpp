@@ -32,7 +32,8 @@ class RadioStrip {
 
   // Queues lines written "Speaker: text" after any still to come.
   void play(const std::vector<std::string>& lines);
-  // Counts the shown line down; `covered` (a dialogue or menu on screen) holds it.
+  // Counts the shown line down; `covered` (a dialogue or menu on screen)
+  // holds it and hides the strip until an update without cover.
   void update(double dt, bool covered);
   bool busy() const { return !queue_.empty(); }
   const DialogTurn* current() const { return queue_.empty() ? nullptr : &queue_.front(); }
@@ -40,7 +41,8 @@ class RadioStrip {
   // Drops what is queued: a new day or a load begins afresh.
   void clear();
 
-  // Draws the current line, if any; returns the strip's rectangle, empty when nothing is drawn.
+  // Draws the current line, if any and not covered; returns the strip's
+  // rectangle, empty when nothing is drawn.
   platform::Rect draw(platform::Surface& screen);
 
  private:
@@ -48,6 +50,7 @@ class RadioStrip {
 
   std::deque<DialogTurn> queue_;
   double shown_ = 0.0;
+  bool covered_ = false;
   // The current line as drawn, made again only when the line or the strip changes.
   std::size_t serial_ = 0, prepared_serial_ = static_cast<std::size_t>(-1);
   platform::Rect prepared_for_{};

@@ -364,6 +364,8 @@ std::string speaker_of(const std::string& text) {
 
 std::vector<levels::RadioZone> campaign_radio_zones() {
   const auto level = levels::load_level(asset_paths::catalogue().MAPS_DIR / "campaign.level.json");
+  // The level's own director reads the same zones.
+  EXPECT_NO_THROW(campaign::RadioDirector::for_level(level));
   return levels::read_radio_zones(level.radio.json(), {level.world.width.num(), level.world.height.num()});
 }
 

@@ -34,7 +34,7 @@ TEST(YarnDialogue, StartChecksVariablesThenNodeThenBoundaries) {
   const YarnDialogue d("Middle", program, {"Boundary"});
   EXPECT_EQ(d.pc, program->nodes.at("Middle"));
   EXPECT_EQ(d.visited, (std::vector<std::string>{"Middle"}));
-  EXPECT_EQ(d.variables.size(), 4u);  // all four, at zero
+  EXPECT_EQ(d.variables.size(), dialogue::VARIABLE_LIMITS.size());  // every story variable, at zero
 }
 
 TEST(YarnDialogue, AJumpToABoundaryEndsTheSceneThere) {

@@ -57,6 +57,28 @@ TEST(WalkingRoutes, MeasuresStraightWalksAndDetoursAroundObstacles) {
   EXPECT_THROW(grid.route({50, 40}, {}, {15, 15}), std::invalid_argument);
 }
 
+// The radio zones the story places on the day's walks must lie on them, or a
+// careful player never hears them; a few answer a player who strays.
+void expect_radio_zones_on_walks(const levels::Level& level, const std::vector<campaign_map::DayRoute>& routes) {
+  const std::set<std::string> off_the_walk = {"d1_north", "d3_south_beacon"};
+  const auto zones = levels::read_radio_zones(level.radio.json(), {level.world.width.num(), level.world.height.num()});
+  EXPECT_GE(zones.size(), 20u);
+  for (const auto& zone : zones) {
+    double nearest = 1e9;
+    Vec2 at{};
+    for (const auto& r : routes) {
+      if (std::find(zone.days.begin(), zone.days.end(), r.day) == zone.days.end()) continue;
+      for (const Vec2& p : r.walk.path)
+        if (distance(p, zone.position) < nearest) {
+          nearest = distance(p, zone.position);
+          at = p;
+        }
+    }
+    EXPECT_EQ(nearest <= zone.radius, !off_the_walk.count(zone.id))
+        << zone.id << ": its days' walks come nearest at " << at.x << ", " << at.y << " (" << nearest << " m)";
+  }
+}
+
 // The campaign rations each day's oxygen by the route it expects the player
 // to walk, so the map must give each day that walk.
 class CampaignMap : public testing::Test {
@@ -69,19 +91,10 @@ class CampaignMap : public testing::Test {
   static void TearDownTestSuite() {
     delete map_;
     map_ = nullptr;
-    delete routes_;
-    routes_ = nullptr;
-  }
-  // Measured once for the tests that need the walks.
-  static const std::vector<campaign_map::DayRoute>& routes() {
-    if (!routes_) routes_ = new std::vector<campaign_map::DayRoute>(campaign_map::measure(*map_));
-    return *routes_;
   }
   static campaign_map::Map* map_;
-  static std::vector<campaign_map::DayRoute>* routes_;
 };
 campaign_map::Map* CampaignMap::map_ = nullptr;
-std::vector<campaign_map::DayRoute>* CampaignMap::routes_ = nullptr;
 
 TEST_F(CampaignMap, RolesArePlayedByTheStoryObjects) {
   const auto& w = *map_->world;
@@ -96,7 +109,7 @@ TEST_F(CampaignMap, RolesArePlayedByTheStoryObjects) {
 }
 
 TEST_F(CampaignMap, EachDayWalksCloseToItsRouteAndWithinItsOxygen) {
-  const auto& routes = CampaignMap::routes();
+  const auto routes = campaign_map::measure(*map_);
   // A player steers with eight key directions, so a real walk can be up to
   // 1 / cos(22.5 deg) longer than the shortest one; the suit must last even then.
   const double key_steering = 1.0 / std::cos(std::numbers::pi / 8.0);
@@ -114,6 +127,8 @@ TEST_F(CampaignMap, EachDayWalksCloseToItsRouteAndWithinItsOxygen) {
     }
     EXPECT_LE(r.walk.length * key_steering - free_walk, campaign_map::walking_allowance(r.day));
   }
+  // Measured once for both: the walks take the longest part of this suite.
+  expect_radio_zones_on_walks(map_->world->level, routes);
 }
 
 TEST_F(CampaignMap, BeaconSitesHaveRoomForABeacon) {
@@ -133,22 +148,6 @@ TEST_F(CampaignMap, BeaconSitesHaveRoomForABeacon) {
         clear += room;
       }
     EXPECT_GE(clear, 8) << id;
-  }
-}
-
-TEST_F(CampaignMap, RadioZonesLieOnTheWalksOfTheirDays) {
-  // Zones that answer a player who strays from the day's walk.
-  const std::set<std::string> off_the_walk = {"d1_north", "d3_south_beacon"};
-  const auto& level = map_->world->level;
-  const auto zones = levels::read_radio_zones(level.radio.json(), {level.world.width.num(), level.world.height.num()});
-  EXPECT_GE(zones.size(), 20u);
-  for (const auto& zone : zones) {
-    bool crossed = false;
-    for (const auto& r : CampaignMap::routes()) {
-      if (std::find(zone.days.begin(), zone.days.end(), r.day) == zone.days.end()) continue;
-      for (const Vec2& p : r.walk.path) crossed = crossed || distance(p, zone.position) <= zone.radius;
-    }
-    EXPECT_EQ(crossed, !off_the_walk.count(zone.id)) << zone.id;
   }
 }
 

@@ -60,6 +60,10 @@ TEST(RadioStrip, DrawnAtTheTopRightOfTheConditionBarsAndOnlyWhileALinePlays) {
   EXPECT_TRUE(background_at(screen, 900, 40));
 
   strip.play({"Контролёр: Вижу вас у «Запада». Дальше грунт проверен, идите спокойно."});
+  strip.update(0.1, true);
+  EXPECT_EQ(strip.draw(screen).w, 0) << "never over a dialogue or a menu";
+  EXPECT_TRUE(background_at(screen, 900, 40));
+  strip.update(0.1, false);
   const platform::Rect box = strip.draw(screen);
   const int bars_right = 18 + int(1090 * ui::VitalsHUD::scale_for(1280));
   EXPECT_GT(box.x, bars_right);
