@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "campaign/script_nodes.hpp"
 #include "core/asset_paths.hpp"
 #include "dialogue/yarn_dialogue.hpp"
 #include "progress/section_fields.hpp"
@@ -33,13 +34,9 @@ std::vector<RadioCue> make_cues(const std::vector<levels::RadioZone>& zones) {
 // A radio node speaks and tests conditions; it never asks, sets or leaves
 // for another node. Its code runs up to the next node's start.
 void check_node(const dialogue::YarnProgram& program, const RadioCue& cue) {
-  const auto start = program.nodes.find(cue.node);
-  if (start == program.nodes.end())
-    throw std::runtime_error("Radio cue " + cue.id + " names a missing node " + cue.node);
-  std::size_t end = program.code.size();
-  for (const auto& [title, begin] : program.nodes)
-    if (begin > start->second) end = std::min(end, begin);
-  for (std::size_t i = start->second; i < end; ++i) {
+  const auto code = node_code(program, cue.node);
+  if (!code) throw std::runtime_error("Radio cue " + cue.id + " names a missing node " + cue.node);
+  for (std::size_t i = code->first; i < code->second; ++i) {
     const Op op = program.code[i].op;
     if (op == Op::Choice || op == Op::Jump || op == Op::Set)
       throw std::runtime_error("Radio node " + cue.node + " may only speak and test conditions");

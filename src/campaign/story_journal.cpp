@@ -1,8 +1,7 @@
 #include "campaign/story_journal.hpp"
 
-#include <algorithm>
-
 #include "campaign/campaign.hpp"
+#include "campaign/script_nodes.hpp"
 #include "levels/level_format.hpp"
 
 namespace campaign {
@@ -77,13 +76,10 @@ JournalEntry hull_beacon_entry() {
 }
 
 std::string record_text(const dialogue::YarnProgram& program, const std::string& node) {
-  const auto start = program.nodes.find(node);
-  if (start == program.nodes.end()) return {};
-  std::size_t end = program.code.size();
-  for (const auto& [title, begin] : program.nodes)
-    if (begin > start->second) end = std::min(end, begin);
+  const auto code = node_code(program, node);
+  if (!code) return {};
   std::string out;
-  for (std::size_t i = start->second; i < end; ++i) {
+  for (std::size_t i = code->first; i < code->second; ++i) {
     const auto& ins = program.code[i];
     // A speaker's line has its name before a colon; the record's lines have none.
     if (ins.op != dialogue::Op::Say || ins.text.find(':') != std::string::npos) continue;

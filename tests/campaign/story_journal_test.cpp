@@ -131,18 +131,20 @@ TEST(StoryJournal, TheEpilogueReflectsWhatThePlayerDid) {
   const auto has = [](const std::string& text, const char* part) { return text.find(part) != std::string::npos; };
   const std::string warm = lines_of(campaign::Ending::Stay,
                                     {{"ControlerTrust", 2}, {"Plaque", 1}, {"MusicBuddies", 1}, {"MakoHeard", 1}}, true);
-  EXPECT_TRUE(has(warm, "остались двое"));
-  EXPECT_TRUE(has(warm, "Семёныч сдержал слово"));
-  EXPECT_TRUE(has(warm, "рядом с шестью кружками"));
-  EXPECT_TRUE(has(warm, "дедов джаз"));
-  EXPECT_TRUE(has(warm, "меняет Мак-о"));
-  EXPECT_TRUE(has(warm, "Маяк «Юг»"));
   const std::string cold = lines_of(campaign::Ending::Earth, {}, false);
-  EXPECT_TRUE(has(cold, "Ася осталась на Тессариле"));
-  EXPECT_TRUE(has(cold, "обивал пороги"));
-  EXPECT_TRUE(has(cold, "осталась на обломках"));
-  EXPECT_TRUE(has(cold, "Маяк Веры"));
-  EXPECT_FALSE(has(cold, "джаз"));
-  EXPECT_FALSE(has(cold, "Маяк «Юг»"));
-  EXPECT_TRUE(has(cold, "Отец встретил капитана"));
+  const struct {
+    const char* part;
+    bool warm, cold;
+  } cases[] = {
+      {"остались двое", true, false},          {"Ася осталась на Тессариле", false, true},
+      {"Семёныч сдержал слово", true, false},  {"обивал пороги", false, true},
+      {"рядом с шестью кружками", true, false}, {"осталась на обломках", false, true},
+      {"дедов джаз", true, false},             {"меняет Мак-о", true, false},
+      {"Маяк Веры", true, true},               {"Маяк «Юг»", true, false},
+      {"Отец встретил капитана", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(has(warm, c.part), c.warm) << c.part;
+    EXPECT_EQ(has(cold, c.part), c.cold) << c.part;
+  }
 }
