@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "campaign/story_journal.hpp"
+
 namespace campaign {
 
 namespace {
@@ -334,8 +336,40 @@ bool Campaign::interact(CampaignHost& host, const Surroundings& around) {
   return true;
 }
 
+void Campaign::note_visits(CampaignHost& host, const Surroundings& around) {
+  const auto note = [&](Place place, const std::string& id) {
+    if (noted_places_.count(id)) return;
+    noted_places_.insert(id);
+    if (auto entry = place_entry(place, id)) host.add_journal_entry(*entry);
+  };
+  if (around.nearby_ice) note(Place::Ice, *around.nearby_ice);
+  for (const Place place : {Place::Debris, Place::Station, Place::Final})
+    if (around.near(place)) note(place, roles_.id(place));
+}
+
+const dialogue::YarnProgram* Campaign::story_program() {
+  if (!story_program_) {
+    try {
+      story_program_ = std::make_shared<const dialogue::FinalYarnProgram>();
+    } catch (const dialogue::YarnError&) {
+      return nullptr;  // the campaign checked the story at its start; the entry then goes without the text
+    }
+  }
+  return story_program_.get();
+}
+
+void Campaign::note_find(CampaignHost& host, Scene scene) {
+  std::string record;
+  if (scene == Scene::Record1 || scene == Scene::Record2)
+    if (const auto* program = story_program())
+      record = record_text(*program, scene == Scene::Record1 ? "CruelBase" : "OldPiligrims");
+  if (auto entry = find_entry(scene, state_.story_variables, record)) host.add_journal_entry(*entry);
+  if (scene == Scene::Record2) host.add_journal_entry(hull_beacon_entry());
+}
+
 void Campaign::auto_base(CampaignHost& host, const Surroundings& around) {
   if (!enabled_ || sleeping()) return;
+  if (state_.phase == Phase::Active) note_visits(host, around);
   if (state_.phase == Phase::Active && task_done(state_) && around.at_base) return return_to_base(host);
   if (state_.phase == Phase::Evening && state_.pending == Scene::None && state_.evening_index == 0)
     action(host, "talk");
@@ -361,6 +395,7 @@ void Campaign::finish_dialog(CampaignHost& host, const std::optional<dialogue::S
     }
     default:
       state_.add_flag(scene_name(scene));
+      note_find(host, scene);
       if (scene == Scene::Record2) save_or_report(host);
       break;
   }
@@ -473,9 +508,10 @@ PanelContent Campaign::panel() const {
   out.rows.push_back("Батареи: " + std::to_string(state_.batteries) +
                      " | Кислород на базе: " + format_stock(state_.oxygen_stock) + " балл.");
   if (morning) {
-    static constexpr const char* COMPANIONS[] = {"Исследовательница и Мак-о", "Инженер", "Исследовательница и Мак-о",
-                                                 "Инженер и Мак-о"};
-    out.rows.push_back(std::string("Спутник: ") + COMPANIONS[state_.day - 1]);
+    // Day 2 is the only day with one companion; the label agrees in number.
+    static constexpr const char* COMPANIONS[] = {"Спутники: Исследовательница и Мак-о", "Спутник: Инженер",
+                                                 "Спутники: Исследовательница и Мак-о", "Спутники: Инженер и Мак-о"};
+    out.rows.push_back(COMPANIONS[state_.day - 1]);
     if (!state_.morning_done)
       out.actions.push_back({"talk", "Разговор с командой"});
     else

@@ -5,12 +5,15 @@
 // level game carries out what it asks through `CampaignHost`, so nothing here
 // knows the game.
 
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "campaign/campaign_state.hpp"
 #include "campaign/outing_vitals.hpp"
+#include "campaign/research_journal.hpp"
 #include "campaign/story_scenes.hpp"
 #include "core/geometry.hpp"
 #include "levels/level_world.hpp"
@@ -77,6 +80,9 @@ class CampaignHost {
   // Removes the debris object and its picture from the world.
   virtual void collect_debris(const std::string& object_id) = 0;
   virtual OutingVitals& vitals() = 0;
+  // Adds a finding to the research journal (shown with J and saved); an
+  // entry whose id is there already is left as it was.
+  virtual void add_journal_entry(const JournalEntry& entry) { (void)entry; }
   virtual void quit() = 0;
 };
 
@@ -99,6 +105,14 @@ struct InteractionPlan {
   std::string crater;  // IceScene, IceBeacon, IceBeaconSet
   int unlock_day = 0;  // Locked
 };
+
+// A few lines over the ending's picture: what the player's choices left
+// behind. `south_beacon_lit`: the beacon «Юг» of the map shines at the end.
+std::vector<std::string> epilogue(const CampaignState& state, bool south_beacon_lit);
+
+// The record's spoken text: the lines of a story node read out by nobody in
+// particular, one per line.
+std::string record_text(const dialogue::YarnProgram& program, const std::string& node);
 
 // A campaign panel button.
 struct PanelAction {
@@ -137,8 +151,12 @@ class Campaign {
   InteractionPlan plan_interaction(const Surroundings& around) const;
   // The E key; true when the campaign took it.
   bool interact(CampaignHost& host, const Surroundings& around);
-  // Each update while neither a dialogue nor a message is shown.
+  // Each update while neither a dialogue nor a message is shown. On the
+  // walk, the first time near each story place adds it to the journal.
   void auto_base(CampaignHost& host, const Surroundings& around);
+  // The story program the records are read from for the journal; the
+  // shipped one is read when first needed if none is given.
+  void set_story_program(std::shared_ptr<const dialogue::YarnProgram> program) { story_program_ = std::move(program); }
   // The dialogue panel has just closed; `variables` are the story's when the
   // closed dialogue ran the story program.
   void finish_dialog(CampaignHost& host, const std::optional<dialogue::StoryVariables>& variables);
@@ -162,6 +180,10 @@ class Campaign {
   std::string place_ice_beacon(CampaignHost& host, const std::string& crater);
   // The saves that cannot be undone tell the player when they fail.
   void save_or_report(CampaignHost& host);
+  void note_visits(CampaignHost& host, const Surroundings& around);
+  // The journal's entry for what a finished scene found.
+  void note_find(CampaignHost& host, Scene scene);
+  const dialogue::YarnProgram* story_program();
 
   bool enabled_ = false;
   CampaignState state_;
@@ -172,6 +194,10 @@ class Campaign {
     double collision_radius = 0.0;
   };
   std::vector<std::pair<std::string, PlaceRecord>> places_;
+  std::shared_ptr<const dialogue::YarnProgram> story_program_;
+  // Places already handed to the journal in this run, so standing near one
+  // does not build its entry every frame.
+  std::set<std::string> noted_places_;
   std::optional<double> sleep_time_;
   bool sleep_committed_ = false;
 };

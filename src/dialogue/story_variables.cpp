@@ -28,9 +28,8 @@ struct Comparison {
   long long number = 0;  // saturated: far above every limit is all that matters
 };
 
-bool is_name_char(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
-}
+// Names are written in any alphabet: a Russian author may call a node Маяк_Запад.
+bool is_name_char(char32_t c) { return platform::is_name_letter(c) || (c >= U'0' && c <= U'9') || c == U'_'; }
 
 bool read_comparison(std::u32string_view part, Comparison& out) {
   std::size_t i = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The story's four small integer variables and the one kind of condition the
+// The story's small integer variables and the one kind of condition the
 // story script may test: comparisons of a variable with a whole number, joined
 // by "&&". Nothing is ever evaluated as code; anything outside this narrow
 // grammar is refused when the script loads.
@@ -33,6 +33,12 @@ inline const std::map<std::string, int> VARIABLE_LIMITS = {
     {"AsyaFlirting", 3},
     {"MusicBuddies", 1},
     {"Ending", 2},
+    // Choices later scenes remember: the probe's plaque carried to «Весна»,
+    // what the captain said he believed on day 3 (1 Центр, 2 not), and
+    // whether he answered Мак-о's questions.
+    {"Plaque", 1},
+    {"Belief", 2},
+    {"MakoHeard", 1},
 };
 
 inline constexpr const char* VARIABLES_MESSAGE = "Некорректные переменные сюжета.";
@@ -41,7 +47,7 @@ inline constexpr const char* VARIABLES_MESSAGE = "Некорректные пе�
 using StoryVariables = std::map<std::string, int>;
 
 // Checks a set of story variables and returns it completed with zeros. A name
-// outside the four or a value outside 0…limit raises YarnError.
+// outside the table or a value outside 0…limit raises YarnError.
 StoryVariables validate_variables(const StoryVariables& values);
 // The same for saved data: anything but an object, or a value that is not a
 // JSON integer (a boolean is not), is refused too.

@@ -74,9 +74,8 @@ std::vector<Line> body_lines(std::string_view body) {
   return out;
 }
 
-bool is_name_char(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
-}
+// Names are written in any alphabet: a Russian author may call a node Маяк_Запад.
+bool is_name_char(char32_t c) { return platform::is_name_letter(c) || (c >= U'0' && c <= U'9') || c == U'_'; }
 
 // Reads code points of one command line from a position; the readers return
 // false on anything unexpected.

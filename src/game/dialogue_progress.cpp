@@ -1,11 +1,10 @@
 #include "game/dialogue_progress.hpp"
 
-#include <algorithm>
-#include <cctype>
 
 #include "core/asset_paths.hpp"
 #include "platform/digest.hpp"
 #include "platform/files.hpp"
+#include "platform/text.hpp"
 #include "progress/progress_error.hpp"
 
 namespace game {
@@ -44,7 +43,7 @@ bool within_first_file(const Json& yarn_state, const ScriptDigests& digests) {
 bool is_id(const Json& value) {
   if (!value.is_string()) return false;
   const auto& text = value.get_ref<const std::string&>();
-  return !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+  return !platform::is_blank(text);
 }
 
 std::size_t text_length(const Json& state) {
@@ -52,7 +51,7 @@ std::size_t text_length(const Json& state) {
   if (state.contains("turns") && state.at("turns").is_array())
     for (const auto& turn : state.at("turns"))
       if (turn.is_object() && turn.contains("text") && turn.at("text").is_string())
-        total += turn.at("text").get_ref<const std::string&>().size();
+        total += platform::utf8_length(turn.at("text").get_ref<const std::string&>());
   return total;
 }
 

@@ -5,30 +5,14 @@
 #include <iostream>
 
 #include "core/numbers.hpp"
+#include "core/sound_effects.hpp"
 #include "platform/files.hpp"
 #include "platform/json.hpp"
 
 namespace game {
 
-namespace {
-
-// The settings file holds one number; anything bigger is not ours.
-constexpr std::uintmax_t MUSIC_SETTINGS_MAX_BYTES = 64 * 1024;
-
-}  // namespace
-
 std::optional<double> read_music_volume(const std::filesystem::path& settings_path) {
-  try {
-    const platform::Json doc = platform::load_json_file(settings_path, true, 8, MUSIC_SETTINGS_MAX_BYTES);
-    if (!doc.is_object() || !doc.contains("volume")) return std::nullopt;
-    const auto& value = doc["volume"];
-    if (!value.is_number()) return std::nullopt;
-    const double volume = value.get<double>();
-    if (!std::isfinite(volume)) return std::nullopt;
-    return std::clamp(volume, 0.0, 1.0);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
+  return sound::read_volume(settings_path, "volume");
 }
 
 Music::Music(std::filesystem::path music_dir, std::filesystem::path settings_path)
@@ -75,12 +59,9 @@ void Music::set_volume(double value) {
 }
 
 void Music::save_volume() const {
+  // The effects' volume lives in the same file: only this key is written.
   try {
-    std::filesystem::create_directories(settings_path_.parent_path());
-    platform::Json doc = platform::Json::object();
-    doc["volume"] = volume_;
-    const std::string stem = settings_path_.stem().string() + ".";
-    platform::atomic_write(settings_path_, platform::write_json(doc, 2) + "\n", stem, ".tmp");
+    sound::save_volume(settings_path_, "volume", volume_);
   } catch (const std::exception& e) {
     std::cout << "[MUSIC SETTINGS] " << e.what() << std::endl;
   }

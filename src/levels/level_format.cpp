@@ -1,4 +1,5 @@
 #include "levels/level_format.hpp"
+#include "levels/radio_zones.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -304,6 +305,7 @@ const Fields<Level>& level_fields() {
       section("player", &Level::player, player_fields()),
       section("bounds", &Level::bounds, bounds_fields()),
       section("fall", &Level::fall, fall_fields(), "fall"),
+      value("radio", &Level::radio),
       {"objects", false,
        [](Level& level, const Json& objects, const std::string& path) {
          if (!objects.is_array()) fail(path + " must be an array");
@@ -677,6 +679,7 @@ void Level::validate() {
     if (!ids.insert(object->id.str()).second) fail("Duplicate object id: " + object->id.str());
     if (!labels.insert(object->label.str()).second) fail("Duplicate object label: " + object->label.str());
   }
+  read_radio_zones(radio.json(), {world_width, world_height});
   if (reward_ids.size() > JOURNAL_ENTRY_LIMIT)
     fail("Dialogue rewards give more than " + std::to_string(JOURNAL_ENTRY_LIMIT) + " journal entries");
 }
@@ -745,6 +748,7 @@ Json Level::to_dict() const {
   out["schema"] = LEVEL_SCHEMA;
   out["version"] = LEVEL_VERSION;
   write_fields(*this, level_fields(), out);
+  if (radio.is_null()) out.erase("radio");
   return out;
 }
 

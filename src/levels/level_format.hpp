@@ -222,6 +222,9 @@ struct Level {
   FallSettings fall;
   // Records are never changed after loading, so copies of a level share them.
   std::vector<std::shared_ptr<const LevelObject>> objects;
+  // Radio zones (levels/radio_zones.hpp), as read; null when the map has none,
+  // and then left out of the canonical form so older saves still match.
+  Value radio{nullptr};
   // The legacy player.respawn value, kept only so older saves can be matched.
   std::optional<Json> legacy_respawn;
 

@@ -17,8 +17,8 @@ struct FixPoint {
   bool reaches(Vec2 player) const { return distance(player, position) <= radius; }
 };
 
-inline constexpr const char* FIX_TITLE = "Navigation";
-inline constexpr const char* FIX_TOO_FAR = "Move closer to the navigation reference point.";
-inline constexpr const char* FIX_TAKEN = "Position corrected; a new route segment has started.";
+inline constexpr const char* FIX_TITLE = "Навигация";
+inline constexpr const char* FIX_TOO_FAR = "Подойдите ближе к точке навигационной привязки.";
+inline constexpr const char* FIX_TAKEN = "Позиция уточнена, начат новый отрезок маршрута.";
 
 }  // namespace navigation

@@ -95,6 +95,24 @@ bool is_unicode_space(char32_t c) {
   }
 }
 
+bool is_name_letter(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range LETTERS[] = {
+      {U'A', U'Z'},     {U'a', U'z'},     {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02AF},
+      {0x0300, 0x036F},  // combining accents, as in a decomposed «й»
+      {0x0370, 0x0373}, {0x0376, 0x0377}, {0x0386, 0x0386}, {0x0388, 0x03F5}, {0x03F7, 0x0481},
+      {0x0483, 0x0487},  // Cyrillic combining marks
+      {0x048A, 0x052F}, {0x0531, 0x0556}, {0x0561, 0x0587}, {0x05D0, 0x05EA}, {0x0620, 0x064A},
+      {0x10A0, 0x10FF}, {0x1E00, 0x1FBC}, {0x3041, 0x3096}, {0x30A1, 0x30FA}, {0x4E00, 0x9FFF},
+      {0xAC00, 0xD7A3},
+  };
+  for (const Range& r : LETTERS)
+    if (c >= r.first && c <= r.last) return true;
+  return false;
+}
+
 std::string trim(std::string_view text) {
   std::u32string cps = utf8_decode(text);
   std::size_t b = 0, e = cps.size();

@@ -20,6 +20,10 @@ std::string utf8_encode(std::u32string_view text);
 std::size_t utf8_length(std::string_view text);
 
 bool is_unicode_space(char32_t c);
+// A letter of the alphabets names are written in (Latin, Greek, Cyrillic,
+// Armenian, Georgian, Hebrew, Arabic, kana, Hangul, CJK ideographs), or a
+// combining accent that belongs to the letter before it.
+bool is_name_letter(char32_t c);
 std::string trim(std::string_view text);
 bool is_blank(std::string_view text);
 

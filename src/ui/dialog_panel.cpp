@@ -151,6 +151,10 @@ bool has_portrait(std::string_view speaker) {
          speaker == "Мак-о";
 }
 
+const platform::Picture* speaker_portrait(const std::string& speaker, int max_w, int max_h) {
+  return prepared_portrait(speaker, max_w, max_h, false);
+}
+
 std::optional<std::string> right_portrait_speaker(const std::vector<DialogTurn>& turns, std::size_t index) {
   auto other = [](const DialogTurn& t) { return t.speaker != DIALOG_CAPTAIN && has_portrait(t.speaker); };
   for (std::size_t i = std::min(index + 1, turns.size()); i-- > 0;)

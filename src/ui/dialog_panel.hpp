@@ -19,6 +19,7 @@
 #include "dialogue/yarn_dialogue.hpp"
 #include "platform/input.hpp"
 #include "platform/json.hpp"
+#include "platform/picture.hpp"
 #include "platform/surface.hpp"
 #include "ui/menu_focus.hpp"
 #include "ui/skin.hpp"
@@ -54,6 +55,9 @@ std::optional<std::string> dialog_speaker(std::string_view name);
 std::vector<DialogTurn> parse_dialog_turns(std::string_view text);
 
 bool has_portrait(std::string_view speaker);
+// The speaker's portrait fitted within max_w × max_h, prepared once and kept
+// with the dialogue's own; nothing for a speaker without one.
+const platform::Picture* speaker_portrait(const std::string& speaker, int max_w, int max_h);
 
 // The speaker of the right-hand portrait while turn `index` is shown: the
 // last one other than the captain with a portrait up to that turn, else the

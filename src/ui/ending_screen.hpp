@@ -1,9 +1,11 @@
 #pragma once
-// The campaign's last screen: the ending's picture fitted over black and the
-// one button that leaves the game.
+// The campaign's last screen: the ending's picture fitted over black, the
+// epilogue's few lines over it, and the one button that leaves the game.
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/font.hpp"
 #include "platform/surface.hpp"
@@ -16,6 +18,11 @@ inline constexpr int ENDING_BUTTON_BOTTOM_GAP = 12;  // from the screen's bottom
 inline constexpr platform::Color ENDING_BUTTON_VEIL{0, 0, 0, 175};
 inline constexpr const char* ENDING_QUIT_LABEL = "Выйти из игры";
 inline constexpr platform::Color ENDING_FOCUS_OUTLINE{236, 226, 200, 255};
+inline constexpr platform::Color EPILOGUE_VEIL{0, 0, 0, 160};
+inline constexpr platform::Color EPILOGUE_TEXT{236, 226, 200, 255};
+
+// The epilogue's box: across the picture's upper part, as tall as its lines need.
+platform::Rect epilogue_rect(int screen_w, int screen_h, int text_height);
 
 // The quit button, its bottom centre above the screen's bottom centre.
 platform::Rect ending_button_rect(int screen_w, int screen_h);
@@ -27,8 +34,19 @@ class EndingScreen {
   // (the d-pad) focused it; returns the button.
   platform::Rect draw(platform::Surface& screen, const std::filesystem::path& picture, const platform::Font& font,
                       bool focused = false);
+  // The lines drawn over the picture, each a paragraph; none by default.
+  void set_epilogue(std::vector<std::string> lines);
+  // The box the last draw gave the epilogue; empty without one.
+  const platform::Rect& epilogue_box() const { return epilogue_box_; }
 
  private:
+  void draw_epilogue(platform::Surface& screen);
+
+  std::vector<std::string> epilogue_;
+  // The wrapped lines as drawn, made again when the lines or the width change.
+  std::vector<platform::Surface> rendered_;
+  int rendered_width_ = -1, line_skip_ = 0;
+  platform::Rect epilogue_box_{};
   std::filesystem::path shown_;
   std::unique_ptr<ArtScreen> art_;
 };

@@ -16,7 +16,8 @@ Json full_campaign_record() {
   return Json::parse(R"({
     "day": 3, "phase": "active", "flags": ["ice1", "ice2", "metal"], "morning_done": true,
     "evening_index": 2, "pending": "beacon2", "batteries": 10, "oxygen_stock": 300.0, "ending": "stay",
-    "story_variables": {"AsyaFlirting": 3, "ControlerTrust": 2, "Ending": 2, "MusicBuddies": 1},
+    "story_variables": {"AsyaFlirting": 3, "Belief": 2, "ControlerTrust": 2, "Ending": 2, "MakoHeard": 1,
+                        "MusicBuddies": 1, "Plaque": 1},
     "ice_beacons": ["ice_a", "ice_b", "ice_c"], "pending_ice": "ice_b"})");
 }
 
@@ -42,7 +43,7 @@ TEST(CampaignState, NewCampaignStartsOnTheFirstMorning) {
   EXPECT_EQ(fresh.phase, campaign::Phase::Base);
   EXPECT_EQ(fresh.batteries, 2);
   EXPECT_EQ(fresh.oxygen_stock, 0.0);
-  EXPECT_EQ(fresh.story_variables.size(), 4u) << "the story's variables are always all there";
+  EXPECT_EQ(fresh.story_variables.size(), dialogue::VARIABLE_LIMITS.size()) << "the story's variables are always all there";
 }
 
 TEST(CampaignState, SavedRecordRoundTrips) {

@@ -205,7 +205,7 @@ TEST(Campaign, FirstDayFromMorningToEvening) {
   auto panel = c.panel();
   EXPECT_EQ(panel.rows, (std::vector<std::string>{"День 1 — утро на базе", "Добыть лёд",
                                                   "Батареи: 2 | Кислород на базе: 0.00 балл.",
-                                                  "Спутник: Исследовательница и Мак-о"}));
+                                                  "Спутники: Исследовательница и Мак-о"}));
   EXPECT_EQ(panel.actions, (std::vector<campaign::PanelAction>{{"talk", "Разговор с командой"}}));
   c.action(host, "start");
   EXPECT_EQ(c.state().phase, Phase::Base) << "no outing before the morning talk";

@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "campaign/radio_director.hpp"
 #include "campaign/story_scenes.hpp"
 #include "core/asset_paths.hpp"
 #include "dialogue/yarn_dialogue.hpp"
 #include "levels/level_format.hpp"
+#include "levels/radio_zones.hpp"
 
 using dialogue::Instruction;
 using dialogue::Op;
@@ -340,4 +342,134 @@ TEST(StoryScripts, ShippedFreeLevelsTalkThroughTheFirstDefaultFile) {
     ++levels_checked;
   }
   EXPECT_GE(levels_checked, 2);
+}
+
+namespace {
+
+// The scene each instruction of the story belongs to: the index in
+// story_scenes() of the scene whose start node holds it.
+int scene_of(const YarnProgram& program, std::size_t index) {
+  const std::string node = node_of(program, index);
+  const auto& scenes = campaign::story_scenes();
+  for (std::size_t i = 0; i < scenes.size(); ++i)
+    if (scenes[i].start == node) return static_cast<int>(i);
+  return -1;
+}
+
+// The speaker of a spoken line; the records' lines are Вера's.
+std::string speaker_of(const std::string& text) {
+  const auto colon = text.find(':');
+  return colon == std::string::npos ? "Запись (Вера)" : text.substr(0, colon);
+}
+
+std::vector<levels::RadioZone> campaign_radio_zones() {
+  const auto level = levels::load_level(asset_paths::catalogue().MAPS_DIR / "campaign.level.json");
+  // The level's own director reads the same zones.
+  EXPECT_NO_THROW(campaign::RadioDirector::for_level(level));
+  return levels::read_radio_zones(level.radio.json(), {level.world.width.num(), level.world.height.num()});
+}
+
+}  // namespace
+
+TEST_F(StoryCampaignWalk, EveryVariableAChoiceSetsIsReadInALaterScene) {
+  // Ending is read by the campaign itself when the last talk ends.
+  for (std::size_t i = 0; i < story_->code.size(); ++i) {
+    const Instruction& set = story_->code[i];
+    if (set.op != Op::Set || set.name == "Ending") continue;
+    const int scene = scene_of(*story_, i);
+    bool read_later = false;
+    for (std::size_t j = 0; j < story_->code.size() && !read_later; ++j) {
+      const Instruction& test = story_->code[j];
+      read_later = test.op == Op::Test && test.expression.find("$" + set.name) != std::string::npos &&
+                   scene_of(*story_, j) > scene;
+    }
+    EXPECT_TRUE(read_later) << set.name << " set in " << node_of(*story_, i) << " is never read afterwards";
+  }
+}
+
+TEST_F(StoryCampaignWalk, EveryRadioTalkPlaysOnItsDayWithTheVariablesThatDayCanHave) {
+  const auto program = std::make_shared<const dialogue::FinalYarnProgram>(asset_paths::catalogue().DIALOGS_DIR /
+                                                                          campaign::RADIO_FILE);
+  const auto zones = campaign_radio_zones();
+  ASSERT_FALSE(zones.empty());
+  // The variables each day's walk can be made with: those its morning talk leaves.
+  std::map<int, std::set<StoryVariables>> day_variables;
+  const auto& scenes = campaign::story_scenes();
+  for (std::size_t i = 0; i + 1 < scenes.size(); ++i)
+    if (scenes[i].pending == "morning") day_variables[scenes[i].day] = walk_->starts[i + 1];
+
+  std::set<std::string> played;
+  std::set<std::size_t> lines_shown;
+  for (const auto& [day, sets] : day_variables)
+    for (const auto& variables : sets) {
+      campaign::RadioDirector radio(zones, program);
+      for (const auto& cue : radio.cues()) {
+        if (std::find(cue.days.begin(), cue.days.end(), day) == cue.days.end()) continue;
+        campaign::RadioMoment m;
+        m.day = day;
+        m.outing = true;
+        m.variables = &variables;
+        m.now = 1000.0;
+        if (cue.trigger == campaign::RadioTrigger::Fall) radio.fall_survived(m.now);
+        if (cue.trigger == campaign::RadioTrigger::LowOxygen) m.oxygen = 0.0;
+        if (cue.zone) {
+          m.position = cue.zone->position;
+          m.task_done = cue.zone->leg == levels::RadioLeg::Home;
+        }
+        if (const auto call = radio.next(m)) {
+          EXPECT_EQ(call->id, cue.id);
+          played.insert(cue.id);
+          for (const auto& line : call->lines) EXPECT_EQ(line_fault(line, cue.node, {}), "") << cue.node << ": " << line;
+        }
+      }
+      // Which of the script's lines these variables let be heard.
+      for (const auto& cue : radio.cues()) {
+        if (std::find(cue.days.begin(), cue.days.end(), day) == cue.days.end()) continue;
+        dialogue::YarnDialogue d(cue.node, program, {}, variables);
+        while (const Instruction* item = d.next()) lines_shown.insert(static_cast<std::size_t>(item - program->code.data()));
+      }
+    }
+  campaign::RadioDirector all(zones, program);
+  for (const auto& cue : all.cues()) EXPECT_TRUE(played.count(cue.id)) << cue.id << " never plays";
+  std::vector<std::string> never;
+  for (const std::size_t i : say_indices(*program))
+    if (!lines_shown.count(i)) never.push_back(node_of(*program, i) + ": " + program->code[i].text);
+  EXPECT_TRUE(never.empty()) << never.size() << " radio lines never heard, the first: " << (never.empty() ? "" : never[0]);
+  // Every node of the radio script is some cue's: none is written for nothing.
+  for (const auto& [node, start] : program->nodes) {
+    const bool used = std::any_of(all.cues().begin(), all.cues().end(), [&](const auto& c) { return c.node == node; });
+    EXPECT_TRUE(used) << node;
+  }
+  EXPECT_GE(say_indices(*program).size(), 60u);
+}
+
+TEST_F(StoryCampaignWalk, SpokenLinesPerDayAndPerCharacter) {
+  // The figures the story is planned by, printed for its notes; the checks
+  // are that every day speaks, on the radio too, and every character speaks every day.
+  std::map<int, std::map<std::string, int>> story, radio;
+  for (const std::size_t i : say_indices(*story_)) {
+    const int scene = scene_of(*story_, i);
+    ASSERT_GE(scene, 0);
+    ++story[campaign::story_scenes()[scene].day][speaker_of(story_->code[i].text)];
+  }
+  const dialogue::FinalYarnProgram radio_program(asset_paths::catalogue().DIALOGS_DIR / campaign::RADIO_FILE);
+  for (const std::size_t i : say_indices(radio_program)) {
+    const std::string node = node_of(radio_program, i);
+    ASSERT_EQ(node.rfind("Radio_D", 0), 0u) << node;
+    ++radio[node[7] - '0'][speaker_of(radio_program.code[i].text)];
+  }
+  for (int day = 1; day <= 4; ++day) {
+    int story_total = 0, radio_total = 0;
+    std::ostringstream by_speaker;
+    for (const auto& [who, n] : story[day]) {
+      story_total += n;
+      by_speaker << " " << who << " " << n << (radio[day].count(who) ? "+" + std::to_string(radio[day][who]) : "");
+    }
+    for (const auto& [who, n] : radio[day]) radio_total += n;
+    std::cout << "[STORY WALK] day " << day << ": " << story_total << " scene lines + " << radio_total
+              << " radio lines;" << by_speaker.str() << std::endl;
+    EXPECT_GT(radio_total, 0) << day;
+    for (const char* who : {"Капитан", "Контролёр", "Инженер", "Исследовательница", "Мак-о"})
+      EXPECT_GT(story[day][who] + radio[day][who], 0) << who << " on day " << day;
+  }
 }

@@ -23,9 +23,21 @@ std::string refusal_of(const Json& values) {
 
 TEST(StoryVariables, SavedValuesAreCheckedAndCompletedWithZeros) {
   EXPECT_EQ(dialogue::validate_variables(Json::object()),
-            (StoryVariables{{"AsyaFlirting", 0}, {"ControlerTrust", 0}, {"Ending", 0}, {"MusicBuddies", 0}}));
-  EXPECT_EQ(dialogue::validate_variables(Json{{"AsyaFlirting", 3}, {"Ending", 2}}),
-            (StoryVariables{{"AsyaFlirting", 3}, {"ControlerTrust", 0}, {"Ending", 2}, {"MusicBuddies", 0}}));
+            (StoryVariables{{"AsyaFlirting", 0},
+                            {"Belief", 0},
+                            {"ControlerTrust", 0},
+                            {"Ending", 0},
+                            {"MakoHeard", 0},
+                            {"MusicBuddies", 0},
+                            {"Plaque", 0}}));
+  EXPECT_EQ(dialogue::validate_variables(Json{{"AsyaFlirting", 3}, {"Ending", 2}, {"Belief", 2}}),
+            (StoryVariables{{"AsyaFlirting", 3},
+                            {"Belief", 2},
+                            {"ControlerTrust", 0},
+                            {"Ending", 2},
+                            {"MakoHeard", 0},
+                            {"MusicBuddies", 0},
+                            {"Plaque", 0}}));
 
   const struct {
     const char* name;
@@ -37,6 +49,7 @@ TEST(StoryVariables, SavedValuesAreCheckedAndCompletedWithZeros) {
       {"null value", Json{{"Ending", nullptr}}},
       {"above the limit", Json{{"AsyaFlirting", 4}}},
       {"negative", Json{{"MusicBuddies", -1}}},
+      {"the plaque above its limit", Json{{"Plaque", 2}}},
       {"far above any integer", Json{{"Ending", 18446744073709551615ull}}},
       {"unknown name", Json{{"Ending", 0}, {"Mood", 0}}},
       {"not an object", Json::array({0, 1})},

@@ -34,7 +34,7 @@ TEST(YarnDialogue, StartChecksVariablesThenNodeThenBoundaries) {
   const YarnDialogue d("Middle", program, {"Boundary"});
   EXPECT_EQ(d.pc, program->nodes.at("Middle"));
   EXPECT_EQ(d.visited, (std::vector<std::string>{"Middle"}));
-  EXPECT_EQ(d.variables.size(), 4u);  // all four, at zero
+  EXPECT_EQ(d.variables.size(), dialogue::VARIABLE_LIMITS.size());  // every story variable, at zero
 }
 
 TEST(YarnDialogue, AJumpToABoundaryEndsTheSceneThere) {
@@ -125,7 +125,8 @@ TEST(YarnDialogue, AStoryDialogueSavesItsProgramAndVariables) {
   ASSERT_EQ(d.next()->text, "said");
   const Json saved = d.to_data();
   EXPECT_EQ(saved.at("program"), "final_v1");
-  EXPECT_EQ(saved.at("variables"), Json::parse(R"({"AsyaFlirting": 0, "ControlerTrust": 0, "Ending": 2, "MusicBuddies": 1})"));
+  EXPECT_EQ(saved.at("variables"), Json::parse(R"({"AsyaFlirting": 0, "Belief": 0, "ControlerTrust": 0, "Ending": 2,
+                                                    "MakoHeard": 0, "MusicBuddies": 1, "Plaque": 0})"));
   EXPECT_FALSE(saved.contains("stop_before"));
   EXPECT_TRUE(saved.at("waiting").is_null());
 

@@ -67,6 +67,27 @@ TEST(YarnProgram, EveryFaultOfAPlainScriptRefusesTheWholeProgram) {
   for (const auto& c : cases) EXPECT_EQ(load_refusal<YarnProgram>(c.text), c.message) << c.name;
 }
 
+// A Russian author names nodes in Russian: titles and jumps take letters of
+// any alphabet (a decomposed «й» included), still no blanks or dashes.
+TEST(YarnProgram, NamesAreWrittenInAnyAlphabet) {
+  const auto program = fixtures::plain_program(
+      "title: Маяк_Запад\n---\nсвет\n===\n"
+      "title: Начало\n---\n<<jump Маяк_Запад>>\n===\n"
+      "title: Ἀρχή_2\n---\n<<jump Начало>>\n===\n"
+      "title: Мои\xCC\x86\n---\n<<jump Ἀρχή_2>>\n===\n");
+  YarnDialogue d("Мои\xCC\x86", program);
+  EXPECT_EQ(transcript(d), "свет");
+  EXPECT_EQ(d.visited, (std::vector<std::string>{"Мои\xCC\x86", "Ἀρχή_2", "Начало", "Маяк_Запад"}));
+  for (const std::string jump : {"<<jump Маяк Запад>>", "<<jump Маяк\u00A0Запад>>", "<<jump Маяк-Запад>>",
+                                 "<<jump Маяк«Запад»>>"})
+    EXPECT_EQ(load_refusal<YarnProgram>("title: A\n---\n" + jump + "\n"), "Yarn: неподдерживаемая команда " + jump)
+        << jump;
+  // A story variable's name is read in any alphabet too, and then must be one of the story's.
+  EXPECT_EQ(load_refusal<FinalYarnProgram>("title: S\n---\n<<set $Смелость = 1>>\n"), "Некорректные переменные сюжета.");
+  EXPECT_EQ(load_refusal<FinalYarnProgram>("title: S\n---\n<<if $Смелость == 1>>\n<<endif>>\n"),
+            "Yarn: неподдерживаемое условие $Смелость == 1");
+}
+
 TEST(YarnProgram, ByteOrderMarkIsSkippedAndBrokenUtf8Refused) {
   // With the mark left in, the first line would not begin with "title:".
   EXPECT_TRUE(YarnProgram::from_text("\xEF\xBB\xBFtitle: A\n---\nhi\n").has_node("A"));
@@ -208,7 +229,13 @@ TEST(StoryProgram, SetChangesTheDialoguesVariablesAndDeclareDoesNot) {
   YarnDialogue d("S", program, {}, given);
   EXPECT_EQ(transcript(d), "set");
   EXPECT_EQ(d.variables,
-            (dialogue::StoryVariables{{"AsyaFlirting", 3}, {"ControlerTrust", 0}, {"Ending", 2}, {"MusicBuddies", 0}}));
+            (dialogue::StoryVariables{{"AsyaFlirting", 3},
+                                      {"Belief", 0},
+                                      {"ControlerTrust", 0},
+                                      {"Ending", 2},
+                                      {"MakoHeard", 0},
+                                      {"MusicBuddies", 0},
+                                      {"Plaque", 0}}));
   EXPECT_EQ(given.at("Ending"), 1);  // the dialogue works on its own copy
 }
 

@@ -127,6 +127,12 @@ TEST_F(DialogueProgressTest, RefusedSections) {
        "Некорректный список завершённых диалогов."},
       {"a blank open dialogue", [](Json& d) { d["dialogue"]["active_object_id"] = ""; },
        "Некорректный объект активного диалога."},
+      // Unicode spaces are as blank as ASCII ones.
+      {"a finished dialogue of no-break spaces",
+       [](Json& d) { d["dialogue"]["completed"] = Json::array({"\u00A0\u00A0"}); },
+       "Некорректный идентификатор завершённого диалога."},
+      {"an open dialogue of em spaces", [](Json& d) { d["dialogue"]["active_object_id"] = "\u2003\u3000"; },
+       "Некорректный объект активного диалога."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +147,26 @@ TEST_F(DialogueProgressTest, RefusedSections) {
             }),
             "");
   EXPECT_TRUE(game->play().talk().shown());
+}
+
+// The saved conversation's size is counted in letters, as the player reads
+// it: Russian text, two bytes a letter, is refused only past the limit.
+TEST_F(DialogueProgressTest, TheSavedTextLimitCountsLettersNotBytes) {
+  game->campaign().action(game->campaign_host(), "talk");
+  game->update(0.05);
+  ASSERT_EQ(game::save_to_store(*game), std::nullopt);
+  const Json original = saved();
+  ASSERT_TRUE(original["dialogue"]["state"]["turns"].is_array());
+  auto with_text = [&](std::size_t letters) {
+    return load_changed(original, [&](Json& d) {
+      std::string text;
+      for (std::size_t i = 0; i < letters; ++i) text += "я";
+      d["dialogue"]["state"]["turns"][0]["text"] = text;
+    });
+  };
+  const std::string too_big = "Слишком большой сохранённый диалог.";
+  EXPECT_NE(with_text(game::MAX_SAVED_DIALOGUE_CHARS * 3 / 5), too_big);
+  EXPECT_EQ(with_text(game::MAX_SAVED_DIALOGUE_CHARS + 1), too_big);
 }
 
 // The open conversation's object must be one the player can talk to in the

@@ -98,12 +98,12 @@ TEST_F(InteractionTest, NavigationFixOnlyInsideTheFixRadius) {
   make(fixtures::Json::array());
   game->play().player().position = {53.5, 40.0};  // fix radius 3 around (50, 40)
   EXPECT_FALSE(game->play().try_navigation_fix());
-  EXPECT_EQ(game->view().panels.message->text(), "Move closer to the navigation reference point.");
+  EXPECT_EQ(game->view().panels.message->text(), "Подойдите ближе к точке навигационной привязки.");
   game->view().panels.message->close();
   game->play().player().position = {52.0, 40.0};
   EXPECT_TRUE(game->play().try_navigation_fix());
-  EXPECT_EQ(game->view().panels.message->title(), "Navigation");
-  EXPECT_EQ(game->view().panels.message->text(), "Position corrected; a new route segment has started.");
+  EXPECT_EQ(game->view().panels.message->title(), "Навигация");
+  EXPECT_EQ(game->view().panels.message->text(), "Позиция уточнена, начат новый отрезок маршрута.");
 }
 
 TEST_F(InteractionTest, WalkingDriftsTheEstimateAndRAtTheBaseSetsItRight) {
@@ -125,7 +125,7 @@ TEST_F(InteractionTest, WalkingDriftsTheEstimateAndRAtTheBaseSetsItRight) {
   r.key = Key::R;
   game->input().inject(r);
   game->handle_events();
-  EXPECT_EQ(game->view().panels.message->text(), "Position corrected; a new route segment has started.");
+  EXPECT_EQ(game->view().panels.message->text(), "Позиция уточнена, начат новый отрезок маршрута.");
   EXPECT_EQ(nav.estimated_position(), (Vec2{50.0, 40.0}));
   EXPECT_EQ(nav.distance_since_fix, 0.0);
   const auto segments = game->play().bundle().route_history.get_display_segments(nav.estimated_position());

@@ -6,7 +6,11 @@
 #include <iostream>
 #include <numbers>
 
+#include <algorithm>
+#include <set>
+
 #include "core/settings.hpp"
+#include "levels/radio_zones.hpp"
 #include "support/level_fixtures.hpp"
 
 namespace {
@@ -51,6 +55,28 @@ TEST(WalkingRoutes, MeasuresStraightWalksAndDetoursAroundObstacles) {
   EXPECT_FALSE(grid.walkable({10.2, 40})) << "the disk must stay inside the playable area";
   EXPECT_TRUE(std::isinf(grid.route({15, 15}, {at({50, 40})}, {15, 15}).length));
   EXPECT_THROW(grid.route({50, 40}, {}, {15, 15}), std::invalid_argument);
+}
+
+// The radio zones the story places on the day's walks must lie on them, or a
+// careful player never hears them; a few answer a player who strays.
+void expect_radio_zones_on_walks(const levels::Level& level, const std::vector<campaign_map::DayRoute>& routes) {
+  const std::set<std::string> off_the_walk = {"d1_north", "d3_south_beacon"};
+  const auto zones = levels::read_radio_zones(level.radio.json(), {level.world.width.num(), level.world.height.num()});
+  EXPECT_GE(zones.size(), 20u);
+  for (const auto& zone : zones) {
+    double nearest = 1e9;
+    Vec2 at{};
+    for (const auto& r : routes) {
+      if (std::find(zone.days.begin(), zone.days.end(), r.day) == zone.days.end()) continue;
+      for (const Vec2& p : r.walk.path)
+        if (distance(p, zone.position) < nearest) {
+          nearest = distance(p, zone.position);
+          at = p;
+        }
+    }
+    EXPECT_EQ(nearest <= zone.radius, !off_the_walk.count(zone.id))
+        << zone.id << ": its days' walks come nearest at " << at.x << ", " << at.y << " (" << nearest << " m)";
+  }
 }
 
 // The campaign rations each day's oxygen by the route it expects the player
@@ -101,6 +127,8 @@ TEST_F(CampaignMap, EachDayWalksCloseToItsRouteAndWithinItsOxygen) {
     }
     EXPECT_LE(r.walk.length * key_steering - free_walk, campaign_map::walking_allowance(r.day));
   }
+  // Measured once for both: the walks take the longest part of this suite.
+  expect_radio_zones_on_walks(map_->world->level, routes);
 }
 
 TEST_F(CampaignMap, BeaconSitesHaveRoomForABeacon) {
