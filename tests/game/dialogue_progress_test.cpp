@@ -152,7 +152,7 @@ TEST_F(DialogueProgressTest, RefusedSections) {
 // The saved conversation's size is counted in letters, as the player reads
 // it: Russian text, two bytes a letter, is refused only past the limit.
 TEST_F(DialogueProgressTest, TheSavedTextLimitCountsLettersNotBytes) {
-  game->campaign().action(game->campaign_host(), "talk");
+  game->play().campaign().action(game->play().campaign_host(), "talk");
   game->update(0.05);
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json original = saved();

@@ -281,7 +281,7 @@ TEST_F(PerspectiveRendererTest, TheScannerTintsItsRangeOnTheGround) {
   const Vec2 corners[] = {{2, 715}, {1277, 715}, {640, 715}};
   Color untinted[3];
   for (int i = 0; i < 3; ++i) untinted[i] = screen.pixel(int(corners[i].x), int(corners[i].y));
-  renderer->draw(screen, {true, 1e5}, false);
+  renderer->draw(screen, {true, 1e5});
   for (int i = 0; i < 3; ++i)
     EXPECT_FALSE(same(screen.pixel(int(corners[i].x), int(corners[i].y)), untinted[i])) << corners[i].x;
 }
@@ -427,7 +427,7 @@ TEST_F(PerspectiveRendererTest, OneThreadAndSeveralDrawTheSameBytes) {
       renderer->set_draw_threads(threads);
       ASSERT_EQ(renderer->draw_threads(), threads);
       screen.fill({255, 0, 255, 255});
-      renderer->draw(screen, {true, 6.0}, false);
+      renderer->draw(screen, {true, 6.0});
       frames.push_back(platform::copy_of(screen));
     }
     EXPECT_GT(renderer->crater_meshes().drawn(), 0);
