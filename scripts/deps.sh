@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xdotool x11-utils imagemagick openbox
+  dpkg-dev lintian appstream desktop-file-utils man-db groff-base
   "$@"
 )
 missing=()
