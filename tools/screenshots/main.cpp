@@ -48,23 +48,13 @@ const std::vector<Shot>& shots() {
   return list;
 }
 
-void hold(game::LevelGame& game, const std::vector<Key>& keys) {
-  game.input().release_all();
-  for (Key key : keys) {
-    platform::Event event;
-    event.type = platform::Event::Type::KeyDown;
-    event.key = key;
-    game.input().inject(event);
-  }
-}
-
 void take(const Shot& shot, const fs::path& out_dir) {
   settings::LEVEL_RENDERER = shot.renderer;
   const levels::Level level = levels::load_level(asset_paths::catalogue().MAPS_DIR / shot.level);
   game::LevelGame game(level);
   game.session().start_without_menu(game);
   for (const Leg& leg : shot.legs) {
-    hold(game, leg.keys);
+    game.input().hold_only(leg.keys);
     for (int frame = 0; frame < leg.frames; ++frame) {
       game.handle_events();
       game.update(1.0 / settings::FPS);
