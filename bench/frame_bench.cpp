@@ -84,16 +84,6 @@ long long route_frames() {
   return total;
 }
 
-void set_keys(game::LevelGame& game, const std::vector<platform::Key>& keys) {
-  game.input().release_all();
-  for (auto k : keys) {
-    platform::Event e;
-    e.type = platform::Event::Type::KeyDown;
-    e.key = k;
-    game.input().inject(e);
-  }
-}
-
 // A long line (typed for several seconds) and a reply: both portraits up.
 constexpr const char* DIALOGUE_TEXT =
     "Инженер: Слушай внимательно, капитан, потому что повторять я не буду: магнитометр пишет аномалии только пока "
@@ -189,7 +179,7 @@ int main(int argc, char** argv) {
         // Each lap starts with a full suit, so a long run never ends in the
         // death screen.
         if (leg == 0) game.play().bundle().vitals.oxygen = 100.0;
-        set_keys(game, legs[leg].keys);
+        game.input().hold_only(legs[leg].keys);
         left_in_leg = legs[leg].frames;
         leg = (leg + 1) % legs.size();
       }

@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xdotool x11-utils imagemagick openbox
   python3-jsonschema
+  dpkg-dev lintian appstream desktop-file-utils man-db groff-base
   "$@"
 )
 missing=()

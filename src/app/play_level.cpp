@@ -5,11 +5,13 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "app/command_line.hpp"
 #include "app/preview_command.hpp"
 #include "core/asset_paths.hpp"
 #include "core/display_settings.hpp"
@@ -31,13 +33,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* USAGE =
-    "usage: hollowmere [-h] [--level LEVEL] [--renderer {perspective,angled-topdown}] [--check] "
-    "[--frames FRAMES] [--headless] [--dialog-node DIALOG_NODE]";
-
 [[noreturn]] void usage_error(const std::string& message) {
-  std::cerr << USAGE << "\n" << "hollowmere: error: " << message << std::endl;
+  platform::write_to_log_and_terminal(platform::TerminalStream::Error, command_line::usage_line() + "\n" +
+                                                                         std::string(command_line::PROGRAM) +
+                                                                         ": error: " + message + "\n");
   throw ProcessExit(2, message);
+}
+
+// What the parser fills in before the values become Options.
+struct ParsedValues {
+  std::string level, renderer, dialog_node, preview;
+  long long frames = 0;
+};
+
+// Adds one row of the table to the parser, bound to where its value goes.
+CLI::Option* add_option(CLI::App& app, const command_line::OptionDoc& doc, Options& options, ParsedValues& values) {
+  using command_line::OptionId;
+  const std::string names(doc.names), help(doc.help), value(doc.value);
+  switch (doc.id) {
+    case OptionId::Help: return app.set_help_flag(names, help);
+    case OptionId::Version: return app.set_version_flag(names, command_line::version_line(), help);
+    case OptionId::Check: return app.add_flag(names, options.check, help);
+    case OptionId::Headless: return app.add_flag(names, options.headless, help);
+    case OptionId::Level: return app.add_option(names, values.level, help)->type_name(value);
+    case OptionId::Frames: return app.add_option(names, values.frames, help)->type_name(value);
+    case OptionId::DialogNode: return app.add_option(names, values.dialog_node, help)->type_name(value);
+    case OptionId::Preview: return app.add_option(names, values.preview, help)->type_name(value);
+    case OptionId::Renderer:
+      // The choices already show as the value's name.
+      return app.add_option(names, values.renderer, help)
+          ->type_name(value)
+          ->check(CLI::IsMember({settings::PERSPECTIVE, settings::ANGLED_TOPDOWN}).description(""));
+  }
+  throw std::logic_error("option without a binding: " + names);
 }
 
 // The start-up worker's result: written only by the worker, read only
@@ -101,36 +129,32 @@ bool run_loading_phase(CleanUp& clean_up, ui::LoadingScreen& loading) {
 
 Options parse_options(const std::vector<std::string>& args) {
   Options options;
-  CLI::App app{DESCRIPTION, "hollowmere"};
+  CLI::App app{command_line::DESCRIPTION, std::string(command_line::PROGRAM)};
   // A repeated option takes its last value, as players expect of a command line.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  std::string level, renderer, dialog_node;
-  long long frames = 0;
-  auto* level_opt = app.add_option("--level", level, "Explicit level; otherwise maps/campaign.level.json");
-  auto* renderer_opt = app.add_option("--renderer", renderer, "Scene renderer; defaults to LEVEL_RENDERER in settings")
-                           ->check(CLI::IsMember({settings::PERSPECTIVE, settings::ANGLED_TOPDOWN}));
-  app.add_flag("--check", options.check, "Build scene and validate real asset masks, then exit");
-  auto* frames_opt = app.add_option("--frames", frames, "Render a limited number of frames for smoke testing");
-  app.add_flag("--headless", options.headless, "Use real SDL dummy display for smoke test");
-  auto* node_opt = app.add_option("--dialog-node", dialog_node, "Open a Yarn node after starting/continuing the game");
-  std::string preview;
-  auto* preview_opt = app.add_option("--preview", preview, "Write the level's top view to a PNG file, then exit");
+  ParsedValues values;
+  std::map<command_line::OptionId, CLI::Option*> parsed;
+  for (const auto& doc : command_line::OPTIONS) parsed[doc.id] = add_option(app, doc, options, values);
 
   // The parser wants the program name first and the rest reversed.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help() << std::flush;
+    platform::write_to_log_and_terminal(platform::TerminalStream::Output, app.help());
     throw ProcessExit(0, "help");
+  } catch (const CLI::CallForVersion&) {
+    platform::write_to_log_and_terminal(platform::TerminalStream::Output, command_line::version_line() + "\n");
+    throw ProcessExit(0, "version");
   } catch (const CLI::ParseError& e) {
     usage_error(e.what());
   }
-  if (level_opt->count()) options.level = level;
-  if (renderer_opt->count()) options.renderer = renderer;
-  if (frames_opt->count()) options.frames = frames;
-  if (node_opt->count()) options.dialog_node = dialog_node;
-  if (preview_opt->count()) options.preview = preview;
+  using command_line::OptionId;
+  if (parsed[OptionId::Level]->count()) options.level = values.level;
+  if (parsed[OptionId::Renderer]->count()) options.renderer = values.renderer;
+  if (parsed[OptionId::Frames]->count()) options.frames = values.frames;
+  if (parsed[OptionId::DialogNode]->count()) options.dialog_node = values.dialog_node;
+  if (parsed[OptionId::Preview]->count()) options.preview = values.preview;
 
   if (options.frames && *options.frames <= 0) usage_error("--frames must be positive");
   if (options.dialog_node && !options.dialog_node->empty() && (options.check || options.frames))
@@ -140,20 +164,18 @@ Options parse_options(const std::vector<std::string>& args) {
   return options;
 }
 
-void main(const std::vector<std::string>& args) {
-  const Options options = parse_options(args);
-  if (options.headless) platform::set_environment("SDL_VIDEODRIVER", "dummy");
-  if (options.check) core::PREPARE_DRAWING = false;
+namespace {
 
-  fs::path level_path;
-  if (options.level) {
-    // Said plainly here: the library's own complaint about an empty path
-    // means nothing to a player.
-    if (options.level->empty()) throw std::runtime_error("Level path is empty");
-    level_path = fs::absolute(*options.level);
-  } else {
-    level_path = asset_paths::catalogue().MAPS_DIR / "campaign.level.json";
-  }
+fs::path chosen_level(const Options& options) {
+  if (!options.level) return asset_paths::catalogue().MAPS_DIR / "campaign.level.json";
+  // Said plainly here: the library's own complaint about an empty path
+  // means nothing to a player.
+  if (options.level->empty()) throw std::runtime_error("Level path is empty");
+  return fs::absolute(*options.level);
+}
+
+// Loads the level and runs the mode asked for.
+void run(const Options& options, const fs::path& level_path) {
   std::cout << "[LEVEL V3] File: " << level_path.string() << std::endl;
   std::cout << "[LEVEL V3] Selection: " << (options.level ? "explicit --level" : "four-day campaign") << std::endl;
 
@@ -190,6 +212,30 @@ void main(const std::vector<std::string>& args) {
   if (options.check) return;
   game.run(options.frames);
   if (options.frames) std::cout << "[LEVEL V3] Limited-frame smoke run completed." << std::endl;
+}
+
+}  // namespace
+
+void main(const std::vector<std::string>& args) {
+  const Options options = parse_options(args);
+  if (options.headless) platform::set_environment("SDL_VIDEODRIVER", "dummy");
+  // A check prepares what it checks and nothing for drawing.
+  if (options.check) core::PREPARE_DRAWING = false;
+  fs::path level_path;
+  try {
+    level_path = chosen_level(options);
+    run(options, level_path);
+  } catch (const ProcessExit&) {
+    throw;
+  } catch (...) {
+    // The terminal gets the first error with its file in one line; the
+    // whole account follows in the log.
+    const std::string file = level_path.empty() ? "" : level_path.string() + ": ";
+    platform::write_to_log_and_terminal(platform::TerminalStream::Error,
+                                        file + "error: " + platform::exception_message_line(std::current_exception()) + "\n");
+    throw;
+  }
+  if (options.check) platform::write_to_log_and_terminal(platform::TerminalStream::Output, level_path.string() + ": OK\n");
 }
 
 int process_entry(int argc, char** argv) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.hpp"
+
 namespace play_level {
 
-inline constexpr const char* DESCRIPTION = "Run level v3; without --level run the four-day campaign.";
+inline constexpr const char* DESCRIPTION = command_line::DESCRIPTION;
 
 struct Options {
   std::optional<std::string> level;

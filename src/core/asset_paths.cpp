@@ -66,11 +66,18 @@ std::unique_ptr<Catalogue>& current() {
   static std::unique_ptr<Catalogue> value;
   return value;
 }
+// Whether the current root is an installation's share folder.
+bool installed_root = false;
 }  // namespace
 
 const Catalogue& catalogue() {
   auto& c = current();
-  if (!c) c = std::make_unique<Catalogue>(data_root_for(platform::executable_dir()));
+  if (!c) {
+    const fs::path program_dir = platform::executable_dir();
+    const fs::path root = data_root_for(program_dir);
+    installed_root = root != program_dir;
+    c = std::make_unique<Catalogue>(root);
+  }
   return *c;
 }
 
@@ -78,8 +85,12 @@ fs::path data_root_for(const fs::path& program_dir) {
   std::error_code ec;
   // The maps folder is what every run needs (the campaign level lives there).
   if (fs::is_directory(program_dir / "maps", ec)) return program_dir;
-  const fs::path installed = (program_dir / ".." / "share" / "hollowmere").lexically_normal();
-  if (fs::is_directory(installed / "maps", ec)) return installed;
+  // An installation: <prefix>/bin beside <prefix>/share/hollowmere, or a
+  // game as Debian places it, /usr/games beside /usr/share/games/hollowmere.
+  for (const fs::path& installed : {program_dir / ".." / "share" / "hollowmere",
+                                    program_dir / ".." / "share" / "games" / "hollowmere"}) {
+    if (fs::is_directory(installed / "maps", ec)) return installed.lexically_normal();
+  }
   return program_dir;
 }
 
@@ -97,10 +108,13 @@ void set_settings_dir(const fs::path& folder) { settings_override() = folder; }
 fs::path settings_dir() {
   if (!settings_override().empty()) return settings_override();
   const fs::path data_saves = catalogue().SAVES_DIR;
-  if (platform::can_write_into(data_saves)) return data_saves;
+  if (!installed_root && platform::can_write_into(data_saves)) return data_saves;
   return platform::user_data_dir() / "saves";
 }
 
-void set_project_root(const fs::path& root) { current() = std::make_unique<Catalogue>(root); }
+void set_project_root(const fs::path& root) {
+  current() = std::make_unique<Catalogue>(root);
+  installed_root = false;
+}
 
 }  // namespace asset_paths

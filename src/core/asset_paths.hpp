@@ -60,14 +60,17 @@ void set_project_root(const fs::path& root);
 
 // The data root of a program living in `program_dir`: the folder itself
 // when it holds the data (the build tree, a portable copy), else
-// ../share/hollowmere beside it (an installed program in <prefix>/bin),
-// else the folder itself, where a missing file is then reported.
+// ../share/hollowmere beside it (an installed program in <prefix>/bin), else
+// ../share/games/hollowmere (the Debian package's /usr/games), else the
+// folder itself, where a missing file is then reported.
 fs::path data_root_for(const fs::path& program_dir);
 
 // The folder of the settings files (music volume, display mode): the data
 // root's saves folder while it can be written, otherwise saves/ in the
-// per-user folder (an installation below /usr, a read-only copy). Decided
-// by really trying to write, at each call.
+// per-user folder (a read-only copy). An installed program (its data found
+// in a share folder) never writes there, not even as root: removing the
+// package must leave nothing behind. Decided by really trying to write, at
+// each call.
 // Tests make the data root unwritable by pointing the catalogue at a root
 // whose saves path cannot be a folder.
 fs::path settings_dir();

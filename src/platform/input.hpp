@@ -104,6 +104,17 @@ class Input {
     held_buttons_.clear();
     pad_held_.clear();
   }
+  // Holds exactly `keys`, pressed now with every other key let go: the
+  // scripted runs of the benchmarks and the screenshots.
+  void hold_only(const std::vector<Key>& keys) {
+    release_all();
+    for (Key key : keys) {
+      Event event;
+      event.type = Event::Type::KeyDown;
+      event.key = key;
+      inject(event);
+    }
+  }
 
   // The left stick past its dead zone: a direction whose length (0 … 1)
   // is the tilt, y growing downward; (0, 0) at rest or without a controller.

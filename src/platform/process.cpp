@@ -21,16 +21,49 @@
 
 namespace platform {
 
+namespace {
+
+// Copies of the standard streams as the process found them; -1 until the
+// first redirect, or when a stream was closed at start.
+int terminal_output = -1;
+int terminal_error = -1;
+bool redirected = false;
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a closed terminal loses the answer, not the run
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
 void redirect_output_to_log(const std::filesystem::path& log_path) {
   std::fflush(stdout);
   std::fflush(stderr);
   int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw FileError("Cannot open log " + log_path.string() + ": " + std::strerror(errno));
+  if (!redirected) {
+    // Close-on-exec: a child process must not hold the player's terminal.
+    terminal_output = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    terminal_error = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    redirected = true;
+  }
   ::dup2(fd, STDOUT_FILENO);
   ::dup2(fd, STDERR_FILENO);
   ::close(fd);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::setvbuf(stderr, nullptr, _IOLBF, 0);
+}
+
+void write_to_log_and_terminal(TerminalStream stream, std::string_view text) {
+  std::FILE* standard = stream == TerminalStream::Output ? stdout : stderr;
+  std::fwrite(text.data(), 1, text.size(), standard);
+  std::fflush(standard);
+  const int terminal = stream == TerminalStream::Output ? terminal_output : terminal_error;
+  if (terminal >= 0) write_all(terminal, text);
 }
 
 namespace {
@@ -67,22 +100,30 @@ std::string demangle(const char* name) {
   return status == 0 && out ? out.get() : name;
 }
 
-void describe_into(const std::exception_ptr& error, std::string& out, int depth) {
+// Full form: one line per level with the type; short form: the messages
+// alone on one line, outermost first.
+void describe_into(const std::exception_ptr& error, std::string& out, int depth, bool full) {
+  const auto append = [&](const std::string& type, const std::string& message) {
+    if (!full) {
+      out += (depth ? ": " : "") + message;
+      return;
+    }
+    out += std::string(depth ? "  caused by " : "") + (type.empty() ? "" : type + ": ") + message + "\n";
+  };
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
     // A runtime error carries a message written to be read as it is; the
     // type name is kept for the others, which are faults of the program.
     const bool readable = dynamic_cast<const std::runtime_error*>(&e) != nullptr;
-    out += std::string(depth ? "  caused by " : "") + (readable ? "" : demangle(typeid(e).name()) + ": ") + e.what() +
-           "\n";
+    append(readable ? "" : demangle(typeid(e).name()), e.what());
     try {
       std::rethrow_if_nested(e);
     } catch (...) {
-      describe_into(std::current_exception(), out, depth + 1);
+      describe_into(std::current_exception(), out, depth + 1, full);
     }
   } catch (...) {
-    out += std::string(depth ? "  caused by " : "") + "unknown exception\n";
+    append("", "unknown exception");
   }
 }
 
@@ -111,7 +152,13 @@ void install_crash_handlers() {
 
 std::string describe_exception(const std::exception_ptr& error) {
   std::string out;
-  describe_into(error, out, 0);
+  describe_into(error, out, 0, true);
+  return out;
+}
+
+std::string exception_message_line(const std::exception_ptr& error) {
+  std::string out;
+  describe_into(error, out, 0, false);
   return out;
 }
 

@@ -5,13 +5,22 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // Opens (replacing) the log file and points standard output and standard
 // error at it, line-buffered, so every diagnostic line, SDL's own included,
-// lands there.
+// lands there. The streams the process was started with are kept for
+// write_to_log_and_terminal.
 void redirect_output_to_log(const std::filesystem::path& log_path);
+
+enum class TerminalStream { Output, Error };
+// Answers meant for the person who started the program (help, version,
+// usage errors, a check's verdict): written to the standard stream, which
+// is the log once redirected, and then also to the stream the process was
+// started with. Before any redirect the standard stream is that stream.
+void write_to_log_and_terminal(TerminalStream stream, std::string_view text);
 
 // Writes a backtrace to standard error on std::terminate and on fatal signals.
 void install_crash_handlers();
@@ -24,6 +33,9 @@ bool termination_requested();
 
 // The exception's type and message and every nested cause, one per line.
 std::string describe_exception(const std::exception_ptr& error);
+// The messages alone, outermost first, joined by ": " on one line: what a
+// terminal shows, where the type names mean nothing to the reader.
+std::string exception_message_line(const std::exception_ptr& error);
 
 // Native modal error box; returns false when none could be shown.
 bool show_error_box(const std::string& title, const std::string& text);

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,78 @@ TEST(CommandLine, HelpEndsWithStatusZero) {
   }
 }
 
+// ------------------------------------------------- --help, the manual, the README
+
+// Option rows as people read them ("-h, --help", "--level FILE") and their
+// help text.
+using OptionRows = std::map<std::string, std::string>;
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The parser's help: "  --level FILE        Explicit level; ...", the text
+// on the next line when the names are too long for the column.
+OptionRows options_in_help(const std::string& help) {
+  OptionRows rows;
+  std::istringstream in(help);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    auto gap = line.find("  ", 2);
+    if (gap == std::string::npos) {
+      gap = line.size();
+      std::string next;
+      std::getline(in, next);
+      line += next;
+    }
+    rows[replace_all(line.substr(2, gap - 2), ",-", ", -")] = line.substr(line.find_first_not_of(' ', gap));
+  }
+  return rows;
+}
+
+// The manual's OPTIONS section: ".TP", the names in bold, the help below.
+OptionRows options_in_manual(const std::string& page) {
+  const auto plain = [](std::string line) {
+    for (const char* macro : {".BI ", ".B "})
+      if (line.rfind(macro, 0) == 0) line.erase(0, std::string(macro).size());
+    line = replace_all(replace_all(replace_all(line, "\"", ""), "\\-", "-"), "\\e", "\\");
+    return replace_all(line, "  ", " ");
+  };
+  OptionRows rows;
+  const auto begin = page.find(".SH OPTIONS\n");
+  if (begin == std::string::npos) return rows;
+  std::istringstream in(page.substr(begin, page.find("\n.SH ", begin + 1) - begin));
+  for (std::string line, names, help; std::getline(in, line);)
+    if (line == ".TP" && std::getline(in, names) && std::getline(in, help)) rows[plain(names)] = plain(help);
+  return rows;
+}
+
+// The README's table: "| `--level FILE` | Explicit level; ... |".
+OptionRows options_in_readme(const std::string& readme) {
+  OptionRows rows;
+  std::istringstream in(readme);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| `-", 0) != 0) continue;
+    const auto middle = line.find(" | ");
+    rows[replace_all(line.substr(2, middle - 2), "`", "")] = line.substr(middle + 3, line.rfind(" |") - middle - 3);
+  }
+  return rows;
+}
+
+TEST(CommandLine, ManualPageAndReadmeListTheOptionsOfHelp) {
+  testing::internal::CaptureStdout();
+  try {
+    play_level::parse_options({"--help"});
+  } catch (const ProcessExit&) {
+  }
+  const OptionRows help = options_in_help(testing::internal::GetCapturedStdout());
+  ASSERT_GE(help.size(), 8u);
+  EXPECT_EQ(help.at("--level FILE"), "Explicit level; otherwise maps/campaign.level.json");
+  EXPECT_EQ(options_in_manual(test_support::read_text(HOLLOWMERE_MANUAL_PAGE)), help);
+  EXPECT_EQ(options_in_readme(test_support::read_text(fs::path(HOLLOWMERE_SOURCE_DIR) / "README.md")), help);
+}
+
 // ------------------------------------------------------------ the real program
 
 // A valid level without objects; each faulty case changes one thing.
@@ -187,6 +262,11 @@ TEST_F(StartUp, FaultyLevelEndsWithStatusOneAndTheMessageInTheLog) {
     EXPECT_THAT(result.log, HasSubstr("[LEVEL V3] Selection: explicit --level\n")) << c.name;
     EXPECT_THAT(result.log, HasSubstr(c.message)) << c.name;
     EXPECT_THAT(result.log, Not(HasSubstr("[LEVEL V3] Loaded:"))) << c.name;
+    // The terminal's verdict: one line, the file and the first error.
+    EXPECT_THAT(result.err, testing::StartsWith(path.string() + ": error: ")) << c.name;
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << c.name;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.name << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
   }
 }
 
@@ -267,6 +347,10 @@ TEST_F(StartUp, UsageErrorsEndWithStatusTwoBeforeTheLevel) {
     EXPECT_THAT(result.log, HasSubstr("usage:")) << join(c.args);
     EXPECT_THAT(result.log, HasSubstr(c.message)) << join(c.args);
     EXPECT_THAT(result.log, Not(HasSubstr("[LEVEL V3]"))) << join(c.args);
+    // The same lines reach the terminal's error stream, and only those.
+    EXPECT_THAT(result.err, testing::StartsWith("usage: hollowmere [-h] [--version] [--level FILE]")) << join(c.args);
+    EXPECT_THAT(result.err, HasSubstr(c.message)) << join(c.args);
+    EXPECT_EQ(result.out, "") << join(c.args);
   }
 }
 
@@ -286,6 +370,17 @@ TEST_F(StartUp, HelpListsEveryOption) {
     EXPECT_THAT(result.log, HasSubstr(option));
     EXPECT_THAT(result.log, HasSubstr(help));
   }
+  // The terminal gets the same text; the log keeps it as before.
+  EXPECT_EQ(result.out, result.log);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(StartUp, VersionIsTheProjectsOnTheTerminal) {
+  const auto result = run({"--version", "--level", "ignored.level.json"});
+  EXPECT_EQ(result.process.exit_status, 0);
+  EXPECT_EQ(result.out, std::string("hollowmere ") + HOLLOWMERE_PROJECT_VERSION + "\n");
+  EXPECT_EQ(result.log, result.out);
+  EXPECT_EQ(result.err, "");
 }
 
 TEST_F(StartUp, UserFolderIsCreatedWithMissingParents) {
@@ -306,6 +401,8 @@ TEST_F(StartUp, CampaignCheckWithoutLevel) {
   EXPECT_THAT(result.log, HasSubstr("[LEVEL V3] Renderer: angled-topdown\n"));
   EXPECT_THAT(result.log, HasSubstr("[LEVEL V3] Loaded: tessaril_campaign objects: " +
                                     std::to_string(campaign.at("objects").size()) + "\n"));
+  EXPECT_EQ(result.out, campaign_path().string() + ": OK\n");
+  EXPECT_EQ(result.err, "");
 }
 
 TEST_F(StartUp, RendererOptionShowsInTheLog) {

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DataRoot, FoundBesideTheProgramOrInTheInstalledShareFolder) {
+TEST(DataRoot, FoundBesideTheProgramOrInTheInstalledShareFolders) {
   // prefix/bin beside prefix/share/hollowmere, and a portable copy that
   // carries its data next to the program.
   test_support::TempDir dir;
@@ -21,11 +21,15 @@ TEST(DataRoot, FoundBesideTheProgramOrInTheInstalledShareFolder) {
   fs::create_directories(dir / "portable" / "maps");
   fs::create_directories(dir / "portable" / "share" / "hollowmere" / "maps");
   fs::create_directories(dir / "bare" / "share" / "hollowmere");
+  // Debian's place for games: /usr/games beside /usr/share/games/hollowmere.
+  fs::create_directories(dir / "usr" / "games");
+  fs::create_directories(dir / "usr" / "share" / "games" / "hollowmere" / "maps");
   struct Case {
     fs::path program_dir, expected;
   };
   const Case cases[] = {
       {dir / "prefix" / "bin", dir / "prefix" / "share" / "hollowmere"},
+      {dir / "usr" / "games", dir / "usr" / "share" / "games" / "hollowmere"},
       // Data beside the program wins over an installed copy.
       {dir / "portable", dir / "portable"},
       // A share folder without maps is no data root: the program's own

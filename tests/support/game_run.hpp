@@ -13,6 +13,8 @@ namespace test_support {
 struct GameRun {
   ProcessResult process;
   std::string log;  // game.log after the run; empty when it was not written
+  // What reached the streams the game was started with (its terminal).
+  std::string out, err;
 };
 
 inline fs::path game_log_path(const fs::path& local_app_data) { return local_app_data / "Hollowmere" / "game.log"; }
@@ -27,9 +29,12 @@ inline GameRun run_game(const std::vector<std::string>& args, const fs::path& lo
       {{"LOCALAPPDATA", local_app_data.string()}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
   options.working_dir = working_dir;
   options.output_file = local_app_data / "terminal.txt";
+  options.error_file = local_app_data / "terminal_errors.txt";
   GameRun run;
   run.process = run_process(program, args, options);
   run.log = read_text(game_log_path(local_app_data));
+  run.out = read_text(options.output_file);
+  run.err = read_text(options.error_file);
   return run;
 }
 

@@ -83,7 +83,8 @@ struct ProcessResult {
 struct ProcessOptions {
   std::map<std::string, std::string> environment;
   fs::path working_dir;  // empty: the test's own
-  fs::path output_file;  // the child's stdout and stderr; empty: /dev/null
+  fs::path output_file;  // the child's stdout, and stderr unless error_file is set; empty: /dev/null
+  fs::path error_file;   // the child's stderr on its own
   // A guard against a hung child, not a time expectation: past this the
   // child is killed and the run reports the signal.
   std::chrono::seconds give_up_after{120};
@@ -106,6 +107,7 @@ inline ProcessResult run_process(const fs::path& program, const std::vector<std:
   envp.push_back(nullptr);
   const std::string cwd = options.working_dir.string();
   const std::string output = options.output_file.empty() ? std::string("/dev/null") : options.output_file.string();
+  const std::string errors = options.error_file.empty() ? output : options.error_file.string();
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed: " + std::string(std::strerror(errno)));
@@ -114,6 +116,10 @@ inline ProcessResult run_process(const fs::path& program, const std::vector<std:
     int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       ::dup2(fd, STDOUT_FILENO);
+      ::dup2(fd, STDERR_FILENO);
+      ::close(fd);
+    }
+    if (errors != output && (fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)) >= 0) {
       ::dup2(fd, STDERR_FILENO);
       ::close(fd);
     }
