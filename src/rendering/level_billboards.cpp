@@ -14,15 +14,6 @@ namespace {
 
 using numbers::round_px;
 
-platform::Image resample(const platform::Image& source, int width, int height, bool smooth) {
-  return smooth ? platform::smooth_scale(source, width, height) : platform::nearest_scale(source, width, height);
-}
-
-platform::Rect intersect(const platform::Rect& a, const platform::Rect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 }  // namespace
 
 std::pair<int, int> billboard_size(double width_m, double pixels_per_metre, const platform::Image& image) {
@@ -38,47 +29,6 @@ std::optional<platform::Rect> billboard_rect(const PerspectiveCamera& camera, Ve
   const int w = std::max(2, round_px(2 * radius * width_factor * *scale));
   const int h = std::max(2, round_px(static_cast<double>(w) * image_height / image_width));
   return platform::Rect{round_px(point->x - w * anchor.x), round_px(point->y - h * anchor.y), w, h};
-}
-
-std::optional<platform::Rect> CraterModeRenderer::draw_billboard(platform::Surface& target,
-                                                                 const PerspectiveCamera& camera,
-                                                                 BillboardVisual& visual, double x, double y,
-                                                                 bool smooth) {
-  if (!visual.image || visual.image->empty()) return std::nullopt;
-  const platform::Image& image = *visual.image;
-  const auto placed = billboard_rect(camera, {x, y}, visual.radius, visual.anchor, image.width(), image.height(),
-                                     visual.artwork_width_factor);
-  if (!placed) return std::nullopt;
-  const platform::Rect rect = *placed;
-  const int w = rect.w, h = rect.h;
-  const platform::Rect visible = intersect(rect, target.clip_rect());
-  if (visible.w <= 0 || visible.h <= 0) return std::nullopt;
-
-  if (static_cast<long long>(w) * h <= BILLBOARD_FULL_SCALE_LIMIT) {
-    auto& cache = visual.scaled;
-    if (!cache.surface.valid() || cache.source != &image || cache.width != w || cache.height != h ||
-        cache.smooth != smooth) {
-      cache.surface = resample(image, w, h, smooth).to_surface();
-      cache.source = &image;
-      cache.width = w;
-      cache.height = h;
-      cache.smooth = smooth;
-    }
-    target.blit(cache.surface, rect.x, rect.y);
-    return rect;
-  }
-
-  // Very close: scale only the part of the source that lands on screen.
-  const double sx = static_cast<double>(image.width()) / w, sy = static_cast<double>(image.height()) / h;
-  const int c0 = std::max(0, numbers::saturate_px(std::floor((visible.x - rect.x) * sx)));
-  const int c1 = std::min(image.width(), numbers::saturate_px(std::ceil((visible.x + visible.w - rect.x) * sx)));
-  const int r0 = std::max(0, numbers::saturate_px(std::floor((visible.y - rect.y) * sy)));
-  const int r1 = std::min(image.height(), numbers::saturate_px(std::ceil((visible.y + visible.h - rect.y) * sy)));
-  if (c1 <= c0 || r1 <= r0) return std::nullopt;
-  const platform::Image piece = image.crop({c0, r0, c1 - c0, r1 - r0});
-  const int pw = std::max(1, round_px((c1 - c0) / sx)), ph = std::max(1, round_px((r1 - r0) / sy));
-  target.blit(resample(piece, pw, ph, smooth).to_surface(), round_px(rect.x + c0 / sx), round_px(rect.y + r0 / sy));
-  return rect;
 }
 
 bool is_cropped_kind(levels::ObjectKind kind) {
@@ -161,16 +111,5 @@ std::shared_ptr<const platform::Image> LevelBillboards::image_for(const std::fil
   return shared;
 }
 
-void LevelBillboards::draw(platform::Surface& target, const PerspectiveCamera& camera,
-                           const levels::RuntimeObject& object) {
-  const std::string key = artwork_key(object);
-  const auto path = paths.find(key);
-  if (path == paths.end()) throw std::runtime_error("No billboard artwork for " + key);
-  BillboardVisual& visual = visuals[object.object_id];
-  visual.image = image_for(path->second, is_cropped_kind(object.kind));
-  visual.radius = object.radius;
-  visual.anchor = object.anchor;
-  billboard_.draw_billboard(target, camera, visual, object.position.x, object.position.y, false);
-}
 
 }  // namespace rendering

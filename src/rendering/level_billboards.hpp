@@ -23,35 +23,6 @@ struct BillboardEntry {
   levels::ObjectRef object;
 };
 
-// Per-object drawing record of the perspective view, rebuilt when dropped.
-// It keeps its last scaled picture, so an unchanged size costs no rescale.
-struct BillboardVisual {
-  std::shared_ptr<const platform::Image> image;
-  double radius = 0;
-  Vec2 anchor{0.5, 0.5};
-  double artwork_width_factor = 1.0;
-
-  struct Scaled {
-    const platform::Image* source = nullptr;
-    int width = 0, height = 0;
-    bool smooth = false;
-    platform::Surface surface;
-  } scaled;
-};
-
-// Pictures larger than this many scaled pixels are never built whole: only
-// the visible piece is scaled.
-inline constexpr long long BILLBOARD_FULL_SCALE_LIMIT = 8000000;
-
-// Draws billboards scaled by their distance to the perspective camera.
-class CraterModeRenderer {
- public:
-  // The visual's anchor point stands on world point (x, y); returns the
-  // rectangle the whole picture would cover, or nothing when not drawn.
-  std::optional<platform::Rect> draw_billboard(platform::Surface& target, const PerspectiveCamera& camera,
-                                               BillboardVisual& visual, double x, double y, bool smooth);
-};
-
 // Pixel size of a picture drawn `width_m` metres wide at `pixels_per_metre`,
 // its aspect kept and never below 2×2.
 std::pair<int, int> billboard_size(double width_m, double pixels_per_metre, const platform::Image& image);
@@ -90,16 +61,11 @@ class LevelBillboards {
   // craters cropped to their pixels with alpha of at least 1.
   std::shared_ptr<const platform::Image> image_for(const std::filesystem::path& path, bool cropped);
 
-  // One object as a billboard in the perspective view, nearest-neighbour scaled.
-  void draw(platform::Surface& target, const PerspectiveCamera& camera, const levels::RuntimeObject& object);
-
   std::map<std::string, std::filesystem::path> paths;
-  std::map<std::string, BillboardVisual> visuals;
 
  private:
   std::shared_ptr<const levels::LevelWorld> world_;
   std::map<std::pair<std::string, bool>, std::shared_ptr<const platform::Image>> images_;
-  CraterModeRenderer billboard_;
 };
 
 }  // namespace rendering

@@ -51,7 +51,7 @@ TEST(DialogueScriptsCheck, EachLevelLoadsItsScriptsAndABrokenOneStopsTheStart) {
   const std::string plain = "[YARN] Loaded: default program nodes: ";
   const std::string shipped_nodes = std::to_string(dialogue::YarnProgram().nodes.size()) + "\n";
   const Case cases[] = {
-      {"the campaign as shipped", true, "", "", false, 0, {story + "13\n"}, {plain}},
+      {"the campaign as shipped", true, "", "", false, 0, {story + "13\n", plain}, {}},
       {"a free level as shipped", false, "", "", false, 0, {plain}, {story}},
       {"a story block without endif", true, "FinalFinal.yarn", "===\ntitle: Broken\n---\n<<if $Ending == 1>>\n", true, 1,
        {"Yarn: нет endif", "FinalFinal.yarn, node Broken"}, {}},
@@ -59,8 +59,9 @@ TEST(DialogueScriptsCheck, EachLevelLoadsItsScriptsAndABrokenOneStopsTheStart) {
        {"Yarn: неизвестная граница сцены", "Story scene metal of day 2 (ScrapScavangers to HomeAgain)"}, {}},
       {"no story script", true, "FinalFinal.yarn", "remove", false, 1,
        {"Yarn: не удалось прочитать файл: File not found: ", "FinalFinal.yarn"}, {}},
-      // The campaign's objects name no dialogue node, so the default program is not needed there.
-      {"the campaign ignores the default program", true, "LightHouseV2.yarn", "<<wait 2>>\n", true, 0, {story}, {plain}},
+      // The campaign's beacons «Запад» and «Юг» talk, so the campaign needs the default program too.
+      {"the campaign's beacons need the default program", true, "LightHouseV2.yarn",
+       "===\ntitle: More\n---\n<<wait 2>>\n", true, 1, {"Yarn: неподдерживаемая команда <<wait 2>>"}, {}},
       {"an unknown command", false, "LightHouseV2.yarn", "===\ntitle: More\n---\n<<wait 2>>\n", true, 1,
        {"Yarn: неподдерживаемая команда <<wait 2>>"}, {}},
       {"a second file that is not UTF-8", false, "Day3.yarn", "title: X\n---\n\xFF\n", false, 1,

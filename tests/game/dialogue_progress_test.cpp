@@ -157,11 +157,15 @@ TEST_F(DialogueProgressTest, TheSavedTextLimitCountsLettersNotBytes) {
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json original = saved();
   ASSERT_TRUE(original["dialogue"]["state"]["turns"].is_array());
+  // The long text goes in a turn after the one on screen, so a load that
+  // accepts it does not lay out half a million letters.
   auto with_text = [&](std::size_t letters) {
     return load_changed(original, [&](Json& d) {
-      std::string text;
-      for (std::size_t i = 0; i < letters; ++i) text += "я";
-      d["dialogue"]["state"]["turns"][0]["text"] = text;
+      Json& turns = d["dialogue"]["state"]["turns"];
+      Json extra = turns[0];
+      extra["text"] = std::string();
+      for (std::size_t i = 0; i < letters; ++i) extra["text"].get_ref<std::string&>() += "я";
+      turns.push_back(std::move(extra));
     });
   };
   const std::string too_big = "Слишком большой сохранённый диалог.";
