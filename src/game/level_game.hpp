@@ -45,7 +45,6 @@ class LevelGame final : private PlayHost {
   LevelSession& session() { return *session_; }
   const LevelSession& session() const { return *session_; }
   platform::Input& input() { return input_; }
-  const platform::Input& input() const { return input_; }
   platform::Surface& screen() { return display_->screen(); }
   rendering::SceneRenderer& renderer() { return *renderer_; }
   const Level& level() const { return play_->level(); }

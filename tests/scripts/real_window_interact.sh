@@ -3,7 +3,19 @@
 # asks for a navigation fix away from the base with R and closes the message
 # with E. Usage: real_window_interact.sh GAME_EXECUTABLE ARTIFACT_DIR
 source "$(dirname "$0")/xvfb_session.sh" "$@"
-start_game sandbox.level.json
+# The sandbox's beacon 1 talks before it lights; this check wants the plain
+# switch, so it plays a copy whose beacon has nothing to say.
+level="$work/plain_beacon.level.json"
+python3 - "$(dirname "$game")/maps/sandbox.level.json" "$level" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+for item in document["objects"]:
+    if item["id"] == "beacon_1":
+        for key in ("dialogue_node", "dialogue_once", "dialogue_journal", "dialogue_effect"):
+            item.pop(key, None)
+json.dump(document, open(sys.argv[2], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+start_game "$level"
 # The beacon stands 6 m east of the spawn; its disk stops the walk.
 xdotool keydown d
 sleep 2.5

@@ -20,7 +20,7 @@ import -window root "$artifacts/walk_after.png"
 xdotool key e
 for _ in $(seq 40); do log_has "[TRY INTERACT] beacon_1" && break; sleep 0.05; done
 stop_game
-log_has "[TRY INTERACT] beacon_1 node=None" || { echo "the walk did not bring the player to the beacon"; exit 1; }
+log_has "[TRY INTERACT] beacon_1 node=" || { echo "the walk did not bring the player to the beacon"; exit 1; }
 changed=$(compare -metric AE "$artifacts/walk_before.png" "$artifacts/walk_after.png" null: 2>&1 || true)
 echo "changed pixels: $changed"
 [ "${changed%%.*}" -gt 2000 ] || { echo "the picture did not change while walking"; exit 1; }
