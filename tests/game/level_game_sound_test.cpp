@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "campaign/campaign.hpp"
 #include "game/level_game.hpp"
+#include "support/campaign_clicks.hpp"
 #include "support/game_events.hpp"
 #include "support/level_fixtures.hpp"
 
@@ -224,4 +226,50 @@ TEST_F(SoundEventsTest, TheMenusAnswerFocusPressBackAndRefusal) {
   tap(Key::Down);
   tap(Key::Return);
   EXPECT_GE(starts(SoundCue::MenuPress), 1u);
+}
+
+TEST_F(SoundEventsTest, TheDaysHaveTheirMorningSleepAndEnding) {
+  auto campaign_game = [&] {
+    game = std::make_unique<LevelGame>(levels::level_from_dict(fixtures::campaign_document()));
+    game->clock = [this] { return now; };
+    game->session().start_without_menu(*game);
+    game->save_outing = [] { return std::optional<std::string>(); };
+  };
+  auto click = [&](const std::string& action) {
+    game->draw();
+    const auto event = fixtures::campaign_button_click(game->play().campaign(), action);
+    ASSERT_TRUE(event) << action;
+    game->input().inject(*event);
+    game->handle_events();
+    frames(2);
+  };
+  auto restore_evening = [&](std::vector<std::string> flags, int day) {
+    campaign::CampaignState state;
+    state.day = day;
+    state.phase = campaign::Phase::Evening;
+    state.evening_index = 1;
+    state.flags = std::move(flags);
+    const platform::Json data = state.to_data();
+    game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
+    frames(1);
+  };
+
+  campaign_game();
+  click("talk");
+  EXPECT_EQ(starts(SoundCue::Morning), 1u);
+  EXPECT_EQ(starts(SoundCue::RadioIn), 1u) << "a story scene is a radio talk too";
+
+  // One game, its evenings restored in turn (a game costs a second).
+  campaign_game();
+  restore_evening({"ice1"}, 1);
+  click("sleep");
+  EXPECT_EQ(starts(SoundCue::Sleep), 1u);
+  std::uint32_t endings = 0;
+  for (const auto& [choice, cue] : {std::pair{"stay", SoundCue::EndingStay}, std::pair{"earth", SoundCue::EndingEarth}}) {
+    SCOPED_TRACE(choice);
+    restore_evening({"ice1", "ice2", "metal", "beacon2", "record1", "record2"}, 4);
+    click(choice);
+    EXPECT_EQ(starts(cue), 1u);
+    EXPECT_EQ(starts(SoundCue::EndingStay) + starts(SoundCue::EndingEarth), ++endings);
+  }
 }
