@@ -8,6 +8,15 @@
 
 namespace game {
 
+namespace {
+
+// A soft tick for every this many letters typed.
+constexpr int LETTERS_PER_TICK = 2;
+
+int typed_ticks(const ui::DialogPanel& panel) { return static_cast<int>(panel.typed()) / LETTERS_PER_TICK; }
+
+}  // namespace
+
 void ConversationDirector::load_programs(const levels::LevelWorld& world, const std::string& level_id) {
   programs_ = load_level_dialogues(world, level_id);
   digests_ = digest_scripts();
@@ -33,7 +42,13 @@ bool ConversationDirector::update(double dt) {
     return true;
   }
   if (!shown()) return false;
-  panel().update(dt);
+  auto& dialog = panel();
+  const double typed_before = dialog.typed();
+  const int ticks_before = typed_ticks(dialog);
+  dialog.update(dt);
+  // A page typed whole in one frame was instant: no tick.
+  const bool instant = typed_before == 0.0 && dialog.fully_typed();
+  if (!instant && typed_ticks(dialog) > ticks_before) sim_.cue(sound::SoundCue::TypingTick);
   return true;
 }
 
@@ -125,7 +140,10 @@ void ConversationDirector::finish_object_dialogue(const std::string& object_id) 
                             std::move(entry.status), std::move(entry.text)});
   }
   const auto& new_state = object->dialogue_effect.beacon_state;
-  if (object->kind == levels::ObjectKind::Beacon && new_state) object->beacon_state = *new_state;
+  if (object->kind == levels::ObjectKind::Beacon && new_state && object->beacon_state != *new_state) {
+    object->beacon_state = *new_state;
+    sim_.cue(sound::SoundCue::BeaconSwitched);
+  }
 }
 
 }  // namespace game

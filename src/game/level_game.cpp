@@ -1,5 +1,6 @@
 #include "game/level_game.hpp"
 
+#include <array>
 #include <iostream>
 
 #include "campaign/briefing.hpp"
@@ -20,6 +21,19 @@ namespace {
 
 // How often the progress of a long preparation is drawn.
 constexpr double LOADING_REDRAW_SECONDS = 0.1;
+// Oxygen, percent: the breath quickens below the first; the alarm sounds at
+// the second and more urgently at the third.
+constexpr double FAST_BREATH_OXYGEN = 25.0;
+constexpr double ALARM_OXYGEN = 20.0;
+constexpr double CRITICAL_ALARM_OXYGEN = 10.0;
+constexpr std::array SUIT_LOOPS{sound::SoundCue::Breath, sound::SoundCue::BreathFast, sound::SoundCue::OxygenAlarm,
+                                sound::SoundCue::OxygenAlarmCritical};
+
+// Plays `on` round and round and stops `off`.
+void loop_one(sound::SoundEffects& effects, sound::SoundCue on, sound::SoundCue off) {
+  effects.stop(off);
+  effects.loop(on);
+}
 
 }  // namespace
 
@@ -41,6 +55,7 @@ LevelGame::LevelGame(const Level& level, std::shared_ptr<ui::LoadingScreen> load
   view_ = std::make_unique<PlayView>(play_->world(), play_->rules().story());
   view_->bind(*play_);
   session_ = std::make_unique<LevelSession>(*this, std::move(loading));
+  heard_ = heard_state();
 }
 
 LevelGame::~LevelGame() = default;
@@ -89,6 +104,7 @@ void LevelGame::install(std::unique_ptr<PlayBundle> bundle, std::unique_ptr<rend
   renderer_ = std::move(renderer);
   view_->reset();
   view_->bind(*play_);
+  heard_ = heard_state();
   // A whole bundle was freed: its pages go back to the system.
   platform::release_free_memory();
 }
@@ -147,6 +163,7 @@ void LevelGame::command(Command command) {
 
 bool LevelGame::save_progress() {
   if (auto error = save_outing()) {
+    cue(sound::SoundCue::MenuRefused);
     show_message("Сохранение не выполнено", *error);
     return false;
   }
@@ -155,6 +172,7 @@ bool LevelGame::save_progress() {
 
 bool LevelGame::load_progress() {
   if (auto error = load_outing(false)) {
+    cue(sound::SoundCue::MenuRefused);
     show_message("Загрузка не выполнена", *error);
     return false;
   }
@@ -178,6 +196,60 @@ void LevelGame::show_message(const std::string& title, const std::string& text) 
 
 void LevelGame::show_death(const std::string& reason) { session_->show_death(*this, reason); }
 
+void LevelGame::cue(sound::SoundCue cue) {
+  if (session_) session_->effects.play(cue);
+}
+
+LevelGame::HeardState LevelGame::heard_state() const {
+  const campaign::Campaign& c = play_->campaign();
+  return {play_->talk().shown(), view_->tablet_open(), view_->panels.magnetic->visible, c.sleeping(),
+          c.state().pending, c.state().phase};
+}
+
+void LevelGame::update_sounds(double dt) {
+  using sound::SoundCue;
+  const HeardState now = heard_state();
+  session_->effects.update(dt, now.talking);
+  if (now.talking != heard_.talking) cue(now.talking ? SoundCue::RadioIn : SoundCue::RadioOut);
+  if (now.tablet != heard_.tablet) cue(now.tablet ? SoundCue::TabletOpen : SoundCue::TabletClose);
+  if (now.magnetic_panel != heard_.magnetic_panel)
+    cue(now.magnetic_panel ? SoundCue::PanelOpen : SoundCue::PanelClose);
+  if (now.sleeping && !heard_.sleeping) cue(SoundCue::Sleep);
+  if (now.scene == campaign::Scene::Morning && heard_.scene != campaign::Scene::Morning) cue(SoundCue::Morning);
+  if (now.phase == campaign::Phase::Ended && heard_.phase != campaign::Phase::Ended) {
+    const campaign::Ending ending = play_->campaign().state().ending;
+    if (ending != campaign::Ending::None)
+      cue(ending == campaign::Ending::Earth ? SoundCue::EndingEarth : SoundCue::EndingStay);
+  }
+  heard_ = now;
+  update_suit_sounds();
+}
+
+void LevelGame::update_suit_sounds() {
+  using sound::SoundCue;
+  sound::SoundEffects& effects = session_->effects;
+  // A pause holds the loops where they are.
+  if (session_->in_mode(ui::MenuMode::Pause)) return;
+  if (session_->paused() || play_->memory().fall_started) {
+    for (const SoundCue loop : SUIT_LOOPS) effects.stop(loop);
+    return;
+  }
+  const double oxygen = play_->bundle().vitals.oxygen;
+  if (oxygen < FAST_BREATH_OXYGEN)
+    loop_one(effects, SoundCue::BreathFast, SoundCue::Breath);
+  else
+    loop_one(effects, SoundCue::Breath, SoundCue::BreathFast);
+  // Never over a line of dialogue.
+  if (heard_.talking || oxygen > ALARM_OXYGEN) {
+    effects.stop(SoundCue::OxygenAlarm);
+    effects.stop(SoundCue::OxygenAlarmCritical);
+  } else if (oxygen <= CRITICAL_ALARM_OXYGEN) {
+    loop_one(effects, SoundCue::OxygenAlarmCritical, SoundCue::OxygenAlarm);
+  } else {
+    loop_one(effects, SoundCue::OxygenAlarm, SoundCue::OxygenAlarmCritical);
+  }
+}
+
 void LevelGame::update(double dt) {
   // A tap of F6 counts once, in this update, whatever stops it early: a tap
   // on the death screen must not toggle the overlay after a restart.
@@ -188,9 +260,11 @@ void LevelGame::update(double dt) {
   session.music.update(session.in_mode(ui::MenuMode::Title), play_->campaign().soundtrack());
   if (session.transition.phase == TransitionPhase::Out) {
     session.update(*this, dt);
+    update_sounds(dt);
     return;
   }
   const PlayStep step = play_->update(input, dt);
+  update_sounds(dt);
   // The renderer follows play one way: the walk's animation and the overlay.
   if (step.danger_toggled) renderer_->toggle_danger();
   if (step.moved) renderer_->update(dt, step.direction);

@@ -92,6 +92,23 @@ class LevelGame final : private PlayHost {
   void show_death(const std::string& reason) override;
   std::optional<std::string> save() override { return save_outing(); }
   void quit() override { running = false; }
+  void cue(sound::SoundCue cue) override;
+
+  // The sounds that follow a state rather than an event: the suit's loops,
+  // the radio's clicks, the panels, the days. Compared with the last frame.
+  void update_sounds(double dt);
+  void update_suit_sounds();
+  // What the last frame showed, so a change is heard once; a new bundle
+  // starts from what it holds.
+  struct HeardState {
+    bool talking = false;
+    bool tablet = false;
+    bool magnetic_panel = false;
+    bool sleeping = false;
+    campaign::Scene scene = campaign::Scene::None;
+    campaign::Phase phase = campaign::Phase::Base;
+  };
+  HeardState heard_state() const;
 
   // The progress display of long preparations: drawn at most every 0.1 s,
   // reading the game's own input (so no key release is lost); Esc or the
@@ -106,6 +123,7 @@ class LevelGame final : private PlayHost {
   std::unique_ptr<rendering::SceneRenderer> renderer_;
   std::unique_ptr<PlayView> view_;
   std::unique_ptr<LevelSession> session_;
+  HeardState heard_;
 };
 
 }  // namespace game

@@ -26,6 +26,8 @@ LevelSession::LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> l
   transition = {TransitionPhase::In, game.clock(), std::nullopt};
   menu.can_continue = slot_exists(game);
   music.update(true);
+  // The title: no world to hear yet.
+  effects.hold_world();
 }
 
 bool LevelSession::slot_exists(const LevelGame& game) const {
@@ -42,6 +44,8 @@ void LevelSession::start_without_menu(LevelGame& game) {
   confirm_new = false;
   background.reset();
   opened_at.reset();
+  hovered.reset();
+  effects.release_world();
   music.update(false, game.play().campaign().soundtrack());
   std::cout << "[SESSION] play" << std::endl;
 }
@@ -56,6 +60,8 @@ void LevelSession::show_death(LevelGame& game, const std::string& reason) {
   menu.dragging_volume = false;
   transition = {TransitionPhase::None, game.clock(), std::nullopt};
   background.reset();
+  effects.hold_world();
+  effects.play(sound::SoundCue::DeathSting);
   std::cout << "[DEATH] " << reason << std::endl;
 }
 
@@ -67,6 +73,8 @@ void LevelSession::open(LevelGame& game) {
   menu.mode = MenuMode::Pause;
   menu.dragging_volume = false;
   menu.focus = {};
+  hovered.reset();
+  effects.hold_world();
   std::cout << "[SESSION] paused" << std::endl;
 }
 
@@ -80,6 +88,7 @@ bool LevelSession::save(LevelGame& game) {
   if (auto error = game.save_outing()) {
     std::cout << "[SESSION SAVE] " << *error << std::endl;
     menu.error = SAVE_FAILED_PREFIX + *error;
+    effects.play(sound::SoundCue::MenuRefused);
     return false;
   }
   menu.can_continue = true;
@@ -160,16 +169,33 @@ bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
 
 void LevelSession::handle_title_event(LevelGame& game, const Event& event) {
   if (event.is_key_down(Key::Escape)) {
+    // The question of a new game over the saved one is taken back.
+    if (confirm_new) effects.play(sound::SoundCue::MenuBack);
     confirm_new = false;
     menu.error.clear();
     return;
   }
-  if (event.type == Event::Type::MouseMotion) menu.hover(event.x, event.y);
+  bool taken = false;
+  if (auto action = menu_event(event, taken)) run_title_action(game, *action);
+}
+
+std::optional<MenuAction> LevelSession::menu_event(const Event& event, bool& taken) {
+  const auto focus_before = menu.focus.index;
+  if (event.type == Event::Type::MouseMotion) {
+    menu.hover(event.x, event.y);
+    const auto at = menu.action_at(event.x, event.y);
+    if (at && at != hovered) effects.play(sound::SoundCue::MenuHover);
+    hovered = at;
+  }
   const ui::MenuKeyResult keyed = menu.handle_focus_key(event);
-  if (keyed.action) run_title_action(game, *keyed.action);
-  if (keyed.taken) return;
-  if (event.type != Event::Type::MouseDown || event.button != 1) return;
-  if (auto action = menu.action_at(event.x, event.y)) run_title_action(game, *action);
+  if (menu.focus.index != focus_before && event.type != Event::Type::MouseMotion)
+    effects.play(sound::SoundCue::MenuHover);
+  taken = keyed.taken;
+  std::optional<MenuAction> action = keyed.action;
+  if (!action && !keyed.taken && event.type == Event::Type::MouseDown && event.button == 1)
+    action = menu.action_at(event.x, event.y);
+  if (action) effects.play(sound::SoundCue::MenuPress);
+  return action;
 }
 
 void LevelSession::run_title_action(LevelGame& game, MenuAction action) {
@@ -196,24 +222,21 @@ void LevelSession::run_title_action(LevelGame& game, MenuAction action) {
 
 void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
   if (event.type == Event::Type::PauseRequest) {
+    effects.play(sound::SoundCue::MenuBack);
     close(game);
     return;
   }
-  if (event.type == Event::Type::MouseMotion) menu.hover(event.x, event.y);
-  const ui::MenuKeyResult keyed = menu.handle_focus_key(event);
-  if (keyed.action) run_pause_action(game, *keyed.action);
-  if (keyed.taken) return;
-  if (event.type == Event::Type::KeyDown) {
-    if (event.key == Key::Escape)
-      close(game);
-    else if (event.key == Key::F5)
-      save(game);
-    else if (event.key == Key::F9)
-      load_and_play(game);
-    return;
+  bool taken = false;
+  if (const auto action = menu_event(event, taken)) run_pause_action(game, *action);
+  if (taken || event.type != Event::Type::KeyDown) return;
+  if (event.key == Key::Escape) {
+    effects.play(sound::SoundCue::MenuBack);
+    close(game);
+  } else if (event.key == Key::F5) {
+    save(game);
+  } else if (event.key == Key::F9) {
+    load_and_play(game);
   }
-  if (event.type != Event::Type::MouseDown || event.button != 1) return;
-  if (const auto action = menu.action_at(event.x, event.y)) run_pause_action(game, *action);
 }
 
 void LevelSession::run_pause_action(LevelGame& game, MenuAction action) {

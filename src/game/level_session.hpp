@@ -59,6 +59,8 @@ class LevelSession {
   std::optional<platform::Surface> background;
   std::optional<double> opened_at;
   bool confirm_new = false;
+  // The enabled button the mouse was last over: a hover is heard once.
+  std::optional<ui::MenuAction> hovered;
 
   bool paused() const { return menu.mode.has_value(); }
   bool in_mode(ui::MenuMode mode) const { return menu.mode == mode; }
@@ -83,6 +85,9 @@ class LevelSession {
 
  private:
   bool handle_death_event(LevelGame& game, const platform::Event& event);
+  // A menu's keys and mouse: the focus moved or the mouse came over another
+  // button; the action chosen, if any.
+  std::optional<ui::MenuAction> menu_event(const platform::Event& event, bool& taken);
   void handle_title_event(LevelGame& game, const platform::Event& event);
   void handle_pause_event(LevelGame& game, const platform::Event& event);
   void run_title_action(LevelGame& game, ui::MenuAction action);

@@ -11,6 +11,15 @@
 
 namespace game {
 
+namespace {
+
+// One step is heard for each frame of the walk cycle, so the feet and the
+// sound agree; running covers the stride sooner and so steps faster.
+constexpr double STEP_STRIDE_METRES = settings::PLAYER_WALK_FRAME_DISTANCE;
+constexpr const char* BEACON_PLACED_TEXT = "Маяк установлен.";
+
+}  // namespace
+
 // What the campaign asks of play, carried out on the bundle in use.
 class PlaySimulation::StoryHost final : public campaign::CampaignHost {
  public:
@@ -132,7 +141,13 @@ double PlaySimulation::step_move(const PlayInput& input, double dt, PlayStep& ou
   out.moved = true;
   out.direction = direction;
   refresh_nearby_object();
-  return std::hypot(moved.x, moved.y);
+  const double walked = std::hypot(moved.x, moved.y);
+  memory_.walked_since_step += walked;
+  if (memory_.walked_since_step >= STEP_STRIDE_METRES) {
+    memory_.walked_since_step = std::fmod(memory_.walked_since_step, STEP_STRIDE_METRES);
+    cue(sound::SoundCue::Step);
+  }
+  return walked;
 }
 
 void PlaySimulation::step_record_fall() {
@@ -140,6 +155,7 @@ void PlaySimulation::step_record_fall() {
     const auto& hit = *player().fall_hit;
     std::cout << "[FISSURE HIT] " << hit.label << " at " << hit.point.x << " " << hit.point.y << std::endl;
     memory_.fall_started = factory_.clock()();
+    cue(sound::SoundCue::FallImpact);
   }
 }
 
@@ -149,7 +165,10 @@ bool PlaySimulation::press(Command command) {
   switch (command) {
     case Command::Interact: try_interact(); return true;
     case Command::NavigationFix: try_navigation_fix(); return true;
-    case Command::Scanner: bundle_->scanner.toggle(); return true;
+    case Command::Scanner:
+      bundle_->scanner.toggle();
+      if (bundle_->scanner.is_enabled()) cue(sound::SoundCue::ScannerSweep);
+      return true;
     case Command::MagnetometerRecord:
     case Command::MagnetometerRestart:
     case Command::MagnetometerNext: use_magnetometer(command); return true;
@@ -202,6 +221,7 @@ bool PlaySimulation::try_interact() {
   if (object->kind == levels::ObjectKind::Beacon) {
     object->beacon_state = object->beacon_state == "on" ? "off" : "on";
     std::cout << "[BEACON] " << object->object_id << " " << object->beacon_state << std::endl;
+    cue(sound::SoundCue::BeaconSwitched);
   } else if (object->kind == levels::ObjectKind::Debris) {
     collect_debris(object->object_id);
   }
@@ -211,7 +231,10 @@ bool PlaySimulation::try_interact() {
 bool PlaySimulation::collect_debris(const std::string& object_id) {
   const ObjectRef object = world().objects.find(object_id);
   const bool removed = object && levels::collect_debris(world(), *object);
-  if (removed) std::cout << "[DEBRIS] collected " << object_id << std::endl;
+  if (removed) {
+    std::cout << "[DEBRIS] collected " << object_id << std::endl;
+    cue(sound::SoundCue::DebrisCollected);
+  }
   refresh_nearby_object();
   return removed;
 }
@@ -220,6 +243,7 @@ bool PlaySimulation::try_navigation_fix() {
   const auto& w = world();
   const navigation::FixPoint fix{w.navigation_fix_position, w.navigation_fix_radius};
   if (!fix.reaches(player().position)) {
+    cue(sound::SoundCue::FixRefused);
     host_.show_message(navigation::FIX_TITLE, navigation::FIX_TOO_FAR);
     return false;
   }
@@ -227,11 +251,18 @@ bool PlaySimulation::try_navigation_fix() {
   const Vec2 previous = navigation.estimated_position();
   navigation.correct_position(fix.position);
   bundle_->route_history.start_new_segment(previous, navigation.estimated_position());
+  cue(sound::SoundCue::FixTaken);
   host_.show_message(navigation::FIX_TITLE, navigation::FIX_TAKEN);
   return true;
 }
 
 std::string PlaySimulation::place_beacon() {
+  std::string said = place_beacon_here();
+  cue(said == BEACON_PLACED_TEXT ? sound::SoundCue::BeaconPlaced : sound::SoundCue::MenuRefused);
+  return said;
+}
+
+std::string PlaySimulation::place_beacon_here() {
   if ((placement_blocked && placement_blocked()) || memory_.fall_started || memory_.wait_release)
     return "Установка сейчас недоступна.";
 
@@ -279,27 +310,44 @@ std::string PlaySimulation::place_beacon() {
   refresh_nearby_object();
   std::cout << "[BEACON] placed " << id << " at " << beacon->position.x << " " << beacon->position.y << " player at "
             << player.position.x << " " << player.position.y << std::endl;
-  return "Маяк установлен.";
+  return BEACON_PLACED_TEXT;
 }
 
 void PlaySimulation::advance_instruments(Vec2 actual_movement) {
   auto& b = *bundle_;
+  const auto before = b.magnetometer.state();
   b.magnetometer.update(actual_movement, b.player->position);
+  cue_magnetometer(before);
   b.navigation.update(b.sensor.measure(actual_movement));
   b.route_history.record(b.navigation.estimated_position());
 }
 
 void PlaySimulation::use_magnetometer(Command command) {
   auto& magnetometer = bundle_->magnetometer;
+  const auto before = magnetometer.state();
   if (command == Command::MagnetometerRecord) {
     magnetic_panel_asked = true;
+    const bool was_recording = magnetometer.recording();
     magnetometer.toggle_recording(bundle_->navigation.estimated_position());
+    if (magnetometer.recording() != was_recording)
+      cue(was_recording ? sound::SoundCue::RecordingStop : sound::SoundCue::RecordingStart);
   } else if (command == Command::MagnetometerRestart) {
     magnetic_panel_asked = true;
     magnetometer.toggle_comparing();
+    cue(sound::SoundCue::ComparisonRestart);
   } else {
     magnetometer.cycle_reference();
+    cue(sound::SoundCue::NextSample);
   }
+  cue_magnetometer(before);
+}
+
+void PlaySimulation::cue_magnetometer(instruments::MagnetometerState before) {
+  using instruments::MagnetometerState;
+  const MagnetometerState now = bundle_->magnetometer.state();
+  if (now == before) return;
+  if (now == MagnetometerState::Recognized) cue(sound::SoundCue::MatchFound);
+  if (now == MagnetometerState::Duplicate) cue(sound::SoundCue::LookAlikeQuestion);
 }
 
 void PlaySimulation::drift_estimate_east(double metres) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "campaign/campaign.hpp"
+#include "core/sound_cue.hpp"
 #include "game/bundle_factory.hpp"
 #include "game/conversation_director.hpp"
 #include "game/play_input.hpp"
@@ -33,6 +34,8 @@ struct PlayMemory {
   bool danger_held = false;  // the danger overlay's command at the previous update
   // E acted: nothing more acts on it until it is released.
   bool interact_latched = false;
+  // Metres walked since the last step was heard.
+  double walked_since_step = 0.0;
 };
 
 // What play asks of the screen around it.
@@ -49,6 +52,8 @@ class PlayHost {
   // Saves the outing; the player's text on failure.
   virtual std::optional<std::string> save() = 0;
   virtual void quit() = 0;
+  // Something happened that is heard; play itself makes no sound.
+  virtual void cue(sound::SoundCue /*cue*/) {}
 };
 
 // What a frame's update did that the view shows: the renderer follows play,
@@ -92,6 +97,9 @@ class PlaySimulation {
   // movement wait for the keys to be released.
   void install(std::unique_ptr<PlayBundle> next, bool after_fall,
                std::optional<std::string> dialog_object_id = std::nullopt);
+
+  // Tells the host of something heard (the conversations' news go this way).
+  void cue(sound::SoundCue cue) { host_.cue(cue); }
 
   // One frame.
   PlayStep update(const PlayInput& input, double dt);
@@ -145,6 +153,9 @@ class PlaySimulation {
   double step_move(const PlayInput& input, double dt, PlayStep& out);
   void step_record_fall();
   void refresh_nearby_object();
+  std::string place_beacon_here();
+  // The magnetometer's news since `before`: a match, a look-alike question.
+  void cue_magnetometer(instruments::MagnetometerState before);
 
   PlayHost& host_;
   BundleFactory factory_;

@@ -1,0 +1,275 @@
+// The game's events reach the effect player through the real event route:
+// keys and clicks into the level game, the mixer's start counts read back
+// (the dummy audio driver mixes without a device).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "campaign/campaign.hpp"
+#include "game/level_game.hpp"
+#include "support/campaign_clicks.hpp"
+#include "support/game_events.hpp"
+#include "support/level_fixtures.hpp"
+
+using game::LevelGame;
+using platform::Event;
+using platform::Key;
+using sound::SoundCue;
+
+namespace {
+
+class SoundEventsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  void make(fixtures::Json objects = fixtures::Json::array()) {
+    game = std::make_unique<LevelGame>(fixtures::make_level(std::move(objects)));
+    game->clock = [this] { return now; };
+    game->session().start_without_menu(*game);
+    ASSERT_NE(game->session().effects.player(), nullptr) << "the dummy driver plays";
+  }
+  std::uint32_t starts(SoundCue cue) const {
+    return game->session().effects.player()->starts(static_cast<std::size_t>(cue));
+  }
+  bool looping(SoundCue cue) const { return game->session().effects.looping(cue); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      now += 1.0 / 60;
+      game->update(1.0 / 60);
+    }
+  }
+  // A tap of a key, handled, then a frame.
+  void tap(Key k) {
+    game->input().inject(fixtures::key_event(Event::Type::KeyDown, k));
+    game->input().inject(fixtures::key_event(Event::Type::KeyUp, k));
+    game->handle_events();
+    frames(1);
+  }
+  void hold(Key k, bool down) {
+    game->input().inject(fixtures::key_event(down ? Event::Type::KeyDown : Event::Type::KeyUp, k));
+    game->handle_events();
+  }
+
+  double now = 1000.0;
+  std::unique_ptr<LevelGame> game;
+};
+
+}  // namespace
+
+TEST_F(SoundEventsTest, EachKeyOfPlayIsHeardWithItsOwnEffect) {
+  const struct {
+    const char* name;
+    std::vector<Key> keys;
+    Vec2 at;  // where the player stands; the fix is at the spawn (50, 40)
+    SoundCue cue;
+  } cases[] = {
+      {"fix in reach", {Key::R}, {50, 40}, SoundCue::FixTaken},
+      {"fix out of reach", {Key::R}, {60, 40}, SoundCue::FixRefused},
+      {"scanner on", {Key::G}, {60, 40}, SoundCue::ScannerSweep},
+      {"recording starts", {Key::N}, {60, 40}, SoundCue::RecordingStart},
+      {"recording stops", {Key::N, Key::N}, {60, 40}, SoundCue::RecordingStop},
+      {"comparison restarts", {Key::B}, {60, 40}, SoundCue::ComparisonRestart},
+      {"next sample", {Key::V}, {60, 40}, SoundCue::NextSample},
+      {"tablet opens", {Key::Tab}, {60, 40}, SoundCue::TabletOpen},
+      {"tablet closes", {Key::Tab, Key::Escape}, {60, 40}, SoundCue::TabletClose},
+      {"panel closes", {Key::M}, {60, 40}, SoundCue::PanelClose},  // shown at the start
+      {"panel opens", {Key::M, Key::M}, {60, 40}, SoundCue::PanelOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    make();
+    game->play().player().position = c.at;
+    for (Key k : c.keys) tap(k);
+    EXPECT_EQ(starts(c.cue), 1u);
+  }
+  // G turning the scanner off again is silent.
+  tap(Key::G);
+  tap(Key::G);
+  EXPECT_EQ(starts(SoundCue::ScannerSweep), 1u);
+}
+
+TEST_F(SoundEventsTest, TheWorldAnswersEAndThePlacementOfABeacon) {
+  make(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, {{"state", "off"}})}));
+  tap(Key::E);
+  EXPECT_EQ(starts(SoundCue::BeaconSwitched), 1u);
+  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, "on");
+
+  make(fixtures::Json::array({fixtures::object("debris", "d", 53.0, 40.0, {{"size", 2.0}})}));
+  tap(Key::E);
+  EXPECT_EQ(starts(SoundCue::DebrisCollected), 1u);
+
+  make();
+  game->play().player().position = {30, 30};
+  EXPECT_EQ(game->play().place_beacon(), "Маяк установлен.");
+  EXPECT_EQ(starts(SoundCue::BeaconPlaced), 1u);
+  tap(Key::Tab);  // the open tablet stands in the way
+  EXPECT_NE(game->play().place_beacon(), "Маяк установлен.");
+  EXPECT_EQ(starts(SoundCue::BeaconPlaced), 1u);
+  EXPECT_EQ(starts(SoundCue::MenuRefused), 1u);
+}
+
+TEST_F(SoundEventsTest, StepsKeepToTheStrideAndComeFasterWhenRunning) {
+  make();
+  game->play().player().position = {20, 20};
+  hold(Key::D, true);
+  const double x0 = game->play().player().position.x;
+  frames(60);
+  const double walked = game->play().player().position.x - x0;
+  const auto walking = starts(SoundCue::Step);
+  EXPECT_EQ(walking, static_cast<std::uint32_t>(walked / settings::PLAYER_WALK_FRAME_DISTANCE));
+  hold(Key::LeftShift, true);
+  frames(60);
+  EXPECT_GT(starts(SoundCue::Step) - walking, walking) << "running takes more steps a second";
+  hold(Key::D, false);
+  hold(Key::LeftShift, false);
+  const auto stopped = starts(SoundCue::Step);
+  frames(60);
+  EXPECT_EQ(starts(SoundCue::Step), stopped) << "standing still is silent";
+}
+
+TEST_F(SoundEventsTest, BreathingAndTheAlarmFollowTheOxygen) {
+  make();
+  auto& oxygen = game->play().bundle().vitals.oxygen;
+  const struct {
+    double oxygen;
+    bool breath, fast, alarm, critical;
+  } cases[] = {
+      {100, true, false, false, false}, {25.01, true, false, false, false}, {24, false, true, false, false},
+      {20, false, true, true, false},   {11, false, true, true, false},  {10, false, true, false, true},
+      {80, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.oxygen);
+    oxygen = c.oxygen;
+    frames(1);
+    EXPECT_EQ(looping(SoundCue::Breath), c.breath);
+    EXPECT_EQ(looping(SoundCue::BreathFast), c.fast);
+    EXPECT_EQ(looping(SoundCue::OxygenAlarm), c.alarm);
+    EXPECT_EQ(looping(SoundCue::OxygenAlarmCritical), c.critical);
+  }
+  // A pause holds the loops; the title or the death screen ends them.
+  oxygen = 15;
+  frames(1);
+  tap(Key::Escape);
+  ASSERT_TRUE(game->session().in_mode(ui::MenuMode::Pause));
+  EXPECT_TRUE(looping(SoundCue::OxygenAlarm));
+  tap(Key::Escape);
+  EXPECT_EQ(starts(SoundCue::MenuBack), 1u);
+  oxygen = 0;
+  frames(2);
+  ASSERT_TRUE(game->session().death_shown());
+  EXPECT_EQ(starts(SoundCue::DeathSting), 1u);
+  for (SoundCue cue : {SoundCue::Breath, SoundCue::BreathFast, SoundCue::OxygenAlarm, SoundCue::OxygenAlarmCritical})
+    EXPECT_FALSE(looping(cue)) << static_cast<int>(cue);
+}
+
+TEST_F(SoundEventsTest, TheRadioClicksInAndOutAndTicksWhileTyping) {
+  make(fixtures::Json::array({fixtures::object("beacon", "talker", 52.0, 40.0, {{"dialogue_node", "Intro"}})}));
+  game->play().bundle().vitals.oxygen = 15;
+  frames(1);
+  ASSERT_TRUE(looping(SoundCue::OxygenAlarm));
+  tap(Key::E);
+  frames(1);
+  ASSERT_TRUE(game->play().talk().shown());
+  EXPECT_EQ(starts(SoundCue::RadioIn), 1u);
+  EXPECT_FALSE(looping(SoundCue::OxygenAlarm)) << "never over a line";
+  frames(40);  // typing, and past the guard of a dialogue's opening
+  const auto& panel = game->play().talk().panel();
+  EXPECT_GE(starts(SoundCue::TypingTick), 1u);
+  EXPECT_LE(starts(SoundCue::TypingTick), static_cast<std::uint32_t>(panel.typed()) / 2);
+  // E shows the rest of the page at once: no tick for it.
+  const auto ticks = starts(SoundCue::TypingTick);
+  tap(Key::E);
+  ASSERT_TRUE(panel.fully_typed());
+  EXPECT_EQ(starts(SoundCue::TypingTick), ticks);
+  for (int i = 0; i < 60 && game->play().talk().shown(); ++i) {
+    tap(panel.choices().empty() ? Key::E : Key::Num1);
+    frames(20);  // past the guard against a held key
+  }
+  ASSERT_FALSE(game->play().talk().shown());
+  EXPECT_EQ(starts(SoundCue::RadioOut), 1u);
+  EXPECT_TRUE(looping(SoundCue::OxygenAlarm)) << "the alarm comes back after the dialogue";
+}
+
+TEST_F(SoundEventsTest, TheFallIsHeardOnceAndSilencesTheSuit) {
+  auto doc = fixtures::level_document(fixtures::Json::array({fixtures::object(
+      "fissure", "f1", 58.0, 40.0, {{"artwork", "fissure"}, {"size", {3.0, 12.0}}, {"rotation_degrees", 90.0}})}));
+  game = std::make_unique<LevelGame>(levels::level_from_dict(doc));
+  game->clock = [this] { return now; };
+  game->session().start_without_menu(*game);
+  frames(1);
+  ASSERT_TRUE(looping(SoundCue::Breath));
+  hold(Key::D, true);
+  for (int n = 0; !game->play().memory().fall_started && n < 400; ++n) frames(1);
+  ASSERT_TRUE(game->play().memory().fall_started);
+  frames(5);
+  EXPECT_EQ(starts(SoundCue::FallImpact), 1u);
+  EXPECT_FALSE(looping(SoundCue::Breath));
+}
+
+TEST_F(SoundEventsTest, TheMenusAnswerFocusPressBackAndRefusal) {
+  make();
+  tap(Key::Escape);
+  ASSERT_TRUE(game->session().in_mode(ui::MenuMode::Pause));
+  tap(Key::Down);
+  EXPECT_EQ(starts(SoundCue::MenuHover), 1u);
+  // A save that fails is refused.
+  game->save_outing = [] { return std::optional<std::string>("disk full"); };
+  tap(Key::F5);
+  EXPECT_EQ(starts(SoundCue::MenuRefused), 1u);
+  // The focused Resume pressed.
+  game->session().menu.focus = {};
+  tap(Key::Down);
+  tap(Key::Return);
+  EXPECT_GE(starts(SoundCue::MenuPress), 1u);
+}
+
+TEST_F(SoundEventsTest, TheDaysHaveTheirMorningSleepAndEnding) {
+  auto campaign_game = [&] {
+    game = std::make_unique<LevelGame>(levels::level_from_dict(fixtures::campaign_document()));
+    game->clock = [this] { return now; };
+    game->session().start_without_menu(*game);
+    game->save_outing = [] { return std::optional<std::string>(); };
+  };
+  auto click = [&](const std::string& action) {
+    game->draw();
+    const auto event = fixtures::campaign_button_click(game->play().campaign(), action);
+    ASSERT_TRUE(event) << action;
+    game->input().inject(*event);
+    game->handle_events();
+    frames(2);
+  };
+  auto restore_evening = [&](std::vector<std::string> flags, int day) {
+    campaign::CampaignState state;
+    state.day = day;
+    state.phase = campaign::Phase::Evening;
+    state.evening_index = 1;
+    state.flags = std::move(flags);
+    const platform::Json data = state.to_data();
+    game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
+    frames(1);
+  };
+
+  campaign_game();
+  click("talk");
+  EXPECT_EQ(starts(SoundCue::Morning), 1u);
+  EXPECT_EQ(starts(SoundCue::RadioIn), 1u) << "a story scene is a radio talk too";
+
+  // One game, its evenings restored in turn (a game costs a second).
+  campaign_game();
+  restore_evening({"ice1"}, 1);
+  click("sleep");
+  EXPECT_EQ(starts(SoundCue::Sleep), 1u);
+  std::uint32_t endings = 0;
+  for (const auto& [choice, cue] : {std::pair{"stay", SoundCue::EndingStay}, std::pair{"earth", SoundCue::EndingEarth}}) {
+    SCOPED_TRACE(choice);
+    restore_evening({"ice1", "ice2", "metal", "beacon2", "record1", "record2"}, 4);
+    click(choice);
+    EXPECT_EQ(starts(cue), 1u);
+    EXPECT_EQ(starts(SoundCue::EndingStay) + starts(SoundCue::EndingEarth), ++endings);
+  }
+}
