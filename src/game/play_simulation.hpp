@@ -49,6 +49,8 @@ class PlayHost {
   // Saves the outing; the player's text on failure.
   virtual std::optional<std::string> save() = 0;
   virtual void quit() = 0;
+  // The radio keeps silent: something covers play, or a talk is still being heard.
+  virtual bool radio_quiet() const { return false; }
 };
 
 // What a frame's update did that the view shows: the renderer follows play,
@@ -57,6 +59,7 @@ struct PlayStep {
   bool moved = false;  // the player's movement ran: animate the walk
   Vec2 direction;      // the direction the player was steered
   bool danger_toggled = false;
+  std::optional<campaign::RadioCall> radio;  // a radio talk started now: the view plays it
 };
 
 class PlaySimulation {
@@ -144,6 +147,7 @@ class PlaySimulation {
   bool step_defeat();
   double step_move(const PlayInput& input, double dt, PlayStep& out);
   void step_record_fall();
+  void step_radio(PlayStep& out);
   void refresh_nearby_object();
 
   PlayHost& host_;
