@@ -274,6 +274,18 @@ TEST_F(CampaignPlaythrough, GoingHomeChosenInTheLastTalk) {
   EXPECT_EQ(st().phase, Phase::Ended);
   EXPECT_EQ(st().ending, campaign::Ending::Earth);
   EXPECT_EQ(campaign::ending_picture(st()), "ending_departure.png");
+  // The ending's epilogue darkens the picture's upper part under its lines.
+  game().draw();
+  platform::Surface bare(1280, 720);
+  ui::EndingScreen plain;
+  plain.draw(bare, asset_paths::catalogue().IMAGES_DIR / "ending_departure.png", *ui::make_font(settings::UI_FONT_SIZE));
+  int darker = 0;
+  for (int x = 80; x < 1200; x += 40)
+    for (int y = 40; y < 400; y += 40) {
+      const auto a = game().screen().pixel(x, y), b = bare.pixel(x, y);
+      if (a.r + a.g + a.b + 30 < b.r + b.g + b.b) ++darker;
+    }
+  EXPECT_GT(darker, 10) << "the epilogue stands over the picture";
 }
 
 TEST_F(CampaignPlaythrough, TheDecisionLeftToTheButtons) {
