@@ -142,3 +142,17 @@ TEST_F(RadioGameTest, TheJournalListsTheWalksFinds) {
   EXPECT_EQ(after.find("Пока нет зарегистрированных находок"), std::string::npos) << after;
   EXPECT_NE(after.find("1. "), std::string::npos) << after;
 }
+
+TEST_F(RadioGameTest, AFallUndoneByTheDeathScreensLoadIsAnsweredOnTheRadio) {
+  press(Key::F5);
+  game->play().memory().fall_started = now;
+  game->session().show_death(*game, "Падение в разлом");
+  send(fixtures::click_at(640, 360));
+  ASSERT_FALSE(game->session().death_shown());
+  for (int i = 0; i < 4 && !strip().busy(); ++i) {
+    now += 0.05;
+    game->update(0.05);
+  }
+  EXPECT_TRUE(strip().busy()) << "the crew speaks after the reload";
+  EXPECT_TRUE(game->play().bundle().radio->heard().count("fall_d1"));
+}
