@@ -78,6 +78,13 @@ void restore_sections(game::PlaySimulation& play, const Json& document) {
   expect_refusal_or_success([&] {
     campaign::CampaignState::from_data(document.contains("campaign") ? &document.at("campaign") : nullptr);
   });
+  // The radio's memory, restored into a copy of the campaign's director.
+  if (const auto& radio = play.bundle().radio) {
+    expect_refusal_or_success([&] {
+      campaign::RadioDirector copy = *radio;
+      copy.restore(section_of(document, "radio"));
+    });
+  }
   expect_refusal_or_success([&] {
     campaign::ResearchJournal::from_data(section_of(document, "journal"), [](const std::string&) { return true; });
   });

@@ -1,5 +1,6 @@
 #include "game/bundle_factory.hpp"
 
+#include "core/asset_paths.hpp"
 #include "game/play_rules.hpp"
 
 namespace game {
@@ -14,6 +15,13 @@ std::unique_ptr<PlayBundle> BundleFactory::build(const PlayRules& rules, const B
   // A campaign map missing one of the story's places stops here, before the
   // long preparation.
   next->campaign = std::make_unique<campaign::Campaign>(world);
+  // A fault of the radio script refuses the start, as the story program's does.
+  if (next->campaign->enabled()) {
+    if (!radio_program_)
+      radio_program_ = std::make_shared<const dialogue::FinalYarnProgram>(asset_paths::catalogue().DIALOGS_DIR /
+                                                                          campaign::RADIO_FILE);
+    next->radio = campaign::RadioDirector::for_level(level_, radio_program_);
+  }
   // Gameplay's own preparation comes first and is kept for the level.
   if (prepared_)
     prepared_->attach(world);

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "campaign/campaign.hpp"
 #include "campaign/outing_vitals.hpp"
+#include "campaign/radio_director.hpp"
 #include "campaign/research_journal.hpp"
 #include "core/loading_progress.hpp"
 #include "core/settings.hpp"
@@ -40,6 +42,8 @@ struct PlayBundle {
   std::shared_ptr<entities::LevelPlayer> player;
   // Present on every level, enabled only on the campaign's.
   std::unique_ptr<campaign::Campaign> campaign;
+  // The voice on the radio during walks: the campaign's only.
+  std::optional<campaign::RadioDirector> radio;
   campaign::ResearchJournal research_journal;
   campaign::OutingVitals vitals;
   dialogue::ObjectDialogues dialogues;
@@ -85,6 +89,8 @@ class BundleFactory {
   std::function<double()> clock_;
   ui::DialogPanel::HeldQuery held_;
   mutable std::shared_ptr<const levels::PreparedLevel> prepared_;
+  // The radio talks' script, read by the first campaign bundle.
+  mutable std::shared_ptr<const dialogue::YarnProgram> radio_program_;
 };
 
 }  // namespace game

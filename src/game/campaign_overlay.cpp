@@ -1,5 +1,6 @@
 #include "game/campaign_overlay.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace game {
 using platform::Event;
 
 namespace {
+
+// The story script's node of the beacon «Юг».
+constexpr const char* SOUTH_BEACON_NODE = "Beacon_South";
 
 class CampaignOverlay final : public Overlay {
  public:
@@ -50,7 +54,13 @@ class CampaignOverlay final : public Overlay {
     if (!shown.campaign) return;
     ensure_fonts();
     const campaign::CampaignState& st = c.state();
+    if (st.phase != campaign::Phase::Ended) epilogue_for_ = nullptr;
     if (st.phase == campaign::Phase::Ended) {
+      // A load brings a campaign of its own: its ending gets its own epilogue.
+      if (epilogue_for_ != &c) {
+        ending_.set_epilogue(campaign::epilogue(st, south_lit(game.play().world())));
+        epilogue_for_ = &c;
+      }
       const auto picture = asset_paths::catalogue().IMAGES_DIR / campaign::ending_picture(st);
       focus_.fit(1);
       const platform::Rect quit = ending_.draw(screen, picture, *font_, focus_.index.has_value());
@@ -89,6 +99,14 @@ class CampaignOverlay final : public Overlay {
     focus_.move(key == ui::MenuKey::Up || key == ui::MenuKey::Left ? -1 : 1, buttons_.size());
   }
 
+  // The beacon «Юг» of the map, the one its own conversation relights, shines.
+  static bool south_lit(const levels::LevelWorld& world) {
+    return std::any_of(world.interactive_objects.begin(), world.interactive_objects.end(), [](const auto& object) {
+      return object->kind == levels::ObjectKind::Beacon && object->dialogue_node == SOUTH_BEACON_NODE &&
+             object->beacon_state == "on";
+    });
+  }
+
   void ensure_fonts() {
     if (font_) return;
     font_ = ui::make_font(settings::UI_FONT_SIZE);
@@ -99,6 +117,8 @@ class CampaignOverlay final : public Overlay {
   std::vector<ui::ActionRect> buttons_;
   ui::MenuFocus focus_;
   ui::EndingScreen ending_;
+  // The campaign whose ending the epilogue was made for: once, not every frame.
+  const campaign::Campaign* epilogue_for_ = nullptr;
 };
 
 }  // namespace

@@ -265,9 +265,21 @@ void LevelGame::update(double dt) {
   }
   const PlayStep step = play_->update(input, dt);
   update_sounds(dt);
+  update_radio(step, dt);
   // The renderer follows play one way: the walk's animation and the overlay.
   if (step.danger_toggled) renderer_->toggle_danger();
   if (step.moved) renderer_->update(dt, step.direction);
+}
+
+void LevelGame::update_radio(const PlayStep& step, double dt) {
+  ui::RadioStrip& strip = *view_->panels.radio;
+  // A talk left unheard at the walk's end is not carried into the evening or the next day.
+  if (play_->campaign().state().phase != campaign::Phase::Active) {
+    strip.clear();
+    return;
+  }
+  strip.update(dt, view_->radio_covered(*this));
+  if (step.radio) strip.play(step.radio->lines);
 }
 
 void LevelGame::draw() {

@@ -85,6 +85,9 @@ class LevelGame final : private PlayHost {
   std::unique_ptr<rendering::SceneRenderer> make_renderer(const PlayBundle& bundle,
                                                           const std::shared_ptr<const levels::PreparedLevel>& prepared);
 
+  // The radio strip counts down and takes the talk play started.
+  void update_radio(const PlayStep& step, double dt);
+
   // PlayHost
   void show_message(const std::string& title, const std::string& text) override;
   bool message_shown() const override { return view_->message_open(); }
@@ -109,6 +112,7 @@ class LevelGame final : private PlayHost {
     campaign::Phase phase = campaign::Phase::Base;
   };
   HeardState heard_state() const;
+  bool radio_quiet() const override { return view_->radio_covered(*this) || view_->panels.radio->busy(); }
 
   // The progress display of long preparations: drawn at most every 0.1 s,
   // reading the game's own input (so no key release is lost); Esc or the

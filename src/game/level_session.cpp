@@ -152,10 +152,13 @@ bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
   if (event.type != Event::Type::MouseDown && ui::menu_key(event) != ui::MenuKey::Confirm) return true;
   // The way back is the saved outing, after the fall; without one, the level's start.
   if (slot_exists(game)) {
-    if (auto error = game.load_outing(true))
+    if (auto error = game.load_outing(true)) {
       game.view().show_message("Загрузка не выполнена", *error);
-    else
+    } else {
+      // The crew answers the fall the reload has just undone.
+      if (auto& radio = game.play().bundle().radio) radio->fall_survived(game.clock());
       start_without_menu(game);
+    }
     return true;
   }
   try {

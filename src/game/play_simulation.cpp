@@ -37,6 +37,7 @@ class PlaySimulation::StoryHost final : public campaign::CampaignHost {
   std::string place_beacon() override { return sim_.place_beacon(); }
   void collect_debris(const std::string& object_id) override { sim_.collect_debris(object_id); }
   campaign::OutingVitals& vitals() override { return sim_.bundle().vitals; }
+  void add_journal_entry(const campaign::JournalEntry& entry) override { sim_.bundle().research_journal.add(entry); }
   void quit() override {
     std::cout << "[CAMPAIGN] quit from the ending" << std::endl;
     host_.quit();
@@ -96,6 +97,7 @@ PlayStep PlaySimulation::update(const PlayInput& input, double dt) {
   if (host_.holds().movement) return out;
   if (!step_defeat()) return out;
   const double walked = step_move(input, dt, out);
+  step_radio(out);
   if (!rules_->breathe(*this, dt, walked)) return out;
   if (!step_defeat()) return out;
   step_record_fall();
@@ -157,6 +159,24 @@ void PlaySimulation::step_record_fall() {
     memory_.fall_started = factory_.clock()();
     cue(sound::SoundCue::FallImpact);
   }
+}
+
+void PlaySimulation::step_radio(PlayStep& out) {
+  auto& radio = bundle_->radio;
+  if (!radio) return;
+  const campaign::CampaignState& state = campaign().state();
+  campaign::RadioMoment moment;
+  moment.day = state.day;
+  moment.outing = state.phase == campaign::Phase::Active;
+  moment.task_done = campaign::task_done(state);
+  moment.position = player().position;
+  moment.variables = &state.story_variables;
+  moment.oxygen = bundle_->vitals.oxygen;
+  moment.oxygen_limit = campaign().oxygen_limit();
+  moment.now = factory_.clock()();
+  moment.quiet = host_.radio_quiet();
+  out.radio = radio->next(moment);
+  if (out.radio) std::cout << "[RADIO] " << out.radio->id << std::endl;
 }
 
 // ---------------------------------------------------------------- commands

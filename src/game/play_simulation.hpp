@@ -54,6 +54,8 @@ class PlayHost {
   virtual void quit() = 0;
   // Something happened that is heard; play itself makes no sound.
   virtual void cue(sound::SoundCue /*cue*/) {}
+  // The radio keeps silent: something covers play, or a talk is still being heard.
+  virtual bool radio_quiet() const { return false; }
 };
 
 // What a frame's update did that the view shows: the renderer follows play,
@@ -62,6 +64,7 @@ struct PlayStep {
   bool moved = false;  // the player's movement ran: animate the walk
   Vec2 direction;      // the direction the player was steered
   bool danger_toggled = false;
+  std::optional<campaign::RadioCall> radio;  // a radio talk started now: the view plays it
 };
 
 class PlaySimulation {
@@ -152,6 +155,7 @@ class PlaySimulation {
   bool step_defeat();
   double step_move(const PlayInput& input, double dt, PlayStep& out);
   void step_record_fall();
+  void step_radio(PlayStep& out);
   void refresh_nearby_object();
   std::string place_beacon_here();
   // The magnetometer's news since `before`: a match, a look-alike question.

@@ -156,6 +156,16 @@ class PromptLayer final : public Overlay {
   }
 };
 
+// The radio's strip: the voice over play while the player keeps walking.
+class RadioLayer final : public Overlay {
+ public:
+  bool handle_event(LevelGame&, const Event&) override { return false; }
+  DrawLayer layer() const override { return DrawLayer::Radio; }
+  void draw(LevelGame& game, const ShownLayers& shown, platform::Surface& screen) override {
+    if (shown.radio) game.view().panels.radio->draw(screen);
+  }
+};
+
 class FadeLayer final : public Overlay {
  public:
   bool handle_event(LevelGame&, const Event&) override { return false; }
@@ -183,6 +193,7 @@ PlayView::PlayView(const levels::LevelWorld& world, bool story) : story_(story) 
   overlays_.push_back(std::make_unique<MagneticPanelOverlay>());
   overlays_.push_back(std::make_unique<PlayKeysOverlay>());
   overlays_.push_back(std::make_unique<PromptLayer>());
+  overlays_.push_back(std::make_unique<RadioLayer>());
   overlays_.push_back(std::make_unique<FadeLayer>());
   for (const auto& overlay : overlays_) layers_.push_back(overlay.get());
   std::stable_sort(layers_.begin(), layers_.end(), [](Overlay* a, Overlay* b) { return a->layer() < b->layer(); });
@@ -198,6 +209,7 @@ void PlayView::renew_panels(const levels::LevelWorld& world) {
   panels.tablet->map_center = world.spawn;
   panels.magnetic = std::make_unique<ui::MagneticPanel>();
   panels.vitals_hud = std::make_unique<ui::VitalsHUD>();
+  panels.radio = std::make_unique<ui::RadioStrip>();
   panels.briefing = std::make_unique<LevelBriefing>(ui::make_font(settings::UI_FONT_SIZE),
                                                     ui::make_font(settings::UI_TITLE_SIZE),
                                                     campaign::level_missions(world.level));
@@ -220,6 +232,7 @@ void PlayView::bind(PlaySimulation& sim) {
 
 void PlayView::reset() {
   close_panels();
+  panels.radio->clear();
   auto& view = panels.magnetic->manual_view;
   view.cancel();
   view.beacon_status.clear();
@@ -258,7 +271,14 @@ ShownLayers PlayView::shown_layers(const LevelGame& game) const {
   out.prompt = !message && !tablet && !talking;
   out.briefing = briefing_open() && !talking;
   out.campaign = game.play().rules().story() && !death;
+  out.radio = !radio_covered(game);
   return out;
+}
+
+bool PlayView::radio_covered(const LevelGame& game) const {
+  const campaign::Campaign& c = game.play().campaign();
+  return game.session().death_shown() || game.session().paused() || message_open() || game.play().talk().shown() ||
+         tablet_open() || briefing_open() || c.panel_open() || c.sleeping();
 }
 
 void PlayView::draw(LevelGame& game, platform::Surface& screen) {

@@ -16,6 +16,7 @@
 #include "ui/magnetic_panel.hpp"
 #include "ui/message_panel.hpp"
 #include "ui/navigation_tablet.hpp"
+#include "ui/radio_strip.hpp"
 #include "ui/vitals_hud.hpp"
 
 namespace game {
@@ -35,8 +36,8 @@ enum class PlayHold { None, Simulation, Panel, Movement };
 // The campaign's panels and ending lie under a message, so a message they
 // cause (a failed save, no battery) is read, not hidden under them.
 enum class DrawLayer {
-  Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Tablet = 4, Briefing = 5, Campaign = 6, Message = 7, Fade = 8,
-  Dialogue = 9
+  Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Radio = 4, Tablet = 5, Briefing = 6, Campaign = 7, Message = 8,
+  Fade = 9, Dialogue = 10
 };
 
 // This frame's answer to "what is on screen", from which layer covers which.
@@ -49,6 +50,7 @@ struct ShownLayers {
   bool prompt = false;          // only over bare play
   bool briefing = false;
   bool campaign = false;        // the campaign's panels and ending, unless the death screen took over
+  bool radio = false;           // the radio strip: over bare play only
 };
 
 class Overlay {
@@ -68,6 +70,7 @@ struct PlayPanels {
   std::unique_ptr<ui::MagneticPanel> magnetic;
   std::unique_ptr<ui::VitalsHUD> vitals_hud;
   std::unique_ptr<LevelBriefing> briefing;  // drawn and asked on free levels only
+  std::unique_ptr<ui::RadioStrip> radio;
 };
 
 class PlayView {
@@ -100,6 +103,9 @@ class PlayView {
   void handle_event(LevelGame& game, const platform::Event& event);
   PlayHolds holds(const LevelGame& game) const;
   ShownLayers shown_layers(const LevelGame& game) const;
+  // A dialogue, a message, a menu, the death screen, a campaign panel, the
+  // briefing or the tablet is on screen: the radio neither shows nor speaks.
+  bool radio_covered(const LevelGame& game) const;
   // Everything over the scene, layer by layer.
   void draw(LevelGame& game, platform::Surface& screen);
 

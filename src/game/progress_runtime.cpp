@@ -108,6 +108,7 @@ Json snapshot(PlaySimulation& play, const LevelBriefing& briefing) {
   document["inspected_objects"] = Json::array();
   document["journal"] = s.research_journal.to_data();
   if (play.campaign().enabled()) document["campaign"] = play.campaign().state().to_data();
+  if (s.radio) document["radio"] = s.radio->to_data();
   document["vitals"] = s.vitals.to_data();
   document["briefing"] = briefing.to_data();
   document["dialogue"] = pack_dialogue(*s.dialog_panel, s.dialogues.completed, play.talk().object_id(),
@@ -155,6 +156,11 @@ PreparedRestore prepare(PlaySimulation& play, const LevelBriefing& briefing, con
         optional_section(document, "route_history"), b.navigation.estimated_position(), settings::NAV_ROUTE_SAMPLE_DISTANCE);
     b.manual_map = instruments::ManualMap::from_data(optional_section(document, "manual_map"), b.magnetometer.samples());
     b.campaign = std::make_unique<campaign::Campaign>(*b.world, section(document, "campaign"));
+    // What this game heard stays heard with what the save heard: F9 never replays a talk.
+    if (b.radio) {
+      if (const auto& heard = play.bundle().radio) b.radio->restore(heard->to_data());
+      b.radio->restore(optional_section(document, "radio"));
+    }
     return 0;
   });
   if (b.campaign->enabled()) vitals.oxygen = std::min(vitals.oxygen, b.campaign->oxygen_limit());
@@ -167,7 +173,12 @@ PreparedRestore prepare(PlaySimulation& play, const LevelBriefing& briefing, con
   }
   b.dialogues.completed = talk.completed;
   for (const auto& id : talk.completed)
-    if (const auto object = world.objects.find(id)) object->dialogue_completed = true;
+    if (const auto object = world.objects.find(id)) {
+      object->dialogue_completed = true;
+      // A finished conversation's effect stands: a beacon it lit shines again.
+      const auto& lit = object->dialogue_effect.beacon_state;
+      if (object->kind == levels::ObjectKind::Beacon && lit) object->beacon_state = *lit;
+    }
   b.research_journal = campaign::ResearchJournal::from_data(
       optional_section(document, "journal"), [&](const std::string& id) { return is_level_object(level, id); });
 
@@ -220,8 +231,8 @@ std::optional<std::string> save_to_store(LevelGame& game) {
 
 namespace {
 
-// A save accepted through the old respawn rule gets the current fingerprint;
-// the slot's old bytes are kept once beside it.
+// A save accepted through the old respawn rule or its map's earlier
+// fingerprint gets the current one; the slot's old bytes are kept once beside it.
 void migrate_fingerprint(LevelGame& game, Json document) {
   try {
     const std::string current = progress::fingerprint(game.level(), field_sources());
@@ -230,7 +241,7 @@ void migrate_fingerprint(LevelGame& game, Json document) {
     const std::string id = game.level().id.str();
     const std::filesystem::path slot = game.progress_store.path(id);
     std::filesystem::path backup = slot;
-    backup.replace_extension(".before-no-respawn.json");
+    backup.replace_extension(game.level().legacy_respawn ? ".before-no-respawn.json" : ".before-map-update.json");
     // copy_file refuses an existing file: the first old copy is the one kept.
     if (!std::filesystem::exists(backup)) std::filesystem::copy_file(slot, backup);
     game.progress_store.save(id, document);

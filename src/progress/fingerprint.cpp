@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -139,6 +140,23 @@ std::string digest_of(Json level, MagneticSources sources) {
   return platform::sha256_hex(canonical_json(document));
 }
 
+// Fingerprints of shipped maps as they were before a change that keeps their
+// saves good: such a save still loads, and the game rewrites it with today's.
+struct EarlierFingerprint {
+  const char* level_id;
+  const char* fingerprint;
+};
+constexpr EarlierFingerprint EARLIER_FINGERPRINTS[] = {
+    // The campaign before its radio zones and the beacons' own conversations
+    // (data/maps/campaign.level.json of 8f9abfe), with today's magnetic sources.
+    {"tessaril_campaign", "99d9852cf8248e165d5741f584c5f68e9a55a10fc24262865f716fa4087039b4"},
+};
+
+bool earlier_fingerprint(const std::string& saved, const std::string& level_id) {
+  return std::any_of(std::begin(EARLIER_FINGERPRINTS), std::end(EARLIER_FINGERPRINTS),
+                     [&](const EarlierFingerprint& e) { return level_id == e.level_id && saved == e.fingerprint; });
+}
+
 }  // namespace
 
 std::string canonical_json(const Json& value) {
@@ -154,6 +172,7 @@ std::string fingerprint(const levels::Level& level, MagneticSources sources) {
 bool matches_level_fingerprint(const Json& saved, const levels::Level& level, MagneticSources sources) {
   if (!saved.is_string()) return false;
   if (saved.get_ref<const std::string&>() == fingerprint(level, sources)) return true;
+  if (earlier_fingerprint(saved.get_ref<const std::string&>(), level.id.str())) return true;
   if (!level.legacy_respawn) return false;
   Json legacy = level.to_dict();
   legacy["player"]["respawn"] = *level.legacy_respawn;

@@ -32,7 +32,9 @@ std::string fingerprint(const levels::Level& level, MagneticSources sources);
 
 // Whether a saved fingerprint belongs to this level and field. Saves made
 // while levels still carried player.respawn are matched with that value put
-// back into the level's canonical form; the caller rewrites them.
+// back into the level's canonical form, and saves of a shipped map as it was
+// before a compatible change by that map's earlier fingerprint; the caller
+// rewrites them.
 bool matches_level_fingerprint(const platform::Json& saved, const levels::Level& level, MagneticSources sources);
 
 }  // namespace progress

@@ -15,9 +15,11 @@
 #include "core/asset_paths.hpp"
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
+#include "game/progress_runtime.hpp"
 #include "levels/walking_routes.hpp"
 #include "support/campaign_clicks.hpp"
 #include "support/game_events.hpp"
+#include "support/process_runner.hpp"
 #include "ui/campaign_panel.hpp"
 #include "ui/ending_screen.hpp"
 #include "ui/skin.hpp"
@@ -272,6 +274,18 @@ TEST_F(CampaignPlaythrough, GoingHomeChosenInTheLastTalk) {
   EXPECT_EQ(st().phase, Phase::Ended);
   EXPECT_EQ(st().ending, campaign::Ending::Earth);
   EXPECT_EQ(campaign::ending_picture(st()), "ending_departure.png");
+  // The ending's epilogue darkens the picture's upper part under its lines.
+  game().draw();
+  platform::Surface bare(1280, 720);
+  ui::EndingScreen plain;
+  plain.draw(bare, asset_paths::catalogue().IMAGES_DIR / "ending_departure.png", *ui::make_font(settings::UI_FONT_SIZE));
+  int darker = 0;
+  for (int x = 80; x < 1200; x += 40)
+    for (int y = 40; y < 400; y += 40) {
+      const auto a = game().screen().pixel(x, y), b = bare.pixel(x, y);
+      if (a.r + a.g + a.b + 30 < b.r + b.g + b.b) ++darker;
+    }
+  EXPECT_GT(darker, 10) << "the epilogue stands over the picture";
 }
 
 TEST_F(CampaignPlaythrough, TheDecisionLeftToTheButtons) {
@@ -282,4 +296,36 @@ TEST_F(CampaignPlaythrough, TheDecisionLeftToTheButtons) {
   click_action("earth");
   EXPECT_EQ(st().phase, Phase::Ended);
   EXPECT_EQ(st().ending, campaign::Ending::Earth);
+}
+
+// Saves made before the map had its radio zones and the beacons' talks load,
+// and the slot is rewritten with today's fingerprint, its old bytes kept once.
+TEST_F(CampaignPlaythrough, ASaveOfTheMapBeforeItsRadioLoadsAndIsMigrated) {
+  platform::Json before = platform::load_json_file(asset_paths::catalogue().MAPS_DIR / "campaign.level.json");
+  before.erase("radio");
+  for (auto& object : before["objects"])
+    if (object["type"] == "beacon")
+      for (const char* key : {"dialogue_node", "dialogue_once", "dialogue_journal", "dialogue_effect"}) object.erase(key);
+  const std::string earlier = progress::fingerprint(levels::level_from_dict(before), game::field_sources());
+  const std::string current = progress::fingerprint(game().level(), game::field_sources());
+  ASSERT_NE(earlier, current);
+
+  test_support::TempDir folder;
+  const progress::ProgressStore shipped_store = game().progress_store;
+  game().progress_store = progress::ProgressStore(folder.path());
+  const std::string id = game().level().id.str();
+  game().play().memory().wait_release = false;  // the morning panel holds the restart's release wait
+  ASSERT_EQ(game::save_to_store(game()), std::nullopt);
+  platform::Json saved = game().progress_store.load(id);
+  saved["level_fingerprint"] = earlier;
+  game().progress_store.save(id, saved);
+  const std::filesystem::path slot = game().progress_store.path(id);
+  const std::string old_bytes = test_support::read_text(slot);
+
+  EXPECT_EQ(game::load_from_store(game(), false), std::nullopt);
+  EXPECT_EQ(game().progress_store.load(id)["level_fingerprint"], current);
+  std::filesystem::path backup = slot;
+  backup.replace_extension(".before-map-update.json");
+  EXPECT_EQ(test_support::read_text(backup), old_bytes);
+  game().progress_store = shipped_store;
 }
