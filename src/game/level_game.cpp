@@ -182,12 +182,13 @@ bool LevelGame::load_progress() {
 void LevelGame::restart_from_level_start() {
   // Everything is built aside first: a failure leaves the current game as it was.
   auto [bundle, renderer] = build_bundle();
+  // A new game's panels, renewed before the swap, so the sounds that follow
+  // the panels take them as they start and nothing is heard for the change.
+  view_->renew_panels(*bundle->world);
   install(std::move(bundle), std::move(renderer), true);
   // A new game: nothing of the old one's input or conversations is kept.
   play_->memory().danger_held = false;
   play_->talk().forget();
-  view_->renew_panels(play_->world());
-  view_->bind(*play_);
   session_->start_without_menu(*this);
   std::cout << "[LEVEL RESTART] restarted from the level start" << std::endl;
 }
