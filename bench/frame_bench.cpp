@@ -4,11 +4,15 @@
 // one full-screen opaque blit measured in the same run.
 //
 //   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel] [--with-dialogue]
-//                          [--threads N]
+//                          [--threads N] [--digest]
 //   build/game/frame_bench --soak N [--seed S] [--level FILE]
 //
 // --threads sets how many threads draw the perspective view's rows (the
 // renderer's own count by default); the summary line names the count used.
+//
+// --digest folds every drawn frame's pixels into one hash, printed as
+// "digest=…", outside the timed part: a change meant to keep the pixels
+// must print the same as the build before it.
 //
 // With --with-dialogue a conversation with a long line and two portraits
 // stays open over the scene and is typed out again every few seconds.
@@ -23,6 +27,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -51,8 +56,26 @@ double thread_cpu_ms() {
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+// The whole process's processor time, ms: with row workers the frame's
+// work is spread over several threads.
+double process_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
 double ms_since(clock_type::time_point start) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+}
+
+// Folds a frame's pixels into `hash` (64-bit FNV-1a over whole pixels).
+std::uint64_t fold_pixels(std::uint64_t hash, const platform::Surface& surface) {
+  constexpr std::uint64_t PRIME = 1099511628211ull;
+  for (int y = 0; y < surface.height(); ++y) {
+    const std::uint32_t* row = surface.row(y);
+    for (int x = 0; x < surface.width(); ++x) hash = (hash ^ row[x]) * PRIME;
+  }
+  return hash;
 }
 
 double percentile(std::vector<double> values, double q) {
@@ -109,6 +132,8 @@ int main(int argc, char** argv) {
   app.add_flag("--with-dialogue", with_dialogue, "Keep a dialogue with a long line and two portraits open");
   int threads = rendering::PERSPECTIVE_DRAW_THREADS;
   app.add_option("--threads", threads, "Threads drawing the perspective view's rows")->check(CLI::PositiveNumber);
+  bool digest = false;
+  app.add_flag("--digest", digest, "Print a hash of every drawn frame's pixels");
   long long soak_frames = 0;
   unsigned seed = 1;
   app.add_option("--soak", soak_frames, "Frames of random play to soak the game with")->check(CLI::PositiveNumber);
@@ -169,7 +194,8 @@ int main(int argc, char** argv) {
     }
     const double blit_ms = percentile(blits, 0.5);
 
-    std::vector<double> times, crater_times, cpu_times, crater_cpu_times;
+    std::uint64_t frames_hash = 14695981039346656037ull;  // FNV-1a's offset basis
+    std::vector<double> times, crater_times, cpu_times, crater_cpu_times, all_cpu_times;
     times.reserve(static_cast<std::size_t>(frames));
     const auto legs = route();
     std::size_t leg = 0;
@@ -191,12 +217,14 @@ int main(int argc, char** argv) {
       }
       const bool in_crater = legs[(leg + legs.size() - 1) % legs.size()].crater;
       const auto t = clock_type::now();
-      const double cpu = thread_cpu_ms();
+      const double cpu = thread_cpu_ms(), all_cpu = process_cpu_ms();
       game.update(1.0 / 60.0);
       game.draw();
       times.push_back(ms_since(t));
       cpu_times.push_back(thread_cpu_ms() - cpu);
+      all_cpu_times.push_back(process_cpu_ms() - all_cpu);
       if (in_crater) crater_times.push_back(times.back()), crater_cpu_times.push_back(cpu_times.back());
+      if (digest) frames_hash = fold_pixels(frames_hash, game.screen());
     }
 
     // F9 after F5 where the route ended: capture, write, read, rebuild and swap.
@@ -219,9 +247,10 @@ int main(int argc, char** argv) {
     if (!crater_times.empty())
       std::printf("crossing the crater (%zu frames): median %.3f ms, p99 %.3f ms\n", crater_times.size(),
                   percentile(crater_times, 0.5), percentile(crater_times, 0.99));
-    std::printf("processor time per frame: median %.3f ms, p99 %.3f ms; crossing the crater: median %.3f ms\n",
+    std::printf("processor time per frame: median %.3f ms, p99 %.3f ms; crossing the crater: median %.3f ms; "
+                "all threads: median %.3f ms\n",
                 percentile(cpu_times, 0.5), percentile(cpu_times, 0.99),
-                crater_cpu_times.empty() ? 0.0 : percentile(crater_cpu_times, 0.5));
+                crater_cpu_times.empty() ? 0.0 : percentile(crater_cpu_times, 0.5), percentile(all_cpu_times, 0.5));
     std::printf("full-screen opaque blit: %.3f ms; median / blit = %.2f\n", blit_ms, median / blit_ms);
     std::string name = renderer == settings::ANGLED_TOPDOWN ? "angled" : "perspective";
     if (with_dialogue) name += "+dialogue";
@@ -232,6 +261,7 @@ int main(int argc, char** argv) {
                 "restore_s=%.3f threads=%d\n",
                 name.c_str(), frames, median, p95, p99, crater_median, crater_p99, blit_ms, median / blit_ms,
                 construct_s, restart_s, usage.ru_maxrss / 1024.0, restore_s, used_threads);
+    if (digest) std::printf("digest=%016llx\n", static_cast<unsigned long long>(frames_hash));
   } catch (const std::exception& e) {
     std::cerr << "frame_bench: " << e.what() << std::endl;
     return 1;

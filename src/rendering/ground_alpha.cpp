@@ -25,6 +25,10 @@ constexpr double UV_SLACK = 1e-7;
 constexpr double CLEAR_ALPHA = 1e-8;
 // Apron pixels within this of the terrain's inverse depth count as behind it.
 constexpr double APRON_TIE = 1e-12;
+// Rows ahead whose buffer lines a triangle's row asks for (measured best of
+// 1 to 3 on the crater pass), and pixels of 4 bytes in a 64-byte line.
+constexpr int PREFETCH_ROWS = 2;
+constexpr int LINE_PIXELS = 16;
 
 // A corner in camera space: across, depth ahead, height, texture.
 struct Corner {
@@ -146,6 +150,18 @@ struct Raster {
       float* depth = target.depth.row(row);
       std::uint32_t* colour = target.colour.row(row);
       const float* front = hidden_behind ? hidden_behind->row(row) : nullptr;
+      // The buffers are larger than the caches and each row of a triangle
+      // starts on fresh lines: ask for the lines of a row ahead now, so
+      // they arrive while this row is drawn.
+      if (row + PREFETCH_ROWS < y1) {
+        const int ahead = row + PREFETCH_ROWS;
+        const float* ahead_front = front ? hidden_behind->row(ahead) : nullptr;
+        for (int at = first; at < last; at += LINE_PIXELS) {
+          __builtin_prefetch(target.depth.row(ahead) + at, 1);
+          __builtin_prefetch(target.colour.row(ahead) + at, 1);
+          if (ahead_front) __builtin_prefetch(ahead_front + at, 0);
+        }
+      }
       for (int col = first; col < last; ++col, inv += inv_dx, u_inv += u_dx, v_inv += v_dx) {
         // The depth test before any texture work: hidden pixels cost only
         // their weights. Ties keep what was drawn first.
