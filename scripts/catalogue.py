@@ -97,19 +97,35 @@ def json_texts(value):
 
 
 LITERAL = r'"(?:[^"\\\n]|\\.)*"'
-CALL = re.compile(r"\b(?:tr|source)\(\s*((?:" + LITERAL + r"\s*)+)\)")
+# Adjacent literals are one text, as the compiler joins them.
+LITERALS = re.compile(r"(?:" + LITERAL + r"\s*)+")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+# Russian in the code that no player reads as a message.
+NOT_TEXTS = {"АБВабвЁё"}
 
 
 def unescape(literal):
     return bytes(literal[1:-1], "utf-8").decode("unicode_escape").encode("latin-1").decode("utf-8")
 
 
+def strip_comments(source):
+    """The source with its comments blanked, string literals kept whole."""
+    out, at = [], 0
+    for m in re.finditer(LITERAL + r"|//[^\n]*|/\*.*?\*/", source, re.S):
+        out.append(source[at:m.start()])
+        out.append(m.group(0) if m.group(0).startswith('"') else " ")
+        at = m.end()
+    out.append(source[at:])
+    return "".join(out)
+
+
 def code_texts():
+    """Every Russian string literal of src/: each is a text the player may read."""
     for path in sorted((ROOT / "src").rglob("*.[ch]pp")):
-        source = path.read_text(encoding="utf-8")
-        for m in CALL.finditer(source):
-            text = "".join(unescape(piece) for piece in re.findall(LITERAL, m.group(1)))
-            if CYRILLIC.search(text):
+        source = strip_comments(path.read_text(encoding="utf-8"))
+        for m in LITERALS.finditer(source):
+            text = "".join(unescape(piece) for piece in re.findall(LITERAL, m.group(0)))
+            if CYRILLIC.search(text) and text not in NOT_TEXTS:
                 yield text, str(path.relative_to(ROOT))
 
 

@@ -11,6 +11,7 @@ namespace ui {
 struct PanelMessage {
   std::string title;
   std::string hint;
+  bool comparing_all = false;  // the plain "comparing with every sample" state
 
   friend bool operator==(const PanelMessage&, const PanelMessage&) = default;
 };
