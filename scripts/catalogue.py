@@ -220,21 +220,40 @@ def write_po(path, wanted, old):
     return "\n".join(out)
 
 
+def report(path, wanted, old):
+    """What a catalogue lacks or holds in vain, one line each."""
+    name = path.relative_to(ROOT)
+    lines = []
+    for (ctx, source), comments in wanted.items():
+        entry = old.get((ctx, source))
+        where = " ".join(c[3:] for c in comments if c.startswith("#: "))
+        if entry is None:
+            lines.append(f"{name}: no entry for «{source}» ({where})")
+        elif not entry.get("msgstr") or entry.get("fuzzy"):
+            lines.append(f"{name}: «{source}» is not translated yet ({where})")
+    for key, entry in old.items():
+        if key not in wanted:
+            lines.append(f"{name}: nothing uses the entry «{key[1]}»" + (f" ({key[0]})" if key[0] else ""))
+    return lines
+
+
 def main():
     check = "--check" in sys.argv[1:]
     if not check:
         tag_scripts()
     wanted = wanted_entries()
-    behind = False
+    behind = []
     for path in sorted(LOCALE.glob("*.po")):
-        text = write_po(path, wanted, read_po(path))
-        if text != path.read_text(encoding="utf-8"):
-            behind = True
-            if not check:
-                path.write_text(text, encoding="utf-8")
-                print(f"updated {path.relative_to(ROOT)}")
-    if check and behind:
-        sys.exit("a catalogue is behind its sources; run scripts/catalogue.py")
+        old = read_po(path)
+        text = write_po(path, wanted, old)
+        if check:
+            behind += report(path, wanted, old)
+        elif text != path.read_text(encoding="utf-8"):
+            path.write_text(text, encoding="utf-8")
+            print(f"updated {path.relative_to(ROOT)}")
+    if behind:
+        print("\n".join(behind))
+        sys.exit("a catalogue is behind its sources: run python3 scripts/catalogue.py, then translate the entries")
 
 
 if __name__ == "__main__":
