@@ -349,7 +349,12 @@ void DialogPanel::take_next_item() {
   auto script = yarn_;
   if (item->op == dialogue::Op::Say) {
     open(std::string(DIALOG_TITLE), item->text);
-    if (turns_.size() == 1) turns_.front().line = item->line;
+    if (turns_.size() == 1 && !item->line.empty()) {
+      // The line's own tag picks its translation: laid out again with it.
+      turns_.front().line = item->line;
+      mark_layout_dirty();
+      relayout();
+    }
     yarn_ = std::move(script);
     return;
   }

@@ -161,7 +161,7 @@ MagnetometerView magnetometer_view(const Magnetometer& instrument) {
     std::string rest = message.hint.substr(AUTOMATIC.size());
     message.hint = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
   }
-  if (message.comparing_all) message.title = tr("Измерение поля");
+  if (compares_with_all(instrument)) message.title = tr("Измерение поля");
   view.recognized = instrument.state() == MagnetometerState::Recognized;
   if (instrument.recording())
     message.hint = tr("Пройдите подъём и спад. N — завершить.");

@@ -12,6 +12,18 @@ double span_metres(std::size_t count, double step) {
   return count > 1 ? static_cast<double>(count - 1) * step : 0.0;
 }
 
+bool compares_with_all(const instruments::Magnetometer& instrument) {
+  if (instrument.recording() || instrument.duplicate_pending() || instrument.notice_shown()) return false;
+  switch (instrument.state()) {
+    case MagnetometerState::Recognized:
+    case MagnetometerState::Ambiguous:
+    case MagnetometerState::InvalidReference:
+    case MagnetometerState::Candidate:
+    case MagnetometerState::NoMatch: return false;
+    default: return !instrument.samples().empty();
+  }
+}
+
 PanelMessage panel_message(const instruments::Magnetometer& instrument) {
   using text::tr;
   char buffer[32];
@@ -39,7 +51,7 @@ PanelMessage panel_message(const instruments::Magnetometer& instrument) {
   if (!instrument.samples().empty()) {
     return {text::fill(tr("Автосравнение со всеми образцами: {count}"),
                        {{"count", std::to_string(instrument.samples().size())}}),
-            tr("Пройдите через отклик. N — запись; V — просмотр образцов."), true};
+            tr("Пройдите через отклик. N — запись; V — просмотр образцов.")};
   }
   return {tr("Образцов пока нет"), tr("N — записать аномалию при подходе к отклику.")};
 }

@@ -11,7 +11,6 @@ namespace ui {
 struct PanelMessage {
   std::string title;
   std::string hint;
-  bool comparing_all = false;  // the plain "comparing with every sample" state
 
   friend bool operator==(const PanelMessage&, const PanelMessage&) = default;
 };
@@ -22,5 +21,7 @@ double span_metres(std::size_t count, double step);
 // The first rule that applies: recording, a pending look-alike, a notice on
 // show, then the comparison's state, then whether there are samples at all.
 PanelMessage panel_message(const instruments::Magnetometer& instrument);
+// Whether that message is the plain one of comparing with every sample.
+bool compares_with_all(const instruments::Magnetometer& instrument);
 
 }  // namespace ui

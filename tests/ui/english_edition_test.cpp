@@ -11,16 +11,17 @@
 #include "core/asset_paths.hpp"
 #include "core/translation.hpp"
 #include "dialogue/yarn_program.hpp"
-#include "generated/test_paths.hpp"
+#include "test_paths.hpp"
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 #include "support/language_guard.hpp"
 #include "ui/dialog_panel.hpp"
-#include "ui/ui_fixtures.hpp"
+#include "ui/skin.hpp"
 
 namespace fs = std::filesystem;
 
-namespace {
+// Named, not anonymous: the folder's tests are compiled as one unit.
+namespace english_edition {
 
 const fs::path SOURCE_ROOT = HOLLOWMERE_SOURCE_DIR;
 const fs::path CATALOGUE = SOURCE_ROOT / "data" / "locale" / "en.po";
@@ -37,6 +38,7 @@ constexpr Script SCRIPTS[] = {
 // A line the player reads: its tag, its spoken source and where it is.
 struct ScriptLine {
   std::string tag, source, where;
+  bool answer = false;
 };
 
 std::vector<ScriptLine> script_lines() {
@@ -52,7 +54,7 @@ std::vector<ScriptLine> script_lines() {
         out.push_back({ins.line, turns.empty() ? "" : turns.front().text, std::string(script.file) + ": " + ins.text});
       }
       for (const auto& option : ins.options)
-        out.push_back({option.line, option.text, std::string(script.file) + ": -> " + option.text});
+        out.push_back({option.line, option.text, std::string(script.file) + ": -> " + option.text, true});
     }
   }
   return out;
@@ -60,18 +62,16 @@ std::vector<ScriptLine> script_lines() {
 
 std::vector<text::CatalogueEntry> english() { return text::read_catalogue(platform::read_file(CATALOGUE)); }
 
-ui::FontHandle mono(int size) {
-  static std::map<int, ui::FontHandle> fonts;
-  auto& font = fonts[size];
-  if (!font) font = platform::Font::open(ui_fixtures::dejavu("DejaVu Sans"), size);
-  return font;
-}
+// The game's own dialogue face, as the box measures it in play.
+ui::FontHandle dialogue_face(int size) { return ui::make_font(size, ui::FontRole::Dialog); }
 
 // The text sizes the player may choose, as a scale of the fonts; a new size
 // is one more row here.
 constexpr double TEXT_SCALES[] = {1.0};
 
-}  // namespace
+}  // namespace english_edition
+
+using namespace english_edition;
 
 TEST(EnglishCatalogue, EveryScriptLineHasItsCurrentEntryAndEveryEntryALine) {
   std::map<std::string, const text::CatalogueEntry*> by_tag;
@@ -110,8 +110,11 @@ TEST(EnglishCatalogue, IsInStepWithTheCodeAndTheShippedLevels) {
 // shrinks for long lines, and what fits in Russian fits the screen.
 TEST(EnglishCatalogue, EveryLineAndAnswerFitsTheDialogueBoxAsTheRussianDoes) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
+  std::set<std::string> answers;
+  for (const auto& line : script_lines())
+    if (line.answer) answers.insert(line.tag);
   for (const double scale : TEXT_SCALES) {
-    const ui::DialogFonts fonts = [scale](int size) { return mono(int(size * scale + 0.5)); };
+    const ui::DialogFonts fonts = [scale](int size) { return dialogue_face(int(size * scale + 0.5)); };
     for (const auto& entry : english()) {
       if (entry.context.empty()) continue;
       const auto russian = ui::layout_dialog(1280, 720, entry.source, {}, fonts);
@@ -119,10 +122,11 @@ TEST(EnglishCatalogue, EveryLineAndAnswerFitsTheDialogueBoxAsTheRussianDoes) {
       EXPECT_GE(shown.font_size, std::min(russian.font_size, ui::DialogLayout::MAX_FONT_SIZE))
           << entry.context << " at scale " << scale << ": " << entry.translation;
       EXPECT_LE(shown.box.h, russian.box.h) << entry.context << " at scale " << scale;
-      // As answers: two columns of the smallest box.
+      if (!answers.count(entry.context)) continue;
+      // An answer: in its column of the box, no more lines than the Russian.
       const auto as_answer = ui::layout_dialog(1280, 720, "…", {entry.translation}, fonts);
       const auto russian_answer = ui::layout_dialog(1280, 720, "…", {entry.source}, fonts);
-      EXPECT_LE(as_answer.option_lines.front().size(), std::max<std::size_t>(russian_answer.option_lines.front().size(), 2))
+      EXPECT_LE(as_answer.option_lines.front().size(), russian_answer.option_lines.front().size())
           << entry.context << " as an answer at scale " << scale;
     }
   }
@@ -134,7 +138,7 @@ class EnglishConversation : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
-  ui::DialogPanel make() { return ui::DialogPanel(nullptr, [this] { return now; }, ui::DialogFonts(mono)); }
+  ui::DialogPanel make() { return ui::DialogPanel(nullptr, [this] { return now; }, ui::DialogFonts(dialogue_face)); }
   std::shared_ptr<const dialogue::YarnProgram> story = std::make_shared<const dialogue::FinalYarnProgram>();
   double now = 100.0;
 };
@@ -196,6 +200,6 @@ TEST_F(EnglishConversation, AnswersAndSpeakersAreShownInTheLanguageOfTheMoment) 
   ASSERT_EQ(panel.choices().size(), 2u);
   EXPECT_EQ(ui::shown_text(panel.choices()[0]), "We'll take Centre's route.");
   EXPECT_EQ(panel.choices()[0].text, "Пойдём по маршруту Центра.");
-  EXPECT_EQ(panel.layout().option_lines[0].front(), "We'll take Centre's route.");
+  EXPECT_EQ(panel.layout().option_lines[0].front(), "1. We'll take Centre's route.");
   EXPECT_EQ(ui::shown_speaker("Мак-о"), "Mak-O");
 }
