@@ -12,6 +12,20 @@ foreach(rel IN LISTS HOLLOWMERE_DATA_FILES)
     COMMENT "" VERBATIM)
   list(APPEND HOLLOWMERE_DATA_OUTPUTS ${out})
 endforeach()
+# The translation catalogues are checked as they are copied: a malformed
+# entry or a placeholder a translation lost fails the build, not the game.
+find_program(HOLLOWMERE_MSGFMT msgfmt REQUIRED)
+file(GLOB HOLLOWMERE_CATALOGUES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/locale/*.po)
+foreach(po IN LISTS HOLLOWMERE_CATALOGUES)
+  get_filename_component(language ${po} NAME_WE)
+  set(checked ${CMAKE_BINARY_DIR}/locale/${language}.mo)
+  add_custom_command(OUTPUT ${checked}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/locale
+    COMMAND ${HOLLOWMERE_MSGFMT} --check --statistics -o ${checked} ${po}
+    DEPENDS ${po}
+    COMMENT "Checking the ${language} catalogue" VERBATIM)
+  list(APPEND HOLLOWMERE_DATA_OUTPUTS ${checked})
+endforeach()
 add_custom_target(hollowmere_data ALL DEPENDS ${HOLLOWMERE_DATA_OUTPUTS})
 get_property(HOLLOWMERE_GENERATED_TARGETS GLOBAL PROPERTY HOLLOWMERE_GENERATED_TARGETS)
 if(HOLLOWMERE_GENERATED_TARGETS)

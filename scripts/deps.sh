@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xdotool x11-utils imagemagick openbox
-  python3-jsonschema
+  python3-jsonschema gettext
   dpkg-dev lintian appstream desktop-file-utils man-db groff-base
   "$@"
 )

@@ -10,7 +10,7 @@
 
 namespace command_line {
 
-enum class OptionId { Help, Version, Level, Renderer, Check, Frames, Headless, DialogNode, Preview };
+enum class OptionId { Help, Version, Level, Renderer, Language, Check, Frames, Headless, DialogNode, Preview };
 
 struct OptionDoc {
   OptionId id;
@@ -23,6 +23,7 @@ struct OptionDoc {
 inline constexpr std::string_view PROGRAM = "hollowmere";
 inline constexpr const char* DESCRIPTION = "Run level v3; without --level run the four-day campaign.";
 inline constexpr std::string_view RENDERER_CHOICES = "{perspective,angled-topdown}";
+inline constexpr std::string_view LANGUAGE_CHOICES = "{ru,en}";
 
 inline constexpr std::array OPTIONS = {
     OptionDoc{OptionId::Help, "-h,--help", "", "List the options and exit", ""},
@@ -33,6 +34,9 @@ inline constexpr std::array OPTIONS = {
     OptionDoc{OptionId::Renderer, "--renderer", RENDERER_CHOICES, "Scene renderer; defaults to LEVEL_RENDERER in settings",
               "angled-topdown looks down on the plain at an angle; perspective looks over the astronaut's "
               "shoulder towards the horizon."},
+    OptionDoc{OptionId::Language, "--language", LANGUAGE_CHOICES, "Language of the game's texts for this run",
+              "ru plays in Russian, en in English. Without this option the game follows the system's locale "
+              "(Russian for ru*, English otherwise)."},
     OptionDoc{OptionId::Check, "--check", "", "Build scene and validate real asset masks, then exit",
               "Loads the level and builds everything play needs without playing. The verdict goes to the "
               "terminal as well as the log: the level's file followed by OK, or by the first error found."},

@@ -18,6 +18,7 @@
 #include "core/process_exit.hpp"
 #include "core/run_mode.hpp"
 #include "core/settings.hpp"
+#include "core/translation.hpp"
 #include "levels/level_warnings.hpp"
 #include "game/level_game.hpp"
 #include "platform/display.hpp"
@@ -42,7 +43,7 @@ namespace {
 
 // What the parser fills in before the values become Options.
 struct ParsedValues {
-  std::string level, renderer, dialog_node, preview;
+  std::string level, renderer, language, dialog_node, preview;
   long long frames = 0;
 };
 
@@ -59,6 +60,8 @@ CLI::Option* add_option(CLI::App& app, const command_line::OptionDoc& doc, Optio
     case OptionId::Frames: return app.add_option(names, values.frames, help)->type_name(value);
     case OptionId::DialogNode: return app.add_option(names, values.dialog_node, help)->type_name(value);
     case OptionId::Preview: return app.add_option(names, values.preview, help)->type_name(value);
+    case OptionId::Language:
+      return app.add_option(names, values.language, help)->type_name(value)->check(CLI::IsMember({"ru", "en"}).description(""));
     case OptionId::Renderer:
       // The choices already show as the value's name.
       return app.add_option(names, values.renderer, help)
@@ -152,6 +155,7 @@ Options parse_options(const std::vector<std::string>& args) {
   using command_line::OptionId;
   if (parsed[OptionId::Level]->count()) options.level = values.level;
   if (parsed[OptionId::Renderer]->count()) options.renderer = values.renderer;
+  if (parsed[OptionId::Language]->count()) options.language = values.language;
   if (parsed[OptionId::Frames]->count()) options.frames = values.frames;
   if (parsed[OptionId::DialogNode]->count()) options.dialog_node = values.dialog_node;
   if (parsed[OptionId::Preview]->count()) options.preview = values.preview;
@@ -185,6 +189,10 @@ void run(const Options& options, const fs::path& level_path) {
   if (options.preview) return write_level_preview(level, *options.preview);
   if (options.renderer) settings::LEVEL_RENDERER = *options.renderer;
   std::cout << "[LEVEL V3] Renderer: " << settings::LEVEL_RENDERER << std::endl;
+  // --language for this run, else the system's locale.
+  const auto language = options.language ? text::parse_language(*options.language) : std::nullopt;
+  text::set_language(language.value_or(text::language_from_locale(text::system_locale())));
+  std::cout << "[LEVEL V3] Language: " << text::language_code(text::language()) << std::endl;
 
   CleanUp clean_up;
   // F11's remembered choice overrides the configured default; a head-less
@@ -263,7 +271,8 @@ int process_entry(int argc, char** argv) {
   } catch (...) {
     std::cerr << "[ERROR] Start-up failed\n" << platform::describe_exception(std::current_exception()) << std::flush;
     if (std::find(raw.begin(), raw.end(), "--headless") == raw.end())
-      platform::show_error_box("Hollowmere", "Не удалось запустить игру. Подробности: " + log_path.string());
+      platform::show_error_box("Hollowmere", text::fill(text::tr("Не удалось запустить игру. Подробности: {log}"),
+                                                        {{"log", log_path.string()}}));
     return 1;
   }
 }

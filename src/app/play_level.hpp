@@ -15,6 +15,7 @@ inline constexpr const char* DESCRIPTION = command_line::DESCRIPTION;
 struct Options {
   std::optional<std::string> level;
   std::optional<std::string> renderer;
+  std::optional<std::string> language;  // "ru" or "en"
   bool check = false;
   std::optional<long long> frames;
   bool headless = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/translation.hpp"
 #include "progress/section_fields.hpp"
 
 namespace campaign {
@@ -31,9 +32,11 @@ std::vector<Mission> level_missions(const levels::Level& level) {
         break;
       default: break;
     }
-    if (what) out.push_back({object->object_id(), std::string(what) + " — " + object->label.str()});
+    if (what)
+      out.push_back({object->object_id(), text::fill(text::tr("{task} — {place}"),
+                                                     {{"task", text::tr(what)}, {"place", text::tr(object->label.str())}})});
   }
-  if (out.empty()) out.push_back({EXPLORE_KEY, EXPLORE_TEXT});
+  if (out.empty()) out.push_back({EXPLORE_KEY, text::tr(EXPLORE_TEXT)});
   return out;
 }
 
@@ -49,16 +52,16 @@ bool can_start(const BriefingState& state) { return state.intro_done && state.mi
 BriefingScreen briefing_screen(const BriefingState& state, const std::vector<Mission>& missions) {
   BriefingScreen out;
   if (state.tab == BriefingTab::Missions) {
-    out.subtitle = "Выберите цель вылазки";
+    out.subtitle = text::tr("Выберите цель вылазки");
     for (const auto& m : missions) out.buttons.push_back({"mission:" + m.key, m.text, true});
-    out.buttons.push_back({"back", "Назад", true});
+    out.buttons.push_back({"back", text::tr("Назад"), true});
     return out;
   }
   const std::string chosen = mission_text(missions, state.mission);
-  out.subtitle = chosen.empty() ? "Поговорите с командой и выберите миссию." : chosen;
-  out.buttons = {{"talk", std::string("Разговор с командой") + (state.intro_done ? " — прослушан" : ""), true},
-                 {"missions", "Выбрать миссию", true},
-                 {"start", "Начать вылазку", can_start(state)}};
+  out.subtitle = chosen.empty() ? text::tr("Поговорите с командой и выберите миссию.") : chosen;
+  out.buttons = {{"talk", state.intro_done ? text::tr("Разговор с командой — прослушан") : text::tr("Разговор с командой"), true},
+                 {"missions", text::tr("Выбрать миссию"), true},
+                 {"start", text::tr("Начать вылазку"), can_start(state)}};
   return out;
 }
 

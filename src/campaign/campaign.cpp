@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "campaign/story_journal.hpp"
+#include "core/translation.hpp"
 
 namespace campaign {
 
@@ -150,15 +151,16 @@ Place target(const CampaignState& state) {
 }
 
 std::string objective(const CampaignState& state) {
-  if (state.phase == Phase::Ended) return "Экспедиция завершена";
+  using text::tr;
+  if (state.phase == Phase::Ended) return tr("Экспедиция завершена");
   if (state.phase == Phase::Evening)
-    return state.day == 4 ? "Последний разговор и решение" : "Разговор с командой и сон";
+    return state.day == 4 ? tr("Последний разговор и решение") : tr("Разговор с командой и сон");
   switch (target(state)) {
-    case Place::Base: return "Вернуться на базу";
-    case Place::Ice: return "Добыть лёд";
-    case Place::Debris: return "Разобрать обломки";
-    case Place::Station: return "Найти и исследовать исследовательскую базу";
-    case Place::Final: return "Вскрыть дальнюю постройку";
+    case Place::Base: return tr("Вернуться на базу");
+    case Place::Ice: return tr("Добыть лёд");
+    case Place::Debris: return tr("Разобрать обломки");
+    case Place::Station: return tr("Найти и исследовать исследовательскую базу");
+    case Place::Final: return tr("Вскрыть дальнюю постройку");
   }
   return "";
 }
@@ -316,8 +318,8 @@ bool Campaign::interact(CampaignHost& host, const Surroundings& around) {
     case Interaction::IceBeacon:
     case Interaction::IceBeaconSet: host.show_message("Ледяной кратер", place_ice_beacon(host, plan.crater)); break;
     case Interaction::Locked:
-      host.show_message("Объект закрыт", "Доступ к этой постройке появится в день " +
-                                             std::to_string(plan.unlock_day) + ". Сейчас: " + objective(state_));
+      host.show_message("Объект закрыт", text::fill(text::tr("Доступ к этой постройке появится в день {day}. Сейчас: {task}"),
+                                                    {{"day", std::to_string(plan.unlock_day)}, {"task", objective(state_)}}));
       break;
     case Interaction::Beacon2Scene: open_scene(host, Scene::Beacon2); break;
     case Interaction::Goal:
@@ -404,7 +406,7 @@ void Campaign::finish_dialog(CampaignHost& host, const std::optional<dialogue::S
     const std::string crater = state_.pending_ice.empty() ? roles_.ice : state_.pending_ice;
     const std::string answer = place_ice_beacon(host, crater);
     state_.pending_ice.clear();
-    host.show_message("Лёд добыт", answer + " Лёд погружен на Мак-о. Вернитесь на базу.");
+    host.show_message("Лёд добыт", text::tr(answer) + " " + text::tr("Лёд погружен на Мак-о. Вернитесь на базу."));
   }
   if (scene == Scene::Record1)
     host.show_message("Запись прочитана",
@@ -499,28 +501,31 @@ int Campaign::sleep_veil_alpha() const {
 PanelContent Campaign::panel() const {
   PanelContent out;
   if (state_.phase == Phase::Ended) {
-    out.actions.push_back({"quit", "Выйти из игры"});
+    out.actions.push_back({"quit", text::tr("Выйти из игры")});
     return out;
   }
   const bool morning = state_.phase == Phase::Base;
-  out.rows.push_back("День " + std::to_string(state_.day) + " — " + (morning ? "утро на базе" : "вечер на базе"));
+  using text::tr;
+  const std::string day = std::to_string(state_.day);
+  out.rows.push_back(text::fill(morning ? tr("День {day} — утро на базе") : tr("День {day} — вечер на базе"), {{"day", day}}));
   out.rows.push_back(objective(state_));
-  out.rows.push_back("Батареи: " + std::to_string(state_.batteries) +
-                     " | Кислород на базе: " + format_stock(state_.oxygen_stock) + " балл.");
+  out.rows.push_back(text::fill(tr("Батареи: {batteries} | Кислород на базе: {oxygen} балл."),
+                                {{"batteries", std::to_string(state_.batteries)},
+                                 {"oxygen", format_stock(state_.oxygen_stock)}}));
   if (morning) {
     // Day 2 is the only day with one companion; the label agrees in number.
     static constexpr const char* COMPANIONS[] = {"Спутники: Исследовательница и Мак-о", "Спутник: Инженер",
                                                  "Спутники: Исследовательница и Мак-о", "Спутники: Инженер и Мак-о"};
-    out.rows.push_back(COMPANIONS[state_.day - 1]);
+    out.rows.push_back(tr(COMPANIONS[state_.day - 1]));
     if (!state_.morning_done)
-      out.actions.push_back({"talk", "Разговор с командой"});
+      out.actions.push_back({"talk", tr("Разговор с командой")});
     else
-      out.actions.push_back({"start", "Начать вылазку"});
+      out.actions.push_back({"start", tr("Начать вылазку")});
   } else if (state_.phase == Phase::Evening && state_.evening_index > 0) {
     if (state_.day <= 3)
-      out.actions.push_back({"sleep", "Лечь спать"});
+      out.actions.push_back({"sleep", tr("Лечь спать")});
     else
-      out.actions = {{"earth", "Вернуться на Землю"}, {"stay", "Остаться на Луне"}};
+      out.actions = {{"earth", tr("Вернуться на Землю")}, {"stay", tr("Остаться на Луне")}};
   }
   return out;
 }

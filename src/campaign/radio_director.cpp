@@ -57,7 +57,8 @@ std::vector<std::string> radio_lines(const std::shared_ptr<const dialogue::YarnP
   std::vector<std::string> out;
   while (const dialogue::Instruction* item = d.next()) {
     if (item->op != Op::Say) break;  // radio nodes hold no choices; checked at the start
-    out.push_back(item->text);
+    // The tag rides along for the strip to translate the line by.
+    out.push_back(item->line.empty() ? item->text : item->text + " #" + item->line);
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/translation.hpp"
 #include "progress/level_progress.hpp"
 #include "platform/text.hpp"
 
@@ -35,13 +36,20 @@ bool ResearchJournal::contains(const std::string& object_id) const {
 }
 
 std::string ResearchJournal::build_text() const {
-  if (entries_.empty()) return EMPTY_NOTICE;
-  std::string out = HEADER;
+  using text::tr;
+  if (entries_.empty()) return tr(EMPTY_NOTICE);
+  std::string out = tr(HEADER);
   int number = 1;
+  // Entries keep the Russian source (saves hold it); they are shown in the
+  // language of the moment.
   for (const auto& e : entries_) {
     out += SEPARATOR;
-    out += std::to_string(number++) + ". " + e.title + "\nРаздел: " + e.category + "\nСтатус: " + e.status + "\n\n" +
-           (e.text.empty() ? NO_DESCRIPTION : e.text);
+    out += text::fill(tr("{number}. {title}\nРаздел: {category}\nСтатус: {status}\n\n{text}"),
+                      {{"number", std::to_string(number++)},
+                       {"title", tr(e.title)},
+                       {"category", tr(e.category)},
+                       {"status", tr(e.status)},
+                       {"text", e.text.empty() ? tr(NO_DESCRIPTION) : text::tr_text(e.text)}});
   }
   return out;
 }

@@ -55,6 +55,7 @@ Catalogue::Catalogue(const fs::path& root) : PROJECT_ROOT(root) {
   SOUNDS_DIR = root / "sounds";
   MAPS_DIR = root / "maps";
   DIALOGS_DIR = root / "dialogs";
+  LOCALE_DIR = root / "locale";
   SAVES_DIR = root / "saves";
   FONTS_DIR = root / "rendered" / "fonts";
   UI_ASSETS_DIR = root / "ui" / "assets";

@@ -45,6 +45,7 @@ struct Catalogue {
   fs::path SOUNDS_DIR;
   fs::path MAPS_DIR;
   fs::path DIALOGS_DIR;
+  fs::path LOCALE_DIR;
   fs::path SAVES_DIR;
   fs::path FONTS_DIR;
   fs::path UI_ASSETS_DIR;

@@ -144,6 +144,47 @@ std::optional<Assignment> assignment(const std::string& line) {
   return out;
 }
 
+constexpr std::string_view LINE_TAG = "#line:";
+
+}  // namespace
+
+TaggedText split_line_tag(std::string_view text) {
+  const std::size_t at = text.rfind(LINE_TAG);
+  // A tag is the last word of its line, after a blank.
+  if (at == std::string_view::npos || at == 0 || !platform::is_unicode_space(static_cast<unsigned char>(text[at - 1])))
+    return {std::string(text), {}};
+  const auto name = platform::utf8_decode(text.substr(at + LINE_TAG.size()));
+  if (name.empty() || !std::all_of(name.begin(), name.end(), is_name_char)) return {std::string(text), {}};
+  return {platform::trim(text.substr(0, at)), std::string(text.substr(at + 1))};
+}
+
+std::string without_line_tags(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    std::string_view line = bytes.substr(at, end - at);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    const std::string_view ending = bytes.substr(at + line.size(), end - at - line.size());
+    const TaggedText split = split_line_tag(line);
+    if (split.line.empty()) {
+      out.append(line);
+    } else {
+      // Keep the indentation: it is the structure of the options.
+      const std::size_t text_start = line.find_first_not_of(" \t");
+      out.append(line.substr(0, text_start == std::string_view::npos ? 0 : text_start));
+      out.append(split.text);
+    }
+    out.append(ending);
+    at = end;
+  }
+  return out;
+}
+
+namespace {
+
 [[noreturn]] void unsupported(const std::string& line) { throw YarnError("Yarn: неподдерживаемая команда " + line); }
 
 // The expression of "<<if …>>" or "<<elseif …>>": the text between the
@@ -183,7 +224,9 @@ class Compiler {
       } else {
         Instruction ins;
         ins.op = Op::Say;
-        ins.text = text;
+        auto [said, line] = split_line_tag(text);
+        ins.text = std::move(said);
+        ins.line = std::move(line);
         code_.push_back(std::move(ins));
         ++i;
       }
@@ -222,7 +265,10 @@ class Compiler {
     const std::size_t choice = code_.size();
     Instruction ins;
     ins.op = Op::Choice;
-    for (const auto& option : options) ins.options.push_back({option.label, 0});
+    for (const auto& option : options) {
+      auto [label, line] = split_line_tag(option.label);
+      ins.options.push_back({std::move(label), 0, std::move(line)});
+    }
     code_.push_back(std::move(ins));
     std::vector<std::size_t> exits;
     for (std::size_t k = 0; k < options.size(); ++k) {

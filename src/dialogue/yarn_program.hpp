@@ -26,12 +26,14 @@ const char* op_name(Op op);
 struct ChoiceOption {
   std::string text;
   std::size_t target = 0;
+  std::string line;  // the line tag ("line:intro_05"), empty when untagged
 };
 
 // One instruction; only the fields of its kind are used.
 struct Instruction {
   Op op = Op::Stop;
   std::string text;                    // say: the line, speaker prefix included
+  std::string line;                    // say: the line tag ("line:intro_05"), empty when untagged
   std::vector<ChoiceOption> options;   // choice
   std::size_t target = 0;              // goto, jump (the node's start), test (when false)
   std::string node;                    // jump
@@ -39,6 +41,18 @@ struct Instruction {
   int value = 0;                       // set, declare
   std::string expression;              // test
 };
+
+// A line's own text and its tag: "Мак-о: Да. #line:intro_05" is
+// {"Мак-о: Да.", "line:intro_05"}. The tag names the line's entry in the
+// translation catalogues and survives edits elsewhere in its node.
+struct TaggedText {
+  std::string text;
+  std::string line;
+};
+TaggedText split_line_tag(std::string_view text);
+// A script's bytes with every line tag taken out: what a save's digest is
+// taken over, so tagging lines does not turn saves away.
+std::string without_line_tags(std::string_view bytes);
 
 class YarnProgram {
  public:

@@ -14,7 +14,11 @@ using progress::ProgressError;
 
 namespace {
 
-std::string script_bytes(const char* name) { return platform::read_file(asset_paths::catalogue().DIALOGS_DIR / name); }
+// The Russian source without its line tags: tagging a script (or a
+// catalogue) changes no digest a save holds.
+std::string script_bytes(const char* name) {
+  return dialogue::without_line_tags(platform::read_file(asset_paths::catalogue().DIALOGS_DIR / name));
+}
 
 // Each file's length as eight big-endian bytes, then its bytes: no two
 // different pairs of files give the same stream.

@@ -8,6 +8,7 @@
 #include "core/display_settings.hpp"
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
+#include "core/translation.hpp"
 #include "game/level_game.hpp"
 #include "ui/skin.hpp"
 
@@ -87,7 +88,7 @@ void LevelSession::close(LevelGame& game) {
 bool LevelSession::save(LevelGame& game) {
   if (auto error = game.save_outing()) {
     std::cout << "[SESSION SAVE] " << *error << std::endl;
-    menu.error = SAVE_FAILED_PREFIX + *error;
+    menu.error = text::fill(text::tr(SAVE_FAILED), {{"error", text::tr(*error)}});
     effects.play(sound::SoundCue::MenuRefused);
     return false;
   }

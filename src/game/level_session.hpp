@@ -29,6 +29,7 @@ inline constexpr const char* CLOSE_HINT = "Для выхода выберите 
 inline constexpr const char* CONFIRM_NEW = "Слот будет заменён. Нажмите «Новая игра» ещё раз.";
 inline constexpr const char* SAVED_TEXT = "Вылазка сохранена.";
 inline constexpr const char* SAVE_FAILED_PREFIX = "Сохранение не выполнено: ";
+inline constexpr const char* SAVE_FAILED = "Сохранение не выполнено: {error}";
 
 enum class TransitionPhase { In, Out, None };
 

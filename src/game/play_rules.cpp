@@ -4,6 +4,7 @@
 
 #include "campaign/story_scenes.hpp"
 #include "core/settings.hpp"
+#include "core/translation.hpp"
 #include "game/play_simulation.hpp"
 
 namespace game {
@@ -14,13 +15,14 @@ namespace {
 std::string campaign_prompt(const campaign::InteractionPlan& plan, const campaign::CampaignState& st) {
   using campaign::Interaction;
   switch (plan.kind) {
-    case Interaction::ReturnToBase: return "E — вернуться к команде";
-    case Interaction::TaskNotDone: return "Задание ещё не выполнено: " + campaign::objective(st);
+    case Interaction::ReturnToBase: return text::tr("E — вернуться к команде");
+    case Interaction::TaskNotDone:
+      return text::fill(text::tr("Задание ещё не выполнено: {task}"), {{"task", campaign::objective(st)}});
     case Interaction::IceScene:
     case Interaction::IceBeacon:
-      return campaign::task_done(st) ? "E — поставить маяк у кратера" : "E — добыть лёд и поставить маяк";
-    case Interaction::IceBeaconSet: return "Маяк уже установлен — вернитесь на базу";
-    case Interaction::Goal: return "E — " + campaign::objective(st);
+      return campaign::task_done(st) ? text::tr("E — поставить маяк у кратера") : text::tr("E — добыть лёд и поставить маяк");
+    case Interaction::IceBeaconSet: return text::tr("Маяк уже установлен — вернитесь на базу");
+    case Interaction::Goal: return text::fill(text::tr("E — {task}"), {{"task", campaign::objective(st)}});
     // A building for a later day and the second beacon's scene are found by
     // trying; the prompt keeps to the day's task.
     case Interaction::Locked:
@@ -90,8 +92,9 @@ class FreeLevelRules final : public PlayRules {
   bool interact(PlaySimulation&) const override { return false; }
 
   std::string prompt(const PlaySimulation& sim) const override {
-    if (at_base(sim)) return "E — вернуться к команде";
-    if (auto object = sim.nearby_object()) return "E — действие: " + object->label;
+    if (at_base(sim)) return text::tr("E — вернуться к команде");
+    if (auto object = sim.nearby_object())
+      return text::fill(text::tr("E — действие: {object}"), {{"object", text::tr(object->label)}});
     return {};
   }
 

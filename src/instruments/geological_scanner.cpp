@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/translation.hpp"
+
 namespace instruments {
 
 namespace {
@@ -25,8 +27,8 @@ void GeologicalScanner::update(double dt, Vec2 position, std::vector<GeologicalS
     ++found;
   }
   if (found == 0) return;
-  notice_ = found == 1 ? "Обнаружен новый геологический участок"
-                       : "Обнаружено новых участков: " + std::to_string(found);
+  notice_ = found == 1 ? text::tr("Обнаружен новый геологический участок")
+                       : text::fill(text::tr("Обнаружено новых участков: {count}"), {{"count", std::to_string(found)}});
   notice_time_left_ = NOTICE_SECONDS;
 }
 

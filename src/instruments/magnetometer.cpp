@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/translation.hpp"
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
 
@@ -29,7 +30,18 @@ void push_capped(std::deque<double>& buffer, double value, std::size_t cap) {
   while (buffer.size() > cap) buffer.pop_front();
 }
 
+constexpr std::string_view DEFAULT_NAME = "Аномалия ";
+
 }  // namespace
+
+std::string default_sample_name(int id) { return std::string(DEFAULT_NAME) + std::to_string(id); }
+
+std::string shown_sample_name(const std::string& name) {
+  const std::string_view number = std::string_view(name).substr(std::min(name.size(), DEFAULT_NAME.size()));
+  const bool numbered = name.starts_with(DEFAULT_NAME) && !number.empty() &&
+                        number.find_first_not_of("0123456789") == std::string_view::npos;
+  return numbered ? text::fill(text::tr("Аномалия {number}"), {{"number", number}}) : name;
+}
 
 const char* state_name(MagnetometerState state) {
   switch (state) {
@@ -167,8 +179,10 @@ void Magnetometer::toggle_recording(Vec2 estimated_position) {
     return;
   }
   if (samples_.size() >= MAX_SAVED) {
-    show_notice("Память образцов заполнена",
-                "Достигнут лимит: " + std::to_string(MAX_SAVED) + ". Записи не перезаписаны.", FULL_NOTICE_SECONDS);
+    show_notice(text::tr("Память образцов заполнена"),
+                text::fill(text::tr("Достигнут лимит: {count}. Записи не перезаписаны."),
+                           {{"count", std::to_string(MAX_SAVED)}}),
+                FULL_NOTICE_SECONDS);
     return;
   }
   start_recording(estimated_position);
@@ -179,12 +193,12 @@ void Magnetometer::finish_recording() {
   const std::vector<double> recorded = std::move(pending_);
   pending_.clear();
   if (recorded.size() < MIN_REFERENCE) {
-    fail_recording("Запись слишком короткая", "N — повторить запись и пройти дальше.");
+    fail_recording(text::tr("Запись слишком короткая"), text::tr("N — повторить запись и пройти дальше."));
     return;
   }
   const auto [low, high] = std::minmax_element(recorded.begin(), recorded.end());
   if (*high - *low < MIN_SPREAD) {
-    fail_recording("В записи мало изменений поля", "Попробуйте пройти ближе к отклику.");
+    fail_recording(text::tr("В записи мало изменений поля"), text::tr("Попробуйте пройти ближе к отклику."));
     return;
   }
   // Only a bell crossed around the key press counts, not one passed before it.
@@ -193,11 +207,12 @@ void Magnetometer::finish_recording() {
   for (auto& bell : analyse(recorded, SAMPLE_DISTANCE, MIN_SPREAD))
     if (bell.right >= trigger && bell.peak >= trigger - TRIGGER_SLACK_SAMPLES) kept.push_back(std::move(bell));
   if (kept.size() > 1) {
-    fail_recording("В записи несколько пиков", "Запишите один отдельный подъём и спад.");
+    fail_recording(text::tr("В записи несколько пиков"), text::tr("Запишите один отдельный подъём и спад."));
     return;
   }
   if (kept.empty()) {
-    fail_recording("Нет полного подъёма и спада", "N — повторить; начните до пика и завершите после снижения поля.");
+    fail_recording(text::tr("Нет полного подъёма и спада"),
+                   text::tr("N — повторить; начните до пика и завершите после снижения поля."));
     return;
   }
   const auto n = static_cast<int>(recorded.size());
@@ -213,7 +228,7 @@ void Magnetometer::finish_recording() {
     for (std::size_t i = 0; i < samples_.size(); ++i) {
       if (!bells_[i]) continue;
       const auto score = similarity(*bells_[i], observed.front());
-      if (score && score->score >= DUPLICATE_SCORE) alike.push_back(samples_[i].name);
+      if (score && score->score >= DUPLICATE_SCORE) alike.push_back(shown_sample_name(samples_[i].name));
     }
   apply_selection();
   if (!alike.empty()) {
@@ -222,7 +237,8 @@ void Magnetometer::finish_recording() {
     state_ = MagnetometerState::Duplicate;
     std::string names;
     for (const auto& name : alike) names += (names.empty() ? "" : ", ") + name;
-    show_notice("Запись похожа на: " + names, "N — сохранить отдельно; V — не добавлять.", FOREVER);
+    show_notice(text::fill(text::tr("Запись похожа на: {names}"), {{"names", names}}),
+                text::tr("N — сохранить отдельно; V — не добавлять."), FOREVER);
     return;
   }
   // A profile that no longer analyses into a bell on its own is still kept:
@@ -231,7 +247,7 @@ void Magnetometer::finish_recording() {
 }
 
 void Magnetometer::fail_recording(const std::string& title, const std::string& hint) {
-  show_notice(title, hint + " Прежний образец не изменён.", RECORDING_NOTICE_SECONDS);
+  show_notice(title, hint + " " + text::tr("Прежний образец не изменён."), RECORDING_NOTICE_SECONDS);
   state_ = MagnetometerState::Idle;
   pending_.clear();
   restart_comparison();
@@ -239,18 +255,18 @@ void Magnetometer::fail_recording(const std::string& title, const std::string& h
 
 void Magnetometer::append_sample(std::vector<double> profile, std::optional<Vec2> estimated_position) {
   if (samples_.size() >= MAX_SAVED) {
-    show_notice("Память образцов заполнена", "Сохранённые образцы не изменены.", FULL_NOTICE_SECONDS);
+    show_notice(text::tr("Память образцов заполнена"), text::tr("Сохранённые образцы не изменены."), FULL_NOTICE_SECONDS);
     restart_comparison();
     return;
   }
   int next_id = 1;
   for (const auto& sample : samples_) next_id = std::max(next_id, sample.id + 1);
-  samples_.push_back({next_id, "Аномалия " + std::to_string(next_id), std::move(profile), estimated_position});
+  samples_.push_back({next_id, default_sample_name(next_id), std::move(profile), estimated_position});
   refresh_bells();
   selected_id_ = next_id;
   apply_selection();
-  show_notice(samples_.back().name + " сохранена", "Сравнение автоматическое. V — посмотреть другие образцы.",
-              SAVED_NOTICE_SECONDS);
+  show_notice(text::fill(text::tr("{name} сохранена"), {{"name", shown_sample_name(samples_.back().name)}}),
+              text::tr("Сравнение автоматическое. V — посмотреть другие образцы."), SAVED_NOTICE_SECONDS);
   restart_comparison();
 }
 
@@ -263,7 +279,7 @@ void Magnetometer::cycle_reference() {
   if (recording_) return;
   if (duplicate_pending_) {
     duplicate_pending_.reset();
-    show_notice("Похожая запись не добавлена", "Сохранённые образцы не изменены.", SAVED_NOTICE_SECONDS);
+    show_notice(text::tr("Похожая запись не добавлена"), text::tr("Сохранённые образцы не изменены."), SAVED_NOTICE_SECONDS);
     restart_comparison();
     return;
   }
@@ -476,7 +492,7 @@ Magnetometer Magnetometer::from_data(const platform::Json& data, Clock clock) {
   if (number == 1) {
     Profile profile = read_profile(data, false);
     if (!profile.reference.empty()) {
-      out.samples_.push_back({1, platform::is_blank(profile.name) ? "Аномалия 1" : profile.name,
+      out.samples_.push_back({1, platform::is_blank(profile.name) ? default_sample_name(1) : profile.name,
                               std::move(profile.reference), profile.estimated_position});
       out.selected_id_ = 1;
     }

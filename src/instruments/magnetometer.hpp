@@ -25,6 +25,11 @@
 
 namespace instruments {
 
+// A new sample's name, "Аномалия 3", kept in Russian in saves; the name
+// shown is in the language of the moment (a name the player gave stays).
+std::string default_sample_name(int id);
+std::string shown_sample_name(const std::string& name);
+
 enum class MagnetometerState {
   Idle,
   Recording,

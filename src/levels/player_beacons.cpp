@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/translation.hpp"
+
 namespace levels {
 
 namespace {
@@ -115,7 +117,7 @@ ObjectRef make_player_beacon(const std::string& id, Vec2 position, const BeaconP
 ObjectRef make_beacon_object(const BeaconItem& item) {
   auto beacon = std::make_shared<RuntimeObject>();
   beacon->object_id = item.id;
-  beacon->label = "Маяк " + item.id.substr(std::string_view(PLAYER_BEACON_PREFIX).size());
+  beacon->label = text::fill(text::tr("Маяк {number}"), {{"number", item.id.substr(std::string_view(PLAYER_BEACON_PREFIX).size())}});
   beacon->kind = ObjectKind::Beacon;
   beacon->kind_name = "beacon";
   beacon->position = item.position;

@@ -66,8 +66,22 @@ TextSize Font::measure(std::string_view text) const {
   return {w, h};
 }
 
+namespace {
+DrawnTextWatcher& drawn_text_watcher() {
+  static DrawnTextWatcher watcher;
+  return watcher;
+}
+}  // namespace
+
+void watch_drawn_text(DrawnTextWatcher watcher) { drawn_text_watcher() = std::move(watcher); }
+
+void report_drawn_text(std::string_view text) {
+  if (const auto& watcher = drawn_text_watcher()) watcher(text);
+}
+
 Surface Font::render(std::string_view text, Color color) const {
   if (text.empty()) return {};
+  report_drawn_text(text);
   const std::string s(text);
   SDL_Surface* raw = TTF_RenderUTF8_Blended(font_, s.c_str(), SDL_Color{color.r, color.g, color.b, color.a});
   if (!raw) return {};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -59,6 +60,13 @@ class Font {
   int size_;
   std::uint64_t serial_;
 };
+
+// Every text rendered for the screen is shown to the watcher first, when one
+// is set (an empty one unsets it): a test reads what the player would read
+// without looking at pixels. Rendering from a cache reports too.
+using DrawnTextWatcher = std::function<void(std::string_view)>;
+void watch_drawn_text(DrawnTextWatcher watcher);
+void report_drawn_text(std::string_view text);
 
 // Lower-cased letters and digits only: how family and file names are compared
 // ("DejaVu Sans" and "dejavu-sans" are the same family).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/translation.hpp"
 #include "platform/draw.hpp"
 #include "platform/rect_ops.hpp"
 #include "ui/skin.hpp"
@@ -45,7 +46,7 @@ void draw_briefing(platform::Surface& screen, const platform::Font& font, const 
   platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()}, VEIL);
   platform::fill_rounded_rect(screen, layout.panel, PANEL_RADIUS, PANEL_FILL);
   platform::outline_rounded_rect(screen, layout.panel, PANEL_RADIUS, 1, PANEL_EDGE);
-  fitted_text(screen, title_font, BRIEFING_TITLE, layout.title);
+  fitted_text(screen, title_font, text::tr(BRIEFING_TITLE), layout.title);
   fitted_text(screen, font, shown.subtitle, layout.subtitle);
   const platform::ClipScope clip(screen, layout.viewport);
   for (std::size_t i = 0; i < shown.buttons.size(); ++i) {

@@ -8,6 +8,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/settings.hpp"
+#include "core/translation.hpp"
 #include "platform/display.hpp"
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
@@ -132,19 +133,23 @@ std::vector<DialogTurn> parse_dialog_turns(std::string_view text) {
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string paragraph = platform::trim(text.substr(start, end - start));
+    auto [paragraph, line] = dialogue::split_line_tag(platform::trim(text.substr(start, end - start)));
     start = end + 1;
     if (paragraph.empty()) continue;
     const std::size_t colon = paragraph.find(':');
     std::optional<std::string> speaker;
     if (colon != std::string::npos) speaker = dialog_speaker(platform::trim(std::string_view(paragraph).substr(0, colon)));
     if (speaker)
-      turns.push_back({*speaker, platform::trim(std::string_view(paragraph).substr(colon + 1))});
+      turns.push_back({*speaker, platform::trim(std::string_view(paragraph).substr(colon + 1)), std::move(line)});
     else
-      turns.push_back({std::string(DIALOG_NARRATOR), paragraph});
+      turns.push_back({std::string(DIALOG_NARRATOR), paragraph, std::move(line)});
   }
   return turns;
 }
+
+std::string shown_text(const DialogTurn& turn) { return text::tr_line(turn.line, turn.text); }
+std::string shown_speaker(std::string_view speaker) { return text::tr(speaker); }
+std::string shown_text(const dialogue::ChoiceOption& option) { return text::tr_line(option.line, option.text); }
 
 bool has_portrait(std::string_view speaker) {
   return speaker == "Капитан" || speaker == "Инженер" || speaker == "Исследовательница" || speaker == "Контролёр" ||
@@ -344,6 +349,12 @@ void DialogPanel::take_next_item() {
   auto script = yarn_;
   if (item->op == dialogue::Op::Say) {
     open(std::string(DIALOG_TITLE), item->text);
+    if (turns_.size() == 1 && !item->line.empty()) {
+      // The line's own tag picks its translation: laid out again with it.
+      turns_.front().line = item->line;
+      mark_layout_dirty();
+      relayout();
+    }
     yarn_ = std::move(script);
     return;
   }
@@ -461,11 +472,16 @@ const DialogLayout& DialogPanel::layout() {
 }
 
 void DialogPanel::relayout() {
+  if (laid_out_language_ != text::language_serial()) layout_dirty_ = true;
   if (!layout_dirty_ || turns_.empty()) return;
+  laid_out_language_ = text::language_serial();
   std::vector<std::string> options;
-  for (const auto& o : choices_) options.push_back(o.text);
-  const std::string& text = turns_[std::min(index_, turns_.size() - 1)].text;
-  layout_ = layout_dialog(screen_w_, screen_h_, text, options, fonts_);
+  for (const auto& o : choices_) options.push_back(shown_text(o));
+  const DialogTurn& turn = turns_[std::min(index_, turns_.size() - 1)];
+  layout_ = layout_dialog(screen_w_, screen_h_, shown_text(turn), options, fonts_);
+  shown_speaker_ = shown_speaker(turn.speaker);
+  hint_typing_ = text::tr(DIALOG_HINT_TYPING);
+  hint_typed_ = text::tr(DIALOG_HINT_TYPED);
   // Every turn is laid out as one page of its lines.
   page_ = 0;
   page_text_ = platform::join(layout_.lines, "\n");
@@ -548,7 +564,7 @@ void DialogPanel::draw(Surface& screen) {
     draw_choices(screen);
   } else if (show_hint_ && index_ == 0 && page_ == 0) {
     const FontHandle font = make_font(18);
-    const Surface& hint = rendered_text(*font, fully_typed() ? DIALOG_HINT_TYPED : DIALOG_HINT_TYPING, DIALOG_HINT_COLOR);
+    const Surface& hint = rendered_text(*font, fully_typed() ? hint_typed_ : hint_typing_, DIALOG_HINT_COLOR);
     if (hint.valid()) screen.blit(hint, layout_.text_x, box.y + box.h - 32 - hint.height());
   }
 }
@@ -569,7 +585,7 @@ void DialogPanel::draw_portraits(Surface& screen, const Rect& box) {
 
 void DialogPanel::draw_text(Surface& screen) {
   const FontHandle name_font = make_font(26);
-  const Surface& name = rendered_text(*name_font, turns_[index_].speaker, DIALOG_NAME_COLOR);
+  const Surface& name = rendered_text(*name_font, shown_speaker_, DIALOG_NAME_COLOR);
   if (name.valid()) screen.blit(name, layout_.name_x, layout_.name_y);
 
   const FontHandle font = fonts_(layout_.font_size);
@@ -626,7 +642,11 @@ void DialogPanel::draw_choices(Surface& screen) {
 platform::Json DialogPanel::to_data() const {
   if (!visible_) return nullptr;
   platform::Json turns = platform::Json::array();
-  for (const auto& t : turns_) turns.push_back({{"speaker", t.speaker}, {"text", t.text}});
+  for (const auto& t : turns_) {
+    platform::Json turn{{"speaker", t.speaker}, {"text", t.text}};
+    if (!t.line.empty()) turn["line"] = t.line;
+    turns.push_back(std::move(turn));
+  }
   return {{"layout_version", LAYOUT_VERSION},
           {"title", title_},
           {"turns", std::move(turns)},
@@ -652,6 +672,7 @@ void DialogPanel::validate_data(const platform::Json& data, std::shared_ptr<cons
   for (const auto& turn : *turns) {
     const bool ok = turn.is_object() && turn.contains("speaker") && turn["speaker"].is_string() &&
                     turn.contains("text") && turn["text"].is_string() &&
+                    (!turn.contains("line") || turn["line"].is_string()) &&
                     (turn["speaker"] == DIALOG_NARRATOR ||
                      std::find(DIALOG_SPEAKERS.begin(), DIALOG_SPEAKERS.end(),
                                turn["speaker"].get<std::string>()) != DIALOG_SPEAKERS.end());
@@ -684,7 +705,8 @@ void DialogPanel::restore(const platform::Json& data, std::shared_ptr<const dial
   show_hint_ = data.value("show_hint", false);
   title_ = data["title"].get<std::string>();
   turns_.clear();
-  for (const auto& t : data["turns"]) turns_.push_back({t["speaker"].get<std::string>(), t["text"].get<std::string>()});
+  for (const auto& t : data["turns"])
+    turns_.push_back({t["speaker"].get<std::string>(), t["text"].get<std::string>(), t.value("line", std::string())});
   index_ = data["index"].get<std::size_t>();
   const long long saved_page = data["page"].get<long long>();
   typed_ = data["visible"].get<double>();

@@ -40,18 +40,29 @@ inline constexpr platform::Color DIALOG_CHOICE_COLOR{245, 225, 184, 255};
 inline constexpr std::string_view DIALOG_HINT_TYPING = "E / пробел / клик — показать текст";
 inline constexpr std::string_view DIALOG_HINT_TYPED = "E / пробел / клик — далее";
 
+// A turn keeps its Russian source and the line tag of its script line, so
+// a save is the same in every language and the words shown follow the
+// language of the moment.
 struct DialogTurn {
   std::string speaker;
   std::string text;
+  std::string line;  // "line:…" of a script line, empty for other texts
   bool operator==(const DialogTurn&) const = default;
 };
+// What the player reads of a turn: its text and speaker in the language of
+// the moment.
+std::string shown_text(const DialogTurn& turn);
+std::string shown_speaker(std::string_view speaker);
+// A script's line (or answer) in the language of the moment.
+std::string shown_text(const dialogue::ChoiceOption& option);
 
 // The speaker a name stands for, its other spellings taken; nothing for a
 // name that is no speaker.
 std::optional<std::string> dialog_speaker(std::string_view name);
 
 // A text cut into turns: one per non-blank line, spoken by the speaker named
-// before its first colon, or by the narrator with the whole line.
+// before its first colon, or by the narrator with the whole line. A line's
+// trailing tag (" #line:…") goes to the turn's `line`.
 std::vector<DialogTurn> parse_dialog_turns(std::string_view text);
 
 bool has_portrait(std::string_view speaker);
@@ -211,6 +222,10 @@ class DialogPanel {
   int screen_w_, screen_h_;
   bool layout_dirty_ = true;
   DialogLayout layout_;
+  // The language the layout was made in, and the speaker's name and hints
+  // in it, so a switch lays the text out again at once.
+  unsigned laid_out_language_ = 0;
+  std::string shown_speaker_, hint_typing_, hint_typed_;
 
   // The partly typed line is the only text that changes while typing; it is
   // rendered again only when its typed length changes.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/translation.hpp"
 #include "platform/draw.hpp"
 #include "ui/dialog_panel.hpp"
 #include "ui/skin.hpp"
@@ -71,7 +72,7 @@ platform::Rect EndingScreen::draw(platform::Surface& screen, const std::filesyst
   draw_epilogue(screen);
   const platform::Rect button = ending_button_rect(screen.width(), screen.height());
   platform::overlay_rect(screen, button, ENDING_BUTTON_VEIL);
-  fitted_text(screen, font, ENDING_QUIT_LABEL, button);
+  fitted_text(screen, font, text::tr(ENDING_QUIT_LABEL), button);
   if (focused) platform::outline_rounded_rect(screen, button, 0, 2, ENDING_FOCUS_OUTLINE);
   return button;
 }

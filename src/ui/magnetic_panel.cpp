@@ -9,6 +9,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "core/translation.hpp"
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
@@ -147,35 +148,36 @@ void draw_graph_scale(Surface& layer, const platform::Font& font, const Rect& gr
 MagnetometerView magnetometer_view(const Magnetometer& instrument) {
   MagnetometerView view;
   const auto& samples = instrument.samples();
-  view.value = format("%.1f нТл", instrument.value());
-  view.comparison = samples.empty()           ? "Нет образцов"
-                    : instrument.comparing() ? "Сравнение включено"
-                                             : "Сравнение приостановлено";
+  using text::tr;
+  view.value = text::fill(tr("{value} нТл"), {{"value", format("%.1f", instrument.value())}});
+  view.comparison = samples.empty()           ? tr("Нет образцов")
+                    : instrument.comparing() ? tr("Сравнение включено")
+                                             : tr("Сравнение приостановлено");
   view.comparison_running = instrument.comparing() && !samples.empty();
 
   PanelMessage message = panel_message(instrument);
-  constexpr std::string_view AUTOMATIC = "Сравнение автоматическое.";
+  const std::string AUTOMATIC = tr("Сравнение автоматическое.");
   if (starts_with(message.hint, AUTOMATIC)) {
     std::string rest = message.hint.substr(AUTOMATIC.size());
     message.hint = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
   }
-  if (starts_with(message.title, "Автосравнение со всеми образцами:")) message.title = "Измерение поля";
+  if (compares_with_all(instrument)) message.title = tr("Измерение поля");
   view.recognized = instrument.state() == MagnetometerState::Recognized;
   if (instrument.recording())
-    message.hint = "Пройдите подъём и спад. N — завершить.";
+    message.hint = tr("Пройдите подъём и спад. N — завершить.");
   else if (instrument.duplicate_pending())
-    message.hint = "N — сохранить отдельно; V — не добавлять.";
+    message.hint = tr("N — сохранить отдельно; V — не добавлять.");
   else if (view.recognized)
-    message.hint = "Сверьтесь со своей картой.";
+    message.hint = tr("Сверьтесь со своей картой.");
   view.title = std::move(message.title);
   view.hint = std::move(message.hint);
 
   std::size_t position = 0;
-  view.sample_name = "Нет сохранённого образца";
+  view.sample_name = tr("Нет сохранённого образца");
   for (std::size_t i = 0; i < samples.size(); ++i)
     if (instrument.selected_id() == samples[i].id) {
       position = i + 1;
-      view.sample_name = samples[i].name;
+      view.sample_name = instruments::shown_sample_name(samples[i].name);
     }
   if (!samples.empty()) {
     char buffer[32];
@@ -188,16 +190,17 @@ MagnetometerView magnetometer_view(const Magnetometer& instrument) {
   if (view.overlay_shown) view.overlay = instrument.match();
   view.live.assign(instrument.history().begin(), instrument.history().end());
   const double length = span_metres(view.profile.size(), PROFILE_STEP);
-  view.distance_marks = {format("%.1f м", 0.0), format("%.1f м", length / 2), format("%.1f м", length)};
+  const auto metres = [&](double value) { return text::fill(tr("{metres} м"), {{"metres", format("%.1f", value)}}); };
+  view.distance_marks = {metres(0.0), metres(length / 2), metres(length)};
 
   if (instrument.duplicate_pending())
-    view.footer = "N — отдельно     V — не добавлять";
+    view.footer = tr("N — отдельно     V — не добавлять");
   else if (instrument.recording())
-    view.footer = "N — завершить запись";
+    view.footer = tr("N — завершить запись");
   else if (samples.size() >= Magnetometer::MAX_SAVED)
-    view.footer = "Память 12 / 12     V — образцы";
+    view.footer = tr("Память 12 / 12     V — образцы");
   else
-    view.footer = samples.empty() ? "N — запись" : "N — запись     V — образцы";
+    view.footer = samples.empty() ? tr("N — запись") : tr("N — запись     V — образцы");
   return view;
 }
 
@@ -212,15 +215,15 @@ MagneticPanel::MagneticPanel()
   }
   // What never changes on a tab is part of its background.
   Surface& magnetometer = backgrounds_[0];
-  draw_label(magnetometer, *scale_, "ТЕКУЩИЕ ИЗМЕРЕНИЯ", colors::TEXT, LIVE_CAPTION_BOX);
-  draw_label(magnetometer, *scale_, "Ранее", colors::MUTED, EARLIER_BOX);
-  draw_label(magnetometer, *scale_, "Сейчас", colors::MUTED, NOW_BOX);
-  draw_label(magnetometer, *scale_, "M — скрыть", colors::MUTED, HIDE_BOX);
+  draw_label(magnetometer, *scale_, text::tr("ТЕКУЩИЕ ИЗМЕРЕНИЯ"), colors::TEXT, LIVE_CAPTION_BOX);
+  draw_label(magnetometer, *scale_, text::tr("Ранее"), colors::MUTED, EARLIER_BOX);
+  draw_label(magnetometer, *scale_, text::tr("Сейчас"), colors::MUTED, NOW_BOX);
+  draw_label(magnetometer, *scale_, text::tr("M — скрыть"), colors::MUTED, HIDE_BOX);
   draw_graph_scale(magnetometer, *scale_, PROFILE_GRAPH);
   draw_graph_scale(magnetometer, *scale_, LIVE_GRAPH);
   Surface& navigation = backgrounds_[1];
-  draw_label(navigation, *scale_, "Координаты и маршрут — оценка прибора", colors::MUTED, NAVIGATION_NOTE_BOX);
-  draw_label(navigation, *scale_, "Колесо / + / −: масштаб · Tab: планшет", colors::TEXT, MAP_KEYS_BOX);
+  draw_label(navigation, *scale_, text::tr("Координаты и маршрут — оценка прибора"), colors::MUTED, NAVIGATION_NOTE_BOX);
+  draw_label(navigation, *scale_, text::tr("Колесо / + / −: масштаб · Tab: планшет"), colors::TEXT, MAP_KEYS_BOX);
 }
 
 Rect MagneticPanel::placement(int screen_width, int screen_height) {
@@ -313,10 +316,10 @@ void MagneticPanel::compose_magnetometer(const MagnetometerView& view) {
   draw_label(layer, *scale_, view.sample_name, colors::TEXT, SAMPLE_NAME_BOX);
   if (!view.sample_counter.empty()) draw_label(layer, *scale_, view.sample_counter, colors::MUTED, SAMPLE_COUNTER_BOX);
   if (view.overlay_shown)
-    draw_label(layer, *scale_, "Сплошной: образец · штрих: совмещение, не позиция", colors::MUTED, OVERLAY_CAPTION_BOX);
+    draw_label(layer, *scale_, text::tr("Сплошной: образец · штрих: совмещение, не позиция"), colors::MUTED, OVERLAY_CAPTION_BOX);
 
   if (view.profile.empty()) {
-    draw_label(layer, *scale_, "N — записать образец", colors::MUTED, NO_PROFILE_BOX);
+    draw_label(layer, *scale_, text::tr("N — записать образец"), colors::MUTED, NO_PROFILE_BOX);
   } else {
     draw_series(layer, PROFILE_GRAPH, view.profile, 0, view.profile.size(), colors::REFERENCE_TRACE);
     if (view.overlay)
@@ -345,13 +348,15 @@ void MagneticPanel::draw_navigation(Surface& screen, int x, int y, NavigationTab
                                     const std::optional<PanelNavigation>& navigation) {
   if (!navigation) {
     runs_[1].blit(screen, backgrounds_[1], x, y);
-    draw_paragraph(screen, *small_, "Навигационные данные недоступны.", colors::MUTED, shifted(NO_NAVIGATION_BOX, x, y));
+    draw_paragraph(screen, *small_, text::tr("Навигационные данные недоступны."), colors::MUTED, shifted(NO_NAVIGATION_BOX, x, y));
     return;
   }
-  char estimate[96];
-  std::snprintf(estimate, sizeof estimate, "Оценка X: %.2f м   Y: %.2f м", navigation->estimated_position.x,
-                navigation->estimated_position.y);
-  const std::string distance = format("Путь после привязки: %.1f м", navigation->distance_since_fix);
+  char x_text[32], y_text[32];
+  std::snprintf(x_text, sizeof x_text, "%.2f", navigation->estimated_position.x);
+  std::snprintf(y_text, sizeof y_text, "%.2f", navigation->estimated_position.y);
+  const std::string estimate = text::fill(text::tr("Оценка X: {x} м   Y: {y} м"), {{"x", x_text}, {"y", y_text}});
+  const std::string distance = text::fill(text::tr("Путь после привязки: {metres} м"),
+                                          {{"metres", format("%.1f", navigation->distance_since_fix)}});
   if (composed_tab_ != 1 || composed_estimate_ != estimate || composed_distance_ != distance)
     compose_navigation_text(estimate, distance);
   runs_[1].blit(screen, composed_, x, y);
@@ -362,9 +367,9 @@ void MagneticPanel::draw_navigation(Surface& screen, int x, int y, NavigationTab
                                           navigation->route, scale_.get());
   const Rect caption = shifted(MAP_CAPTION_BOX, x, y);
   if (drawn.estimate_visible)
-    draw_label(screen, *scale_, format("Шаг: %g м · маршрут по оценкам", drawn.grid_step), colors::MUTED, caption);
+    draw_label(screen, *scale_, text::fill(text::tr("Шаг: {step} м · маршрут по оценкам"), {{"step", format("%g", drawn.grid_step)}}), colors::MUTED, caption);
   else
-    draw_label(screen, *scale_, "Оценка вне окна: уменьшите масштаб", colors::WARNING, caption);
+    draw_label(screen, *scale_, text::tr("Оценка вне окна: уменьшите масштаб"), colors::WARNING, caption);
 }
 
 }  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/translation.hpp"
+
 namespace ui {
 
 using instruments::MagnetometerState;
@@ -10,32 +12,48 @@ double span_metres(std::size_t count, double step) {
   return count > 1 ? static_cast<double>(count - 1) * step : 0.0;
 }
 
+bool compares_with_all(const instruments::Magnetometer& instrument) {
+  if (instrument.recording() || instrument.duplicate_pending() || instrument.notice_shown()) return false;
+  switch (instrument.state()) {
+    case MagnetometerState::Recognized:
+    case MagnetometerState::Ambiguous:
+    case MagnetometerState::InvalidReference:
+    case MagnetometerState::Candidate:
+    case MagnetometerState::NoMatch: return false;
+    default: return !instrument.samples().empty();
+  }
+}
+
 PanelMessage panel_message(const instruments::Magnetometer& instrument) {
-  char buffer[96];
+  using text::tr;
+  char buffer[32];
   if (instrument.recording()) {
-    std::snprintf(buffer, sizeof buffer, "Записываю образец: %.1f м",
+    std::snprintf(buffer, sizeof buffer, "%.1f",
                   span_metres(instrument.pending().size(), instruments::Magnetometer::SAMPLE_DISTANCE));
-    return {buffer, "Пройдите подъём и спад. N — завершить запись."};
+    return {text::fill(tr("Записываю образец: {metres} м"), {{"metres", buffer}}),
+            tr("Пройдите подъём и спад. N — завершить запись.")};
   }
   if (instrument.duplicate_pending() || instrument.notice_shown())
     return {instrument.notice(), instrument.notice_hint()};
   switch (instrument.state()) {
     case MagnetometerState::Recognized:
-      return {"Похоже на " + instrument.result_name(), "Сверьтесь со своей картой. Планшет не корректируется."};
+      return {text::fill(tr("Похоже на {name}"), {{"name", instruments::shown_sample_name(instrument.result_name())}}),
+              tr("Сверьтесь со своей картой. Планшет не корректируется.")};
     case MagnetometerState::Ambiguous:
-      return {"Похожи несколько сохранённых образцов", "По этим измерениям место не определить."};
+      return {tr("Похожи несколько сохранённых образцов"), tr("По этим измерениям место не определить.")};
     case MagnetometerState::InvalidReference:
-      return {"Нужен образец одного полного колокола", "N — записать подъём и спад. Старые записи сохранены."};
-    case MagnetometerState::Candidate: return {"Возможное совпадение", "Проверяю следующие измерения."};
+      return {tr("Нужен образец одного полного колокола"), tr("N — записать подъём и спад. Старые записи сохранены.")};
+    case MagnetometerState::Candidate: return {tr("Возможное совпадение"), tr("Проверяю следующие измерения.")};
     case MagnetometerState::NoMatch:
-      return {"Знакомый образец не найден", "N — запомнить новый участок; V — образцы."};
+      return {tr("Знакомый образец не найден"), tr("N — запомнить новый участок; V — образцы.")};
     default: break;
   }
   if (!instrument.samples().empty()) {
-    std::snprintf(buffer, sizeof buffer, "Автосравнение со всеми образцами: %zu", instrument.samples().size());
-    return {buffer, "Пройдите через отклик. N — запись; V — просмотр образцов."};
+    return {text::fill(tr("Автосравнение со всеми образцами: {count}"),
+                       {{"count", std::to_string(instrument.samples().size())}}),
+            tr("Пройдите через отклик. N — запись; V — просмотр образцов.")};
   }
-  return {"Образцов пока нет", "N — записать аномалию при подходе к отклику."};
+  return {tr("Образцов пока нет"), tr("N — записать аномалию при подходе к отклику.")};
 }
 
 }  // namespace ui

@@ -21,5 +21,7 @@ double span_metres(std::size_t count, double step);
 // The first rule that applies: recording, a pending look-alike, a notice on
 // show, then the comparison's state, then whether there are samples at all.
 PanelMessage panel_message(const instruments::Magnetometer& instrument);
+// Whether that message is the plain one of comparing with every sample.
+bool compares_with_all(const instruments::Magnetometer& instrument);
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "core/translation.hpp"
 #include "levels/player_beacons.hpp"
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
@@ -174,14 +175,19 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
       mouse_ ? std::optional(std::pair{mouse_->first - origin_.x, mouse_->second - origin_.y}) : std::nullopt;
   auto hovered = [&](const Rect& button) { return pointer && platform::contains(button, pointer->first, pointer->second); };
 
-  const std::string sample_label = sample ? sample->name + "  · выбор" : "Нет образцов";
-  const std::string add_label = sample && map_model().mark_of(sample->id) ? "Сменить отметку" : "Добавить аномалию";
+  const std::string sample_label =
+      sample ? text::fill(text::tr("{name}  · выбор"), {{"name", instruments::shown_sample_name(sample->name)}})
+             : text::tr("Нет образцов");
+  const std::string add_label =
+      sample && map_model().mark_of(sample->id) ? text::tr("Сменить отметку") : text::tr("Добавить аномалию");
   const ButtonLook sample_look = button_look(has_samples, false, hovered(SAMPLE_BUTTON));
   const ButtonLook add_look = button_look(has_samples, true, hovered(ADD_BUTTON));
   const ButtonLook beacon_look = button_look(bool(on_place_beacon), true, hovered(BEACON_BUTTON));
 
   // Everything the picture depends on: it is composed again only when this changes.
-  std::string key = sample_label + '\n' + add_label + '\n' + beacon_status + '\n';
+  // The language is part of the picture: a switch composes it again.
+  std::string key = std::to_string(text::language_serial()) + '\n' + sample_label + '\n' + add_label + '\n' +
+                    beacon_status + '\n';
   char number[128];
   std::snprintf(number, sizeof number, "%d %d %d %d|%.17g %.17g %.17g %.17g %.17g %.17g %.17g|",
                 int(sample_look), int(add_look), int(beacon_look), int(armed), shown.projection.bounds.left,
@@ -218,13 +224,13 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
         const int x = numbers::round_px(map.x + uv.x * (map.w - 1));
         const int y = numbers::round_px(map.y + uv.y * (map.h - 1));
         draw_beacon(composed_, x, y, beacon.on, map);
-        label_inside(composed_, *tiny_, "М" + beacon_number(beacon.id), beacon.on ? colors::ACCENT : colors::MUTED,
+        label_inside(composed_, *tiny_, text::fill(text::tr("М{number}"), {{"number", beacon_number(beacon.id)}}), beacon.on ? colors::ACCENT : colors::MUTED,
                      x + 9, y - 12, map);
       }
     }
-    draw_slanted_button(composed_, BEACON_BUTTON, "Установить маяк", *tiny_, beacon_look);
+    draw_slanted_button(composed_, BEACON_BUTTON, text::tr("Установить маяк"), *tiny_, beacon_look);
     if (armed)
-      draw_paragraph(composed_, *tiny_, "Укажите место на карте · Esc — отменить", colors::ACCENT, STATUS_BOX);
+      draw_paragraph(composed_, *tiny_, text::tr("Укажите место на карте · Esc — отменить"), colors::ACCENT, STATUS_BOX);
     else if (!beacon_status.empty())
       draw_paragraph(composed_, *tiny_, beacon_status, colors::MUTED, STATUS_BOX);
     composed_key_ = std::move(key);
@@ -277,8 +283,9 @@ Rect ManualMapView::draw_registered_map(Surface& surface, const Rect& area, cons
   surface.fill_rect({frame.x, frame.y + frame.h - 1, frame.w, 1}, colors::MAP_FRAME);
   surface.fill_rect({frame.x, frame.y, 1, frame.h}, colors::MAP_FRAME);
   surface.fill_rect({frame.x + frame.w - 1, frame.y, 1, frame.h}, colors::MAP_FRAME);
-  char caption[48];
-  std::snprintf(caption, sizeof caption, "Клетка: %g м", projection.grid_step);
+  char step[32];
+  std::snprintf(step, sizeof step, "%g", projection.grid_step);
+  const std::string caption = text::fill(text::tr("Клетка: {step} м"), {{"step", step}});
   const Surface& text = rendered_text(font, caption, colors::MUTED);
   if (text.valid()) surface.blit(text, area.x, area.y + area.h + CAPTION_GAP);
   return map;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/translation.hpp"
 #include "platform/draw.hpp"
 #include "platform/text.hpp"
 
@@ -70,8 +71,14 @@ std::vector<std::string> wrap_text(std::string_view text, int max_width,
 }
 
 MessagePanel::MessagePanel(FontHandle font, FontHandle title_font)
-    : font_(std::move(font)), title_font_(std::move(title_font)) {
-  footer_surface_ = font_->render(FOOTER, FOOTER_COLOR);
+    : font_(std::move(font)), title_font_(std::move(title_font)) {}
+
+void MessagePanel::follow_language() {
+  if (language_ == text::language_serial() && footer_surface_.valid()) return;
+  language_ = text::language_serial();
+  footer_surface_ = font_->render(text::tr(FOOTER), FOOTER_COLOR);
+  if (!title_.empty()) title_surface_ = title_font_->render(text::tr(title_), TITLE_COLOR);
+  wrapped_width_ = -1;
 }
 
 void MessagePanel::open(std::string title, std::string text) {
@@ -80,7 +87,7 @@ void MessagePanel::open(std::string title, std::string text) {
   scroll_ = 0;
   max_scroll_ = 0;
   visible_ = true;
-  title_surface_ = title_font_->render(title_, TITLE_COLOR);
+  title_surface_ = title_font_->render(text::tr(title_), TITLE_COLOR);
   wrapped_width_ = -1;
   lines_.clear();
   line_surfaces_.clear();
@@ -119,8 +126,9 @@ platform::Rect MessagePanel::body_rect(const platform::Rect& panel) {
 int MessagePanel::line_height() const { return font_->line_skip() + LINE_GAP; }
 
 const std::vector<std::string>& MessagePanel::lines(int body_width) {
+  follow_language();
   if (body_width != wrapped_width_) {
-    lines_ = wrap_text(text_, body_width, [this](std::string_view s) { return font_->measure(s).w; });
+    lines_ = wrap_text(text::tr(text_), body_width, [this](std::string_view s) { return font_->measure(s).w; });
     line_surfaces_.clear();
     line_surfaces_.resize(lines_.size());
     line_rendered_.assign(lines_.size(), false);
@@ -131,6 +139,7 @@ const std::vector<std::string>& MessagePanel::lines(int body_width) {
 
 void MessagePanel::draw(platform::Surface& screen) {
   if (!visible_) return;
+  follow_language();
   const int W = screen.width(), H = screen.height();
   const platform::Rect panel = panel_rect(W, H);
   veil_around(screen, panel, CORNER_RADIUS, VEIL);

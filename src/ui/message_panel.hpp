@@ -52,6 +52,9 @@ class MessagePanel {
 
  private:
   void scroll_by(int delta);
+  // The title, body and footer are shown in the language of the moment; a
+  // switch renders and wraps them again.
+  void follow_language();
 
   FontHandle font_;
   FontHandle title_font_;
@@ -69,6 +72,7 @@ class MessagePanel {
   std::vector<bool> line_rendered_;
   platform::Surface title_surface_;
   platform::Surface footer_surface_;
+  unsigned language_ = 0;
 };
 
 }  // namespace ui

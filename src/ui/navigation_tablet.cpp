@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/numbers.hpp"
+#include "core/translation.hpp"
 #include "platform/display.hpp"
 #include "platform/draw.hpp"
 
@@ -282,14 +283,14 @@ TabletMap NavigationTablet::draw_map_with(platform::Surface& screen, const platf
     const Pixel base = projection.to_pixel(base_position);
     platform::outline_rounded_rect(screen, {base.x - BASE_SIZE / 2, base.y - BASE_SIZE / 2, BASE_SIZE, BASE_SIZE}, 0,
                                    BASE_OUTLINE, colors::BASE_MARKER);
-    blit_text(screen, label_font, "База", colors::BASE_LABEL, base.x + 12, base.y + 10);
+    blit_text(screen, label_font, text::tr("База"), colors::BASE_LABEL, base.x + 12, base.y + 10);
 
     const Pixel estimate = projection.to_pixel(estimated_position);
     result.estimate_visible = inside(map, estimate);
     if (result.estimate_visible) {
       screen.fill_circle(estimate.x + 0.5, estimate.y + 0.5, ESTIMATE_DOT_RADIUS, colors::ESTIMATE_MARKER);
       screen.circle_outline(estimate.x + 0.5, estimate.y + 0.5, ESTIMATE_RING_RADIUS, 1, colors::ESTIMATE_MARKER);
-      blit_text(screen, label_font, "Оценка положения", colors::ESTIMATE_LABEL, estimate.x + 15, estimate.y - 25);
+      blit_text(screen, label_font, text::tr("Оценка положения"), colors::ESTIMATE_LABEL, estimate.x + 15, estimate.y - 25);
     }
   }
   platform::outline_rounded_rect(screen, map, 0, 1, colors::MAP_BORDER);
@@ -327,10 +328,13 @@ void NavigationTablet::draw_with(platform::Surface& screen, Vec2 estimated_posit
   veil_around(screen, panel, CORNER_RADIUS, colors::VEIL);
   platform::fill_rounded_rect(screen, panel, CORNER_RADIUS, colors::PANEL);
   platform::outline_rounded_rect(screen, panel, CORNER_RADIUS, BORDER_WIDTH, colors::PANEL_BORDER);
-  blit_text(screen, *title_font_, TITLE, colors::TITLE, panel.x + INSET, panel.y + TITLE_TOP);
-  char status[160];
-  std::snprintf(status, sizeof(status), "Оценка X: %.2f м   Y: %.2f м   Путь: %.1f м", estimated_position.x,
-                estimated_position.y, distance_since_fix);
+  blit_text(screen, *title_font_, text::tr(TITLE), colors::TITLE, panel.x + INSET, panel.y + TITLE_TOP);
+  char x_text[32], y_text[32], path_text[32];
+  std::snprintf(x_text, sizeof x_text, "%.2f", estimated_position.x);
+  std::snprintf(y_text, sizeof y_text, "%.2f", estimated_position.y);
+  std::snprintf(path_text, sizeof path_text, "%.1f", distance_since_fix);
+  const std::string status = text::fill(text::tr("Оценка X: {x} м   Y: {y} м   Путь: {path} м"),
+                                        {{"x", x_text}, {"y", y_text}, {"path", path_text}});
   blit_text(screen, *font_, status, colors::STATUS, panel.x + INSET, panel.y + STATUS_TOP);
 
   const platform::Rect map = map_rect(panel);
@@ -338,9 +342,10 @@ void NavigationTablet::draw_with(platform::Surface& screen, Vec2 estimated_posit
   const TabletMap shown = draw_map(map);
 
   const std::string footer[] = {
-      "Шаг: " + format_g(shown.grid_step) + " м. Жёлтый маршрут — текущий, серый — до привязки.",
-      shown.estimate_visible ? FOOTER_ESTIMATES : FOOTER_OUT_OF_VIEW,
-      FOOTER_KEYS,
+      text::fill(text::tr("Шаг: {step} м. Жёлтый маршрут — текущий, серый — до привязки."),
+                 {{"step", format_g(shown.grid_step)}}),
+      text::tr(shown.estimate_visible ? FOOTER_ESTIMATES : FOOTER_OUT_OF_VIEW),
+      text::tr(FOOTER_KEYS),
   };
   int y = map.y + map.h + FOOTER_GAP;
   for (const std::string& line : footer) {

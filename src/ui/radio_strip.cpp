@@ -5,6 +5,7 @@
 
 #include "platform/draw.hpp"
 #include "platform/text.hpp"
+#include "core/translation.hpp"
 #include "ui/skin.hpp"
 #include "ui/vitals_hud.hpp"
 
@@ -46,7 +47,12 @@ void RadioStrip::update(double dt, bool covered) {
   covered_ = covered;
   if (queue_.empty() || covered || !std::isfinite(dt) || dt <= 0) return;
   shown_ += dt;
-  if (shown_ < hold_seconds(queue_.front().text)) return;
+  if (hold_serial_ != serial_ || hold_language_ != text::language_serial()) {
+    hold_ = hold_seconds(shown_text(queue_.front()));
+    hold_serial_ = serial_;
+    hold_language_ = text::language_serial();
+  }
+  if (shown_ < hold_) return;
   queue_.pop_front();
   shown_ = 0.0;
   ++serial_;
@@ -60,12 +66,15 @@ void RadioStrip::clear() {
 
 void RadioStrip::prepare(const platform::Rect& strip) {
   const auto& was = prepared_for_;
+  if (prepared_language_ != text::language_serial()) prepared_serial_ = static_cast<std::size_t>(-1);
+  prepared_language_ = text::language_serial();
   if (prepared_serial_ == serial_ && was.x == strip.x && was.y == strip.y && was.w == strip.w && was.h == strip.h)
     return;
   prepared_serial_ = serial_;
   prepared_for_ = strip;
   const DialogTurn& turn = queue_.front();
-  name_ = make_font(NAME_SIZE, FontRole::Dialog)->render(turn.speaker, DIALOG_NAME_COLOR);
+  const std::string shown = shown_text(turn);
+  name_ = make_font(NAME_SIZE, FontRole::Dialog)->render(shown_speaker(turn.speaker), DIALOG_NAME_COLOR);
   const int text_w = strip.w - strip.h - 2 * MARGIN;
   const int text_h = strip.h - MARGIN - (name_.valid() ? name_.height() : 0);
   // The largest size whose wrapped lines fit under the name.
@@ -73,7 +82,7 @@ void RadioStrip::prepare(const platform::Rect& strip) {
   FontHandle font;
   for (const int size : TEXT_SIZES) {
     font = make_font(size, FontRole::Dialog);
-    lines = wrap_dialog_text(turn.text, text_w, [&](std::string_view s) { return font->measure(s).w; });
+    lines = wrap_dialog_text(shown, text_w, [&](std::string_view s) { return font->measure(s).w; });
     if (int(lines.size()) <= MAX_TEXT_LINES && int(lines.size()) * font->line_skip() <= text_h) break;
   }
   text_skip_ = font->line_skip();

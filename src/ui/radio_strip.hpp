@@ -54,6 +54,11 @@ class RadioStrip {
   // The current line as drawn, made again only when the line or the strip changes.
   std::size_t serial_ = 0, prepared_serial_ = static_cast<std::size_t>(-1);
   platform::Rect prepared_for_{};
+  unsigned prepared_language_ = 0;
+  // The shown line's reading time, worked out once per line and language.
+  double hold_ = 0.0;
+  std::size_t hold_serial_ = static_cast<std::size_t>(-1);
+  unsigned hold_language_ = 0;
   platform::Surface name_;
   std::vector<platform::Surface> text_;
   int text_skip_ = 0;

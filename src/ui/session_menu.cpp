@@ -5,6 +5,7 @@
 
 #include "core/asset_paths.hpp"
 #include "core/numbers.hpp"
+#include "core/translation.hpp"
 #include "platform/draw.hpp"
 #include "platform/rect_ops.hpp"
 
@@ -132,10 +133,10 @@ void SessionMenu::draw_title(platform::Surface& screen, Pointer mouse) {
                                              TITLE_FOCUS_MARK_W, 3},
                                     1, TITLE_HOVER_COLOR);
     }
-    fitted_text(screen, *title_font_, button.label, rect, color);
+    fitted_text(screen, *title_font_, text::tr(button.label), rect, color);
   }
   if (!error.empty())
-    fitted_text(screen, *font_, error, {round_px(0.16 * W), round_px(0.79 * H), round_px(0.72 * W), 32});
+    fitted_text(screen, *font_, text::tr(error), {round_px(0.16 * W), round_px(0.79 * H), round_px(0.72 * W), 32});
   if (music_) draw_title_slider(screen);
 }
 
@@ -163,7 +164,7 @@ void SessionMenu::draw_pause(platform::Surface& screen, Pointer mouse) {
       action_rects.push_back({rect, button.action});
       if (lit(i, rect, mouse)) outline_inside(screen, rect, focus.is(i) ? 2 : 1);
     }
-    fitted_text(screen, *font_, button.label, rect, on ? PAUSE_LABEL_COLOR : PAUSE_DISABLED_COLOR);
+    fitted_text(screen, *font_, text::tr(button.label), rect, on ? PAUSE_LABEL_COLOR : PAUSE_DISABLED_COLOR);
   }
   if (music_) {
     const Rect box = map(124, 548, 368, 80);
@@ -172,7 +173,7 @@ void SessionMenu::draw_pause(platform::Surface& screen, Pointer mouse) {
   } else {
     volume_track = volume_area = {};
   }
-  fitted_text(screen, *font_, error.empty() ? PAUSE_HINT : error, map(124, 634, 368, 30));
+  fitted_text(screen, *font_, error.empty() ? text::tr(PAUSE_HINT) : text::tr(error), map(124, 634, 368, 30));
 }
 
 void SessionMenu::draw_death(platform::Surface& screen) {
@@ -183,9 +184,9 @@ void SessionMenu::draw_death(platform::Surface& screen) {
   // The picture alone tells neither why nor what now: the reason and the way back.
   const int W = screen.width(), H = screen.height();
   if (!error.empty())
-    fitted_text(screen, *title_font_, error, {round_px(0.16 * W), round_px(0.78 * H), round_px(0.72 * W), 44},
+    fitted_text(screen, *title_font_, text::tr(error), {round_px(0.16 * W), round_px(0.78 * H), round_px(0.72 * W), 44},
                 DEATH_REASON_COLOR);
-  fitted_text(screen, *font_, can_continue ? DEATH_HINT_LOAD : DEATH_HINT_RESTART,
+  fitted_text(screen, *font_, text::tr(can_continue ? DEATH_HINT_LOAD : DEATH_HINT_RESTART),
               {round_px(0.16 * W), round_px(0.85 * H), round_px(0.72 * W), 32});
 }
 
@@ -193,7 +194,7 @@ void SessionMenu::draw_volume(platform::Surface& screen, const Rect& box) {
   platform::fill_rounded_rect(screen, box, 5, VOLUME_BOX_COLOR);
   draw_frame(screen, box, asset_paths::catalogue().MENU_BUTTON_IMG);
   const double volume = music_ ? music_->volume() : 0.0;
-  fitted_text(screen, *font_, "Музыка: " + std::to_string(round_px(volume * 100)) + "%",
+  fitted_text(screen, *font_, text::fill(text::tr("Музыка: {percent}%"), {{"percent", std::to_string(round_px(volume * 100))}}),
               {box.x + 16, box.y + round_px(0.08 * box.h), box.w - 32, round_px(0.52 * box.h)});
   volume_track = {box.x + 24, box.y + round_px(0.73 * box.h), std::max(1, box.w - 48), round_px(0.07 * box.h)};
   volume_area = box;

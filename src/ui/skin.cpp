@@ -99,7 +99,10 @@ const platform::Surface& rendered_text(const platform::Font& font, std::string_v
   using Key = std::tuple<std::uint64_t, std::string, ColorKey>;
   static LruCache<Key, platform::Surface> cache(RENDERED_TEXT_CACHE_LIMIT, RENDERED_TEXT_BYTE_LIMIT, surface_bytes);
   Key key{font.serial(), std::string(text), color_key(color)};
-  if (platform::Surface* hit = cache.find(key)) return *hit;
+  if (platform::Surface* hit = cache.find(key)) {
+    platform::report_drawn_text(text);
+    return *hit;
+  }
   return cache.put(key, font.render(text, color));
 }
 
