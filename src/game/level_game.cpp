@@ -111,9 +111,18 @@ void LevelGame::install(std::unique_ptr<PlayBundle> bundle, std::unique_ptr<rend
 
 void LevelGame::replace_level(const Level& level) {
   std::unique_ptr<rendering::SceneRenderer> renderer;
-  play_->replace_level(level, [&](const PlayBundle& b, const auto& prepared) {
-    renderer = make_renderer(b, prepared);
-  });
+  // The scene's pictures belong to the level: made anew, the old ones kept
+  // for the level that goes on when the new one is refused.
+  std::shared_ptr<const rendering::SceneAssets> kept_assets = std::move(scene_assets_);
+  scene_assets_.reset();
+  try {
+    play_->replace_level(level, [&](const PlayBundle& b, const auto& prepared) {
+      renderer = make_renderer(b, prepared);
+    });
+  } catch (...) {
+    scene_assets_ = std::move(kept_assets);
+    throw;
+  }
   renderer_ = std::move(renderer);
   // The new level's panels (its briefing's missions), renewed as a new game's.
   view_->set_story(play_->rules().story());

@@ -80,6 +80,7 @@ TEST_F(LevelWatchTest, ASaveRebuildsInPlaceAndARefusedOneLeavesTheLastGoodLevelR
   EXPECT_FALSE(game->play().world().objects.find("first"));
   EXPECT_EQ(game->play().player().position, (Vec2{30, 30}));
   EXPECT_EQ(game->play().bundle().navigation.estimated_position(), (Vec2{30, 30}));
+  game->draw();  // the new level's scene, with pictures of its own
 
   // Where the player stood is now outside the playable bounds: back to the spawn.
   Json smaller = with_beacon("second");

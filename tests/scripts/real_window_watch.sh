@@ -31,11 +31,17 @@ wait_log "[WATCH] reloaded" 5
 shot watch_fixed
 stop_game
 
-message=$(differ watch_good watch_refused top)
+# The message's own colour in the strip at the top, counted in pixels.
+reds() {
+  convert "$artifacts/$1_top.png" -alpha off -fuzz 12% -fill black +opaque "rgb(255,120,100)" \
+    -fill white -opaque "rgb(255,120,100)" -format "%[fx:round(mean*w*h)]" info:
+}
+before=$(reds watch_good)
+refused=$(reds watch_refused)
+fixed=$(reds watch_fixed)
 walked=$(differ watch_refused watch_walked scene)
-gone=$(differ watch_good watch_fixed top)
-echo "message shown: $message; walked under it: $walked; after the fix: $gone"
-[ "${message%%.*}" -gt 3000 ] || { echo "the refused save's message was not shown"; exit 1; }
+echo "message pixels: before $before, refused $refused, fixed $fixed; walked under it: $walked"
+[ "$refused" -gt $((before + 300)) ] || { echo "the refused save's message was not shown"; exit 1; }
 [ "${walked%%.*}" -gt 1000 ] || { echo "the level did not run on under the message"; exit 1; }
-[ "${gone%%.*}" -lt 3000 ] || { echo "the message stayed after the fixed save"; exit 1; }
+[ "$fixed" -lt $((before + 50)) ] || { echo "the message stayed after the fixed save"; exit 1; }
 echo "1 passed, 0 failed"
