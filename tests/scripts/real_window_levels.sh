@@ -5,7 +5,8 @@
 # Usage: real_window_levels.sh GAME_EXECUTABLE ARTIFACT_DIR
 source "$(dirname "$0")/xvfb_session.sh" "$@"
 mkdir -p "$work/Hollowmere/levels"
-sed 's/"id": *"[^"]*"/"id": "authors_own"/; s/"name": *"[^"]*"/"name": "Своя равнина"/' \
+# The level's own id and name are the first of the file; its objects' stay.
+sed '0,/"id": *"[^"]*"/s//"id": "authors_own"/; 0,/"name": *"[^"]*"/s//"name": "Своя равнина"/' \
   "$(dirname "$game")/maps/sandbox.level.json" > "$work/Hollowmere/levels/own.level.json"
 
 LOCALAPPDATA="$work" "$game" --level "$(dirname "$game")/maps/proving_ground.level.json" &
@@ -30,7 +31,8 @@ import -window root "$artifacts/levels_list.png"
 # Three rows: the shipped two, then the author's; the third row's middle.
 xdotool mousemove 640 449 click 1
 wait_log "[LEVELS] chosen $work/Hollowmere/levels/own.level.json" 20
-xdotool search --name "Hollowmere - Своя равнина" >/dev/null || { echo "the window is not the chosen level's"; exit 1; }
+name=$(xdotool getwindowname "$(xdotool search --name "^Hollowmere" | tail -1)")
+[ "$name" = "Hollowmere - Своя равнина" ] || { echo "the window is not the chosen level's: $name"; exit 1; }
 enter_play
 pass_briefing
 import -window root "$artifacts/levels_playing.png"
