@@ -10,7 +10,7 @@
 
 namespace command_line {
 
-enum class OptionId { Help, Version, Level, Renderer, Language, Check, Frames, Headless, DialogNode, Preview };
+enum class OptionId { Help, Version, Level, Renderer, Language, Check, Frames, Headless, DialogNode, Preview, Watch };
 
 struct OptionDoc {
   OptionId id;
@@ -50,6 +50,11 @@ inline constexpr std::array OPTIONS = {
               "Draws the whole level from above (ground, craters, fissures with their danger zones, rocks, "
               "hills, debris, beacons, the base, the reference points and the playable bounds) at most 2048 "
               "pixels on its long side, without opening a window."},
+    OptionDoc{OptionId::Watch, "--watch", "", "Reload the level whenever its file, a script or the presets are saved",
+              "Needs --level. The level plays at once, without the title menu, and is rebuilt in place within "
+              "half a second of a save of its file, of a dialogue script or of the presets; the player stays "
+              "where they stand when the new level lets them. A refused save shows its message over the last "
+              "good level, which keeps running, and the level's warnings show the same way."},
 };
 
 // "-h,--help" as people read it: "-h, --help".

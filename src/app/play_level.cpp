@@ -21,6 +21,7 @@
 #include "core/translation.hpp"
 #include "levels/level_warnings.hpp"
 #include "game/level_game.hpp"
+#include "game/level_watch.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
@@ -56,6 +57,7 @@ CLI::Option* add_option(CLI::App& app, const command_line::OptionDoc& doc, Optio
     case OptionId::Version: return app.set_version_flag(names, command_line::version_line(), help);
     case OptionId::Check: return app.add_flag(names, options.check, help);
     case OptionId::Headless: return app.add_flag(names, options.headless, help);
+    case OptionId::Watch: return app.add_flag(names, options.watch, help);
     case OptionId::Level: return app.add_option(names, values.level, help)->type_name(value);
     case OptionId::Frames: return app.add_option(names, values.frames, help)->type_name(value);
     case OptionId::DialogNode: return app.add_option(names, values.dialog_node, help)->type_name(value);
@@ -163,6 +165,8 @@ Options parse_options(const std::vector<std::string>& args) {
   if (options.frames && *options.frames <= 0) usage_error("--frames must be positive");
   if (options.dialog_node && !options.dialog_node->empty() && (options.check || options.frames))
     usage_error("--dialog-node is only available for interactive play");
+  if (options.watch && !options.level) usage_error("--watch needs --level");
+  if (options.watch && (options.check || options.preview)) usage_error("--watch is only available for play");
   if (options.headless && !options.check && !options.frames && !options.preview)
     usage_error("--headless needs --check or --frames");
   return options;
@@ -178,13 +182,39 @@ fs::path chosen_level(const Options& options) {
   return fs::absolute(*options.level);
 }
 
+// The watched level's game; a level that loads but cannot be built shows
+// its message over the empty plain, never the error box.
+std::unique_ptr<game::LevelGame> start_watched(game::WatchedLevel& loaded,
+                                               const std::shared_ptr<ui::LoadingScreen>& loading) {
+  std::unique_ptr<game::LevelGame> out;
+  try {
+    out = std::make_unique<game::LevelGame>(loaded.level, loading);
+  } catch (const std::exception&) {
+    loaded.notes = {platform::exception_message_line(std::current_exception()), {}};
+    std::cout << "[WATCH] refused: " << loaded.notes.error << std::endl;
+    out = std::make_unique<game::LevelGame>(game::empty_watch_level(), loading);
+  }
+  out->view().author_notes = loaded.notes;
+  return out;
+}
+
 // Loads the level and runs the mode asked for.
 void run(const Options& options, const fs::path& level_path) {
   std::cout << "[LEVEL V3] File: " << level_path.string() << std::endl;
   std::cout << "[LEVEL V3] Selection: " << (options.level ? "explicit --level" : "four-day campaign") << std::endl;
 
-  auto [level, warnings] = levels::load_level_with_warnings(level_path);
-  for (const std::string& warning : warnings) std::cout << "[LEVEL V3] Warning: " << warning << std::endl;
+  // A watched level that is refused shows its message in the window instead.
+  game::WatchedLevel loaded;
+  if (options.watch) {
+    loaded = game::load_watched_level(level_path);
+  } else {
+    auto [level, warnings] = levels::load_level_with_warnings(level_path);
+    loaded = {std::move(level), {{}, std::move(warnings)}};
+  }
+  const levels::Level& level = loaded.level;
+  for (const std::string& warning : loaded.notes.warnings)
+    std::cout << "[LEVEL V3] Warning: " << warning << std::endl;
+  if (!loaded.notes.error.empty()) std::cout << "[WATCH] refused: " << loaded.notes.error << std::endl;
 
   if (options.preview) return write_level_preview(level, *options.preview);
   if (options.renderer) settings::LEVEL_RENDERER = *options.renderer;
@@ -209,12 +239,20 @@ void run(const Options& options, const fs::path& level_path) {
     if (run_loading_phase(clean_up, *loading)) return;
   }
 
-  game::LevelGame game(level, loading);
+  std::unique_ptr<game::LevelGame> made = options.watch ? start_watched(loaded, loading)
+                                                        : std::make_unique<game::LevelGame>(level, loading);
+  game::LevelGame& game = *made;
   // It opens once the title menu has been left. An empty node asks for nothing.
   if (options.dialog_node && !options.dialog_node->empty()) game.play().talk().request(*options.dialog_node, std::nullopt);
-  if (options.check || options.frames) game.session().start_without_menu(game);
+  if (options.check || options.frames || options.watch) game.session().start_without_menu(game);
+  if (options.watch) {
+    auto watch = std::make_shared<game::LevelWatch>(
+        level_path, std::vector<fs::path>{asset_paths::catalogue().DIALOGS_DIR,
+                                          asset_paths::catalogue().OBJECT_PRESETS_PATH});
+    game.each_frame = [watch](game::LevelGame& g) { watch->poll(g, g.clock()); };
+  }
 
-  std::cout << "[LEVEL V3] Loaded: " << level.id.str() << " objects: " << level.objects.size() << std::endl;
+  std::cout << "[LEVEL V3] Loaded: " << game.level().id.str() << " objects: " << level.objects.size() << std::endl;
   std::cout << "[LEVEL V3] All four reference disks validated against obstacles and PNG masks." << std::endl;
 
   if (options.check) return;

@@ -21,6 +21,7 @@ struct Options {
   bool headless = false;
   std::optional<std::string> dialog_node;
   std::optional<std::string> preview;  // PNG file for the level's top view
+  bool watch = false;                  // rebuild the level whenever its files are saved
 };
 
 // Parses the arguments (without the program name). A usage error writes the

@@ -68,6 +68,9 @@ class BundleFactory {
   BundleFactory(const Level& level, std::function<double()> clock, ui::DialogPanel::HeldQuery held);
 
   const Level& level() const { return level_; }
+  // A factory for another level with the same clock and guard; it prepares
+  // everything afresh (a level saved again under --watch).
+  BundleFactory for_level(const Level& level) const { return BundleFactory(level, clock_, held_); }
   const std::function<double()>& clock() const { return clock_; }
   // Gameplay's preparation of the level, made by the first build.
   const std::shared_ptr<const levels::PreparedLevel>& prepared() const { return prepared_; }

@@ -7,6 +7,7 @@
 #include "core/asset_paths.hpp"
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
+#include "game/menu_sounds.hpp"
 #include "platform/draw.hpp"
 #include "platform/rect_ops.hpp"
 #include "ui/campaign_panel.hpp"
@@ -33,9 +34,11 @@ class CampaignOverlay final : public Overlay {
     if (event.type == Event::Type::MouseDown && event.button == 1) {
       // The buttons of the last drawing; the panel changes only between frames.
       if (const ui::ActionRect* hit = ui::action_at(buttons_, event.x, event.y)) run(game, hit->action);
-    } else if (event.type == Event::Type::MouseMotion && focus_.index) {
-      for (std::size_t i = 0; i < buttons_.size(); ++i)
-        if (platform::contains(buttons_[i].rect, event.x, event.y)) focus_.index = i;
+    } else if (event.type == Event::Type::MouseMotion) {
+      const ui::ActionRect* hit = ui::action_at(buttons_, event.x, event.y);
+      const auto at = hit ? std::optional<std::size_t>(hit - buttons_.data()) : std::nullopt;
+      hover_.at(game.session().effects, at);
+      if (at && focus_.index) focus_.index = at;
     } else if (const ui::MenuKey key = ui::menu_key(event); key != ui::MenuKey::None) {
       handle_focus_key(game, key);
     }
@@ -80,9 +83,14 @@ class CampaignOverlay final : public Overlay {
   }
 
  private:
+  // A press that ends in a message (no battery, a failed save) was refused.
   void run(LevelGame& game, const std::string& action) {
     std::cout << "[CAMPAIGN] action " << action << std::endl;
+    sound::SoundEffects& effects = game.session().effects;
+    effects.play(sound::SoundCue::MenuPress);
+    const bool message_before = game.view().message_open();
     game.play().campaign().action(game.play().campaign_host(), action);
+    if (!message_before && game.view().message_open()) effects.play(sound::SoundCue::MenuRefused);
   }
 
   // Arrows (the d-pad) move over the buttons of the last drawing, E, Return
@@ -96,7 +104,9 @@ class CampaignOverlay final : public Overlay {
       run(game, action);
       return;
     }
+    const auto before = focus_.index;
     focus_.move(key == ui::MenuKey::Up || key == ui::MenuKey::Left ? -1 : 1, buttons_.size());
+    hear_focus_move(game.session().effects, before, focus_.index);
   }
 
   // The beacon «Юг» of the map, the one its own conversation relights, shines.
@@ -116,6 +126,7 @@ class CampaignOverlay final : public Overlay {
   ui::FontHandle font_, title_font_;
   std::vector<ui::ActionRect> buttons_;
   ui::MenuFocus focus_;
+  HoverSound<std::size_t> hover_;
   ui::EndingScreen ending_;
   // The campaign whose ending the epilogue was made for: once, not every frame.
   const campaign::Campaign* epilogue_for_ = nullptr;

@@ -17,8 +17,8 @@ int typed_ticks(const ui::DialogPanel& panel) { return static_cast<int>(panel.ty
 
 }  // namespace
 
-void ConversationDirector::load_programs(const levels::LevelWorld& world, const std::string& level_id) {
-  programs_ = load_level_dialogues(world, level_id);
+void ConversationDirector::use_programs(DialoguePrograms programs) {
+  programs_ = std::move(programs);
   digests_ = digest_scripts();
 }
 

@@ -26,7 +26,11 @@ class ConversationDirector {
 
   // Loads and checks the level's scripts and digests their files; a bad
   // script stops the start with its message.
-  void load_programs(const levels::LevelWorld& world, const std::string& level_id);
+  void load_programs(const levels::LevelWorld& world, const std::string& level_id) {
+    use_programs(load_level_dialogues(world, level_id));
+  }
+  // Programs loaded aside, now the level's.
+  void use_programs(DialoguePrograms programs);
   const DialoguePrograms& programs() const { return programs_; }
   const ScriptDigests& digests() const { return digests_; }
   // The default program, loaded now if the level did not need it at start.

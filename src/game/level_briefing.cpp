@@ -52,6 +52,7 @@ void LevelBriefing::act(LevelGame& game, const std::string& action) {
     if (auto error = game.save_outing()) {
       std::cout << "[BRIEFING] not started: " << *error << std::endl;
       state_.active = true;
+      game.session().effects.play(sound::SoundCue::MenuRefused);
       game.view().show_message("Сохранение не выполнено", *error);
       return;
     }
@@ -68,9 +69,21 @@ bool LevelBriefing::handle_event(LevelGame& game, const Event& event) {
       // Kept within what overflows, so scrolling back up answers at once.
       scroll_ = std::clamp(scroll_ - event.wheel_y * ui::BRIEFING_WHEEL_STEP, 0, layout.max_scroll);
       break;
+    case Event::Type::MouseMotion: {
+      // Only a button that can be pressed answers the mouse.
+      const auto at = ui::briefing_button_at(layout, screen, event.x, event.y);
+      hover_.at(game.session().effects, at && screen.buttons[*at].enabled ? at : std::nullopt);
+      break;
+    }
     case Event::Type::MouseDown:
       if (event.button != 1) break;
-      if (auto action = ui::briefing_action_at(layout, screen, event.x, event.y)) act(game, *action);
+      if (auto action = ui::briefing_action_at(layout, screen, event.x, event.y)) {
+        game.session().effects.play(sound::SoundCue::MenuPress);
+        act(game, *action);
+      } else if (ui::briefing_button_at(layout, screen, event.x, event.y)) {
+        // A button not yet open to the player, such as the start before a mission.
+        game.session().effects.play(sound::SoundCue::MenuRefused);
+      }
       break;
     case Event::Type::KeyDown:
       if (const ui::MenuKey key = ui::menu_key(event); key != ui::MenuKey::None) handle_focus_key(game, key);
@@ -88,6 +101,7 @@ void LevelBriefing::handle_focus_key(LevelGame& game, ui::MenuKey key) {
   const auto on = [&screen](std::size_t i) { return screen.buttons[i].enabled; };
   focus_.fit(count, on);
   if (key == ui::MenuKey::Confirm && focus_.index) {
+    game.session().effects.play(sound::SoundCue::MenuPress);
     const campaign::BriefingTab tab = state_.tab;
     act(game, screen.buttons[*focus_.index].action);
     // Another page of buttons: the focus starts again at its top.
@@ -99,7 +113,9 @@ void LevelBriefing::handle_focus_key(LevelGame& game, ui::MenuKey key) {
     return;
   }
   // Left and Up go back, Right and Down on; a first press only shows the focus.
+  const auto before = focus_.index;
   focus_.move(key == ui::MenuKey::Up || key == ui::MenuKey::Left ? -1 : 1, count, on);
+  hear_focus_move(game.session().effects, before, focus_.index);
   if (focus_.index) {
     const auto layout = ui::briefing_layout(game.screen().width(), game.screen().height(), count, scroll_);
     scroll_ = ui::briefing_scroll_to(layout, *focus_.index);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "campaign/briefing.hpp"
+#include "game/menu_sounds.hpp"
 #include "platform/input.hpp"
 #include "platform/json.hpp"
 #include "platform/surface.hpp"
@@ -65,6 +66,7 @@ class LevelBriefing {
   campaign::BriefingState state_;
   int scroll_ = 0;
   ui::MenuFocus focus_;
+  HoverSound<std::size_t> hover_;
 };
 
 }  // namespace game

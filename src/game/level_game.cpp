@@ -109,6 +109,31 @@ void LevelGame::install(std::unique_ptr<PlayBundle> bundle, std::unique_ptr<rend
   platform::release_free_memory();
 }
 
+void LevelGame::replace_level(const Level& level) {
+  std::unique_ptr<rendering::SceneRenderer> renderer;
+  // The scene's pictures belong to the level: made anew, the old ones kept
+  // for the level that goes on when the new one is refused.
+  std::shared_ptr<const rendering::SceneAssets> kept_assets = std::move(scene_assets_);
+  scene_assets_.reset();
+  try {
+    play_->replace_level(level, [&](const PlayBundle& b, const auto& prepared) {
+      renderer = make_renderer(b, prepared);
+    });
+  } catch (...) {
+    scene_assets_ = std::move(kept_assets);
+    throw;
+  }
+  renderer_ = std::move(renderer);
+  // The new level's panels (its briefing's missions), renewed as a new game's.
+  view_->set_story(play_->rules().story());
+  view_->renew_panels(play_->world());
+  view_->reset();
+  view_->bind(*play_);
+  heard_ = heard_state();
+  display_->set_caption("Hollowmere - " + level.name.str());
+  platform::release_free_memory();
+}
+
 void LevelGame::forget_level_caches() {
   play_->factory().forget_prepared();
   scene_assets_.reset();
@@ -124,6 +149,7 @@ void LevelGame::run(std::optional<long long> frames) {
   for (long long frame = 0; running && (!frames || frame < *frames); ++frame) {
     // A smoke run draws as fast as it can, each frame taking no time.
     const double dt = frames ? 0.0 : clock_.tick(settings::FPS);
+    if (each_frame) each_frame(*this);
     handle_events();
     if (!running) break;
     update(dt);

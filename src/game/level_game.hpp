@@ -63,6 +63,10 @@ class LevelGame final : private PlayHost {
                bool after_fall, std::optional<std::string> dialog_object_id = std::nullopt);
   // A new bundle built aside with its renderer; nothing of the game changes.
   std::pair<std::unique_ptr<PlayBundle>, std::unique_ptr<rendering::SceneRenderer>> build_bundle();
+  // Another level in place of this one (saved again under --watch), built
+  // aside: a failure propagates and leaves the game as it was. The player
+  // stays where they stand when the new level lets them.
+  void replace_level(const Level& level);
   // The next bundle prepares the level's data again (after its artwork
   // changed on disk, and in tests of preparation).
   void forget_level_caches();
@@ -78,6 +82,8 @@ class LevelGame final : private PlayHost {
   // Where the outing is saved: the per-user folder's slot of the level.
   progress::ProgressStore progress_store;
   bool running = true;
+  // Run at the start of every frame of the loop (--watch looks at its files).
+  std::function<void(LevelGame&)> each_frame;
   // Time source of falls, in seconds; tests drive it by hand.
   std::function<double()> clock;
 

@@ -118,7 +118,9 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
   }
   if (paused()) {
     if (game.view().message_open()) {
-      game.view().panels.message->handle_event(event);
+      game.view().message_event(game, event);
+    } else if (in_mode(MenuMode::Title) && levels.is_open()) {
+      levels.handle_event(game, event);
     } else if (!menu.handle_volume_event(event)) {
       if (in_mode(MenuMode::Title))
         handle_title_event(game, event);
@@ -146,7 +148,7 @@ bool asks_for_pause(const Event& event) {
 
 bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
   if (game.view().message_open()) {
-    game.view().panels.message->handle_event(event);
+    game.view().message_event(game, event);
     return true;
   }
   // A click, or the confirm keys (the pad's A) for those without a mouse.
@@ -221,7 +223,20 @@ void LevelSession::run_title_action(LevelGame& game, MenuAction action) {
     return;
   }
   confirm_new = false;
+  if (action == MenuAction::Levels) {
+    menu.error.clear();
+    levels.open();
+    return;
+  }
   if (action == MenuAction::Continue && game.load_progress()) begin_exit(game, MenuAction::Continue);
+}
+
+void LevelSession::level_changed(LevelGame& game) {
+  menu.can_continue = slot_exists(game);
+  menu.error.clear();
+  menu.focus = {};
+  confirm_new = false;
+  hovered.reset();
 }
 
 void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
@@ -308,6 +323,7 @@ void LevelSession::draw(LevelGame& game) {
     screen.fill(SESSION_BACKDROP);
   if (title && loading) loading->draw_bars(screen, bars_progress(now));
   menu.draw(screen, {game.input().mouse_x(), game.input().mouse_y()}, menu_alpha(now));
+  if (title && levels.is_open()) levels.draw(game, screen);
   game.view().panels.message->draw(screen);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/sound_effects.hpp"
+#include "game/levels_menu.hpp"
 #include "game/music.hpp"
 #include "platform/input.hpp"
 #include "platform/surface.hpp"
@@ -60,6 +61,8 @@ class LevelSession {
   std::optional<platform::Surface> background;
   std::optional<double> opened_at;
   bool confirm_new = false;
+  // "Уровни" over the title.
+  LevelsMenu levels;
   // The enabled button the mouse was last over: a hover is heard once.
   std::optional<ui::MenuAction> hovered;
 
@@ -70,6 +73,8 @@ class LevelSession {
   // Leaves every menu for play, with the play music.
   void start_without_menu(LevelGame& game);
   void show_death(LevelGame& game, const std::string& reason);
+  // The title now stands for another level (chosen in "Уровни"): its save decides "Продолжить".
+  void level_changed(LevelGame& game);
   // The pause menu over the frozen frame; a fall's fade waits with it.
   void open(LevelGame& game);
   void close(LevelGame& game);

@@ -63,6 +63,27 @@ PlaySimulation::PlaySimulation(const Level& level, PlayHost& host, std::function
 
 PlaySimulation::~PlaySimulation() = default;
 
+void PlaySimulation::replace_level(const Level& level, const BundleFactory::BundleHook& built) {
+  BundleFactory factory = factory_.for_level(level);
+  std::unique_ptr<PlayRules> rules = make_play_rules(level);
+  std::unique_ptr<PlayBundle> bundle = factory.build(*rules, built);
+  DialoguePrograms programs = load_level_dialogues(*bundle->world, level.id.str());
+  const Vec2 stood = player().position;
+  factory_ = std::move(factory);
+  rules_ = std::move(rules);
+  talk_.use_programs(std::move(programs));
+  install(std::move(bundle), false);
+  talk_.forget();
+  // The player stays where they stand when the new level lets them; the
+  // instruments start from there as they would from the spawn.
+  if (levels::disk_problem(world(), stood, player().radius, factory_.prepared()->hazard_query())) return;
+  PlayBundle& b = *bundle_;
+  b.player->position = stood;
+  b.navigation = navigation::InertialNavigation(stood);
+  b.route_history = navigation::RouteHistory(stood, settings::NAV_ROUTE_SAMPLE_DISTANCE);
+  b.magnetometer.sync(stood);
+}
+
 campaign::CampaignHost& PlaySimulation::campaign_host() { return *story_host_; }
 
 void PlaySimulation::install(std::unique_ptr<PlayBundle> next, bool after_fall,

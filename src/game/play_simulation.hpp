@@ -101,6 +101,11 @@ class PlaySimulation {
   void install(std::unique_ptr<PlayBundle> next, bool after_fall,
                std::optional<std::string> dialog_object_id = std::nullopt);
 
+  // Another level in place of this one (saved again under --watch): its
+  // factory, rules, scripts and first bundle are made aside, so a failure
+  // changes nothing; then the bundle is installed as a new game's.
+  void replace_level(const Level& level, const BundleFactory::BundleHook& built = nullptr);
+
   // Tells the host of something heard (the conversations' news go this way).
   void cue(sound::SoundCue cue) { host_.cue(cue); }
 

@@ -6,6 +6,8 @@
 #include "game/campaign_overlay.hpp"
 #include "game/key_map.hpp"
 #include "game/level_game.hpp"
+#include "game/menu_sounds.hpp"
+#include "platform/rect_ops.hpp"
 #include "ui/play_marks.hpp"
 
 namespace game {
@@ -20,7 +22,7 @@ class MessageOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
     if (!game.view().message_open() || game.session().death_shown()) return false;
-    game.view().panels.message->handle_event(event);
+    game.view().message_event(game, event);
     return true;
   }
   PlayHold holds_play(const LevelGame& game) const override {
@@ -42,11 +44,25 @@ class DialogueOverlay final : public Overlay {
     if (!talk.shown() || game.view().message_open() || game.session().paused()) return false;
     if (event.type == Event::Type::Quit || event.is_key_down(platform::Key::Escape) || asks_for_pause(event))
       return false;
+    ui::DialogPanel& panel = talk.panel();
+    const auto focus_before = panel.choice_focus();
+    const std::size_t made_before = panel.choices_made();
+    const bool refused = refuses(panel, event);
     try {
-      talk.panel().handle_event(event);
+      panel.handle_event(event);
     } catch (const std::exception& e) {
       talk.failed(e);
       return true;
+    }
+    sound::SoundEffects& effects = game.session().effects;
+    if (panel.choices_made() != made_before) {
+      effects.play(sound::SoundCue::MenuPress);
+    } else if (refused) {
+      effects.play(sound::SoundCue::MenuRefused);
+    } else if (event.type == Event::Type::MouseMotion) {
+      hover_.at(effects, option_at(panel, event.x, event.y));
+    } else {
+      hear_focus_move(effects, focus_before, panel.choice_focus());
     }
     if (!talk.shown()) talk.closed();
     return true;
@@ -55,6 +71,22 @@ class DialogueOverlay final : public Overlay {
   void draw(LevelGame& game, const ShownLayers& shown, platform::Surface& screen) override {
     if (shown.dialogue) game.play().talk().panel().draw(screen);
   }
+
+ private:
+  // A number with no answer of its own while answers are offered.
+  static bool refuses(const ui::DialogPanel& panel, const Event& event) {
+    if (event.type != Event::Type::KeyDown || panel.choices().empty()) return false;
+    using platform::Key;
+    return event.key >= Key::Num1 && event.key <= Key::Num9 &&
+           std::size_t(int(event.key) - int(Key::Num1)) >= panel.choices().size();
+  }
+  static std::optional<std::size_t> option_at(ui::DialogPanel& panel, int x, int y) {
+    for (std::size_t i = 0; i < panel.choices().size(); ++i)
+      if (platform::contains(panel.visible_option_rect(i), x, y)) return i;
+    return std::nullopt;
+  }
+
+  HoverSound<std::size_t> hover_;
 };
 
 // The session: the title, pause and death menus, Esc and the window's
@@ -179,6 +211,16 @@ class FadeLayer final : public Overlay {
   }
 };
 
+// The author's notes under --watch, over every other layer.
+class AuthorNotesLayer final : public Overlay {
+ public:
+  bool handle_event(LevelGame&, const Event&) override { return false; }
+  DrawLayer layer() const override { return DrawLayer::AuthorNotes; }
+  void draw(LevelGame& game, const ShownLayers&, platform::Surface& screen) override {
+    ui::draw_author_notes(screen, *game.view().panels.message->font(), game.view().author_notes);
+  }
+};
+
 }  // namespace
 
 PlayView::PlayView(const levels::LevelWorld& world, bool story) : story_(story) {
@@ -195,6 +237,7 @@ PlayView::PlayView(const levels::LevelWorld& world, bool story) : story_(story) 
   overlays_.push_back(std::make_unique<PromptLayer>());
   overlays_.push_back(std::make_unique<RadioLayer>());
   overlays_.push_back(std::make_unique<FadeLayer>());
+  overlays_.push_back(std::make_unique<AuthorNotesLayer>());
   for (const auto& overlay : overlays_) layers_.push_back(overlay.get());
   std::stable_sort(layers_.begin(), layers_.end(), [](Overlay* a, Overlay* b) { return a->layer() < b->layer(); });
 }
@@ -237,6 +280,13 @@ void PlayView::reset() {
   view.cancel();
   view.beacon_status.clear();
   view.selected_id.reset();
+}
+
+void PlayView::message_event(LevelGame& game, const Event& event) {
+  panels.message->handle_event(event);
+  // Esc (the pad's B) is "back"; E closes it as read.
+  if (!message_open() && event.is_key_down(platform::Key::Escape))
+    game.session().effects.play(sound::SoundCue::MenuBack);
 }
 
 void PlayView::handle_event(LevelGame& game, const Event& event) {

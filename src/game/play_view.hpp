@@ -13,6 +13,7 @@
 #include "game/play_input.hpp"
 #include "platform/input.hpp"
 #include "platform/surface.hpp"
+#include "ui/author_notes.hpp"
 #include "ui/magnetic_panel.hpp"
 #include "ui/message_panel.hpp"
 #include "ui/navigation_tablet.hpp"
@@ -37,7 +38,7 @@ enum class PlayHold { None, Simulation, Panel, Movement };
 // cause (a failed save, no battery) is read, not hidden under them.
 enum class DrawLayer {
   Backdrop = 0, Hud = 1, Instruments = 2, Prompt = 3, Radio = 4, Tablet = 5, Briefing = 6, Campaign = 7, Message = 8,
-  Fade = 9, Dialogue = 10
+  Fade = 9, Dialogue = 10, AuthorNotes = 11
 };
 
 // This frame's answer to "what is on screen", from which layer covers which.
@@ -81,6 +82,9 @@ class PlayView {
   ~PlayView();
 
   PlayPanels panels;
+  // Under --watch: the refused save's message and the level's warnings, over
+  // everything; kept across the panels' renewal by a new level.
+  ui::AuthorNotes author_notes;
 
   void show_message(const std::string& title, const std::string& text) { panels.message->open(title, text); }
   bool message_open() const { return panels.message->is_visible(); }
@@ -98,7 +102,11 @@ class PlayView {
   void reset();
   // A restart from the level's start: panels as a new game has them.
   void renew_panels(const levels::LevelWorld& world);
+  // Another level took this one's place: the campaign's or a free one's panels.
+  void set_story(bool story) { story_ = story; }
 
+  // An event for the open message; "back" is heard when Esc closes it.
+  void message_event(LevelGame& game, const platform::Event& event);
   // The overlays in event order take the event until one keeps it.
   void handle_event(LevelGame& game, const platform::Event& event);
   PlayHolds holds(const LevelGame& game) const;

@@ -194,23 +194,26 @@ void validate_reference_points(const LevelWorld& world, double player_radius, co
 
   const std::pair<const char*, Vec2> points[] = {
       {"spawn", world.spawn}, {"navigation_fix", world.navigation_fix_position}, {"return", world.return_position}};
+  for (const auto& [name, p] : points)
+    if (auto problem = disk_problem(world, p, r, hazard)) fail(std::string(name) + ": " + *problem);
+}
+
+std::optional<std::string> disk_problem(const LevelWorld& world, Vec2 p, double r, const HazardDiskQuery& hazard) {
   const PlayableBounds& b = world.playable_bounds;
-  for (const auto& [name, p] : points) {
-    const std::string prefix = std::string(name) + ": ";
-    if (!(b.left + r <= p.x && p.x <= b.right - r && b.top + r <= p.y && p.y <= b.bottom - r))
-      fail(prefix + "player disk is outside playable bounds");
-    for (const auto& obstacle : world.obstacles) {
-      bool overlaps = false;
-      if (obstacle->uses_footprint()) {
-        if (!obstacle->hill_shape) fail(prefix + "footprint collision geometry is not loaded");
-        overlaps = obstacle->hill_shape->hits_disk(p, r);
-      } else {
-        overlaps = distance(p, obstacle->position + obstacle->collision_offset) < r + obstacle->collision_radius;
-      }
-      if (overlaps) fail(prefix + "overlaps obstacle " + obstacle->object_id);
+  if (!(b.left + r <= p.x && p.x <= b.right - r && b.top + r <= p.y && p.y <= b.bottom - r))
+    return "player disk is outside playable bounds";
+  for (const auto& obstacle : world.obstacles) {
+    bool overlaps = false;
+    if (obstacle->uses_footprint()) {
+      if (!obstacle->hill_shape) return "footprint collision geometry is not loaded";
+      overlaps = obstacle->hill_shape->hits_disk(p, r);
+    } else {
+      overlaps = distance(p, obstacle->position + obstacle->collision_offset) < r + obstacle->collision_radius;
     }
-    if (hazard && hazard(p, r)) fail(prefix + "overlaps fissure mask");
+    if (overlaps) return "overlaps obstacle " + obstacle->object_id;
   }
+  if (hazard && hazard(p, r)) return "overlaps fissure mask";
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- debris

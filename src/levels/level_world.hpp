@@ -117,6 +117,10 @@ using HazardDiskQuery = std::function<bool(Vec2 point, double radius)>;
 // Proves that the player's disk fits at the spawn, the navigation fix and the
 // return point. Call after the footprint shapes have been attached.
 void validate_reference_points(const LevelWorld& world, double player_radius, const HazardDiskQuery& hazard = nullptr);
+// Why the player's disk cannot stand at `point` (outside the playable
+// bounds, on an obstacle, on a fissure), or nothing when it can.
+std::optional<std::string> disk_problem(const LevelWorld& world, Vec2 point, double player_radius,
+                                        const HazardDiskQuery& hazard = nullptr);
 
 double interaction_distance(const RuntimeObject& object, Vec2 position, double player_radius = 0.0);
 

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "platform/files.hpp"
 
@@ -39,7 +42,12 @@ std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
   return h;
 }
 
-fs::path entry_path(const fs::path& dir, const std::string& key) { return dir / (key + ".rgba"); }
+constexpr const char* ENTRY_EXTENSION = ".rgba";
+constexpr const char* TEMP_EXTENSION = ".tmp";
+// A temporary file older than this belongs to no writer still running.
+constexpr auto ABANDONED_TEMP_AGE = std::chrono::minutes(10);
+
+fs::path entry_path(const fs::path& dir, const std::string& key) { return dir / (key + ENTRY_EXTENSION); }
 
 }  // namespace
 
@@ -75,6 +83,9 @@ std::optional<Image> read_cached_picture(const fs::path& dir, const std::string&
   // A longer file is damaged as much as a shorter one.
   if (size != HEADER_BYTES + pixels) return std::nullopt;
   if (checksum(bytes + HEADER_BYTES, pixels) != sum) return std::nullopt;
+  // Used now: the pruning keeps the entries in use.
+  std::error_code ec;
+  fs::last_write_time(entry_path(dir, key), fs::file_time_type::clock::now(), ec);
   // The picture's R, G, B, A bytes, seen as a surface only to be copied.
   SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bytes + HEADER_BYTES),
                                                          static_cast<int>(width), static_cast<int>(height), 32,
@@ -89,7 +100,8 @@ void write_cached_picture(const fs::path& dir, const std::string& key, const Ima
   fs::create_directories(dir, ec);
   if (ec) return;
   const fs::path target = entry_path(dir, key);
-  const fs::path temp = dir / (key + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + ".tmp");
+  const fs::path temp =
+      dir / (key + "." + std::to_string(::getpid()) + "." + std::to_string(serial++) + TEMP_EXTENSION);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     const std::uint32_t width = static_cast<std::uint32_t>(image.width());
@@ -108,6 +120,36 @@ void write_cached_picture(const fs::path& dir, const std::string& key, const Ima
   }
   fs::rename(temp, target, ec);
   if (ec) fs::remove(temp, ec);
+  prune_picture_cache(dir);
+}
+
+void prune_picture_cache(const fs::path& dir, std::uintmax_t budget) {
+  struct Entry {
+    fs::file_time_type used;
+    std::uintmax_t size;
+    fs::path path;
+  };
+  std::vector<Entry> entries;
+  std::uintmax_t total = 0;
+  const auto now = fs::file_time_type::clock::now();
+  std::error_code ec;
+  for (const auto& item : fs::directory_iterator(dir, ec)) {
+    std::error_code item_error;
+    const fs::path& path = item.path();
+    const auto used = item.last_write_time(item_error);
+    const auto size = item.file_size(item_error);
+    if (item_error) continue;
+    if (path.extension() == TEMP_EXTENSION && now - used > ABANDONED_TEMP_AGE) fs::remove(path, item_error);
+    if (path.extension() != ENTRY_EXTENSION) continue;
+    entries.push_back({used, size, path});
+    total += size;
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  for (const Entry& entry : entries) {
+    if (total <= budget) break;
+    std::error_code remove_error;
+    if (fs::remove(entry.path, remove_error)) total -= entry.size;
+  }
 }
 
 }  // namespace platform

@@ -68,12 +68,19 @@ int briefing_scroll_to(const BriefingLayout& layout, std::size_t i) {
   return std::clamp(scroll, 0, layout.max_scroll);
 }
 
-std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
+std::optional<std::size_t> briefing_button_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
                                               int x, int y) {
   if (!platform::contains(layout.viewport, x, y)) return std::nullopt;
   for (std::size_t i = 0; i < shown.buttons.size() && i < layout.buttons.size(); ++i)
-    if (shown.buttons[i].enabled && platform::contains(layout.buttons[i], x, y)) return shown.buttons[i].action;
+    if (platform::contains(layout.buttons[i], x, y)) return i;
   return std::nullopt;
+}
+
+std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
+                                              int x, int y) {
+  const auto i = briefing_button_at(layout, shown, x, y);
+  if (!i || !shown.buttons[*i].enabled) return std::nullopt;
+  return shown.buttons[*i].action;
 }
 
 }  // namespace ui

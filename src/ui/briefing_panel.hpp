@@ -35,6 +35,9 @@ void draw_briefing(platform::Surface& screen, const platform::Font& font, const 
 // The scroll that brings button `i` wholly into the viewport, or `scroll` if it is there.
 int briefing_scroll_to(const BriefingLayout& layout, std::size_t i);
 
+// The button, enabled or not, whose visible part holds the point.
+std::optional<std::size_t> briefing_button_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
+                                              int x, int y);
 // The action of the enabled button whose visible part holds the point.
 std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
                                               int x, int y);

@@ -396,6 +396,7 @@ void DialogPanel::choose(std::size_t index) {
   if (!yarn_ || index >= choices_.size()) return;
   std::cout << "[DIALOG CHOICE] " << index + 1 << " " << choices_[index].text << std::endl;
   yarn_->choose(index);
+  ++choices_made_;
   choices_.clear();
   choice_focus_ = {};
   take_next_item();

@@ -175,6 +175,8 @@ class DialogPanel {
   int choice_scroll() const { return choice_scroll_; }
   // The option the arrows (the d-pad) reached; none before they were used.
   std::optional<std::size_t> choice_focus() const { return choice_focus_.index; }
+  // Answers chosen since the panel was made: a press is heard once for each.
+  std::size_t choices_made() const { return choices_made_; }
   // The running (or just finished) script; the campaign reads its variables.
   const std::shared_ptr<dialogue::YarnDialogue>& yarn() const { return yarn_; }
 
@@ -214,6 +216,7 @@ class DialogPanel {
   std::vector<dialogue::ChoiceOption> choices_;
   int choice_scroll_ = 0;
   MenuFocus choice_focus_;
+  std::size_t choices_made_ = 0;
 
   std::set<InputId> guard_held_;
   double guard_ready_at_ = 0.0;

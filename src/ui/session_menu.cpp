@@ -38,7 +38,8 @@ struct TitleButton {
 constexpr TitleButton TITLE_BUTTONS[] = {
     {"Новая игра", MenuAction::New, 0.56},
     {"Продолжить", MenuAction::Continue, 0.65},
-    {"Выход из игры", MenuAction::Quit, 0.74},
+    {"Уровни", MenuAction::Levels, 0.74},
+    {"Выход из игры", MenuAction::Quit, 0.83},
 };
 
 struct PauseButton {
@@ -136,7 +137,8 @@ void SessionMenu::draw_title(platform::Surface& screen, Pointer mouse) {
     fitted_text(screen, *title_font_, text::tr(button.label), rect, color);
   }
   if (!error.empty())
-    fitted_text(screen, *font_, text::tr(error), {round_px(0.16 * W), round_px(0.79 * H), round_px(0.72 * W), 32});
+    // Above the buttons: the four of them reach down to the slider.
+    fitted_text(screen, *font_, text::tr(error), {round_px(0.16 * W), round_px(0.455 * H), round_px(0.72 * W), 32});
   if (music_) draw_title_slider(screen);
 }
 

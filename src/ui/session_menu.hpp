@@ -26,7 +26,7 @@ class VolumeControl {
 
 enum class MenuMode { Title, Pause, Death };
 
-enum class MenuAction { New, Continue, Quit, Resume, Save, Load, SaveAndQuit };
+enum class MenuAction { New, Continue, Levels, Quit, Resume, Save, Load, SaveAndQuit };
 
 // Where the mouse is, in screen pixels; off the screen before it moved.
 struct Pointer {

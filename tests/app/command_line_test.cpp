@@ -31,7 +31,8 @@ std::string describe(const play_level::Options& o) {
     else return std::to_string(*value);
   };
   return "level=" + text(o.level) + " renderer=" + text(o.renderer) + " check=" + std::to_string(o.check) +
-         " frames=" + text(o.frames) + " headless=" + std::to_string(o.headless) + " dialog_node=" + text(o.dialog_node);
+         " frames=" + text(o.frames) + " headless=" + std::to_string(o.headless) + " dialog_node=" + text(o.dialog_node) +
+         (o.watch ? " watch" : "");
 }
 
 std::string join(const Args& args) {
@@ -54,6 +55,7 @@ TEST(CommandLine, AcceptedOptions) {
       {{"--dialog-node", "Intro"}, "level=- renderer=- check=0 frames=- headless=0 dialog_node='Intro'"},
       // An empty node asks for nothing, so it does not clash with --check.
       {{"--dialog-node", "", "--check"}, "level=- renderer=- check=1 frames=- headless=0 dialog_node=''"},
+      {{"--watch", "--level", "a.json"}, "level='a.json' renderer=- check=0 frames=- headless=0 dialog_node=- watch"},
   };
   for (const auto& c : cases) {
     play_level::Options options;
@@ -82,6 +84,9 @@ TEST(CommandLine, UsageErrorsEndWithStatusTwo) {
       {{"--frames", "many"}, "many", false},
       {{"--frames", "2.5"}, "2.5", false},
       {{"--level"}, "--level", false},
+      {{"--watch"}, "--watch needs --level", true},
+      {{"--watch", "--level", "a.json", "--check"}, "--watch is only available for play", true},
+      {{"--watch", "--level", "a.json", "--preview", "a.png"}, "--watch is only available for play", true},
   };
   for (const auto& c : cases) {
     testing::internal::CaptureStderr();

@@ -273,3 +273,180 @@ TEST_F(SoundEventsTest, TheDaysHaveTheirMorningSleepAndEnding) {
     EXPECT_EQ(starts(SoundCue::EndingStay) + starts(SoundCue::EndingEarth), ++endings);
   }
 }
+
+namespace {
+
+// The briefing's buttons on the 1280 x 720 screen: the first centred at
+// (640, 277), one every 64 px below; the third is the start.
+int briefing_button_y(int index) { return 277 + 64 * index; }
+
+class PanelSoundsTest : public SoundEventsTest {
+ protected:
+  void send(const Event& event) {
+    game->input().inject(event);
+    game->handle_events();
+  }
+  void pad(Key k) {
+    Event down = fixtures::key_down(k);
+    down.from_pad = true;
+    send(down);
+  }
+};
+
+}  // namespace
+
+TEST_F(PanelSoundsTest, TheBriefingAnswersTheMouseTheArrowsAndARefusal) {
+  make();
+  game->view().panels.briefing->open_new();
+  send(fixtures::motion_at(640, briefing_button_y(0)));
+  send(fixtures::motion_at(650, briefing_button_y(0)));
+  EXPECT_EQ(starts(SoundCue::MenuHover), 1u) << "once for one button";
+  send(fixtures::motion_at(640, briefing_button_y(2)));
+  EXPECT_EQ(starts(SoundCue::MenuHover), 1u) << "the start is not open yet";
+  send(fixtures::click_at(640, briefing_button_y(2)));
+  EXPECT_EQ(starts(SoundCue::MenuRefused), 1u);
+  EXPECT_EQ(starts(SoundCue::MenuPress), 0u);
+  send(fixtures::click_at(640, briefing_button_y(1)));  // the missions
+  EXPECT_EQ(starts(SoundCue::MenuPress), 1u);
+  tap(Key::Down);
+  EXPECT_EQ(starts(SoundCue::MenuHover), 2u);
+  tap(Key::Return);  // the one mission, chosen
+  EXPECT_EQ(starts(SoundCue::MenuPress), 2u);
+  EXPECT_FALSE(game->view().panels.briefing->objective().empty());
+}
+
+TEST_F(PanelSoundsTest, TheCampaignPanelAnswersTheArrowsAndRefusesAStartWithoutBattery) {
+  game = std::make_unique<LevelGame>(levels::level_from_dict(fixtures::campaign_document()));
+  game->clock = [this] { return now; };
+  game->session().start_without_menu(*game);
+  campaign::CampaignState state;
+  state.morning_done = true;
+  state.batteries = 0;
+  const platform::Json data = state.to_data();
+  game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
+  frames(1);
+  game->draw();
+  tap(Key::Down);
+  EXPECT_EQ(starts(SoundCue::MenuHover), 1u);
+  tap(Key::Return);
+  EXPECT_EQ(starts(SoundCue::MenuPress), 1u);
+  EXPECT_EQ(starts(SoundCue::MenuRefused), 1u) << "no battery: the start is refused with a message";
+  ASSERT_TRUE(game->view().message_open());
+}
+
+TEST_F(PanelSoundsTest, ADialoguesAnswersAnswerTheArrowsTheMouseAndANumberTooFar) {
+  make(fixtures::Json::array({fixtures::object("beacon", "talker", 52.0, 40.0, {{"dialogue_node", "Intro"}})}));
+  tap(Key::E);
+  auto& panel = game->play().talk().panel();
+  for (int i = 0; i < 60 && panel.choices().empty() && game->play().talk().shown(); ++i) {
+    frames(40);  // typed, and past the guard against a held key
+    tap(Key::E);
+  }
+  ASSERT_FALSE(panel.choices().empty());
+  ASSERT_LT(panel.choices().size(), 9u);
+  frames(40);
+  const auto hovers = starts(SoundCue::MenuHover);
+  tap(Key::Num9);
+  EXPECT_EQ(starts(SoundCue::MenuRefused), 1u);
+  tap(Key::Right);
+  EXPECT_EQ(starts(SoundCue::MenuHover), hovers + 1);
+  game->draw();
+  const platform::Rect first = panel.visible_option_rect(0);
+  ASSERT_GT(first.w, 0);
+  send(fixtures::motion_at(first.x + 2, first.y + 2));
+  send(fixtures::motion_at(first.x + 4, first.y + 2));
+  EXPECT_EQ(starts(SoundCue::MenuHover), hovers + 2);
+  const auto presses = starts(SoundCue::MenuPress);
+  frames(20);  // past the guard against a held key
+  tap(Key::Num1);
+  EXPECT_EQ(starts(SoundCue::MenuPress), presses + 1);
+}
+
+TEST_F(PanelSoundsTest, EscOrThePadsBClosingTheJournalOrAMessageIsBack) {
+  make();
+  tap(Key::J);
+  ASSERT_TRUE(game->view().message_open());
+  tap(Key::Escape);
+  EXPECT_FALSE(game->view().message_open());
+  EXPECT_FALSE(game->session().paused()) << "the Esc went to the journal only";
+  EXPECT_EQ(starts(SoundCue::MenuBack), 1u);
+  game->view().show_message("Заголовок", "Текст");
+  pad(Key::Escape);
+  EXPECT_FALSE(game->view().message_open());
+  EXPECT_EQ(starts(SoundCue::MenuBack), 2u);
+  tap(Key::J);
+  tap(Key::E);  // read and closed: not "back"
+  EXPECT_FALSE(game->view().message_open());
+  EXPECT_EQ(starts(SoundCue::MenuBack), 2u);
+}
+
+TEST_F(PanelSoundsTest, TheMouseOverThePauseMenuIsHeardOncePerButton) {
+  make();
+  tap(Key::Escape);
+  ASSERT_TRUE(game->session().in_mode(ui::MenuMode::Pause));
+  game->draw();
+  // Two points over two different buttons, found as a player's mouse would.
+  std::vector<std::pair<int, int>> points;
+  std::optional<ui::MenuAction> last;
+  for (int y = 0; y < 720 && points.size() < 2; y += 4) {
+    const auto at = game->session().menu.action_at(308, y);
+    if (at && at != last) points.push_back({308, y + 8});
+    if (at) last = at;
+  }
+  ASSERT_EQ(points.size(), 2u);
+  send(fixtures::motion_at(points[0].first, points[0].second));
+  send(fixtures::motion_at(points[0].first + 3, points[0].second));
+  EXPECT_EQ(starts(SoundCue::MenuHover), 1u);
+  send(fixtures::motion_at(points[1].first, points[1].second));
+  EXPECT_EQ(starts(SoundCue::MenuHover), 2u);
+  send(fixtures::motion_at(0, 0));
+  EXPECT_EQ(starts(SoundCue::MenuHover), 2u) << "nothing under the mouse";
+}
+
+namespace {
+
+// A world wide enough for the isolated magnetic source at (131, 60).
+levels::Level magnetic_level() {
+  auto doc = fixtures::level_document();
+  doc["world"] = {{"width", 200.0}, {"height", 120.0}};
+  doc["bounds"]["playable"] = {10.0, 10.0, 190.0, 110.0};
+  return levels::level_from_dict(doc);
+}
+
+}  // namespace
+
+TEST_F(SoundEventsTest, TheMagnetometerIsHeardFindingAMatchAndAskingAboutALookAlike) {
+  game = std::make_unique<LevelGame>(magnetic_level());
+  game->clock = [this] { return now; };
+  game->session().start_without_menu(*game);
+  auto& player = game->play().player();
+  // Walks with the key of `k` until x passes `to`.
+  auto walk = [&](Key k, double to) {
+    hold(k, true);
+    const bool east = k == Key::D;
+    for (int n = 0; n < 2000 && (east ? player.position.x < to : player.position.x > to); ++n) frames(1);
+    hold(k, false);
+  };
+  // East across the source: N two metres before it, N again six after.
+  auto record_crossing = [&] {
+    player.position = {119.0, 60.0};
+    frames(1);
+    walk(Key::D, 129.0);
+    tap(Key::N);
+    walk(Key::D, 137.0);
+    tap(Key::N);
+  };
+  record_crossing();
+  ASSERT_EQ(game->play().bundle().magnetometer.samples().size(), 1u);
+  EXPECT_EQ(starts(SoundCue::MatchFound), 0u);
+  // Back west a little to the north: the same bell, recognised.
+  player.position = {143.0, 59.6};
+  frames(1);
+  walk(Key::A, 126.0);
+  EXPECT_EQ(starts(SoundCue::MatchFound), 1u);
+  EXPECT_EQ(starts(SoundCue::LookAlikeQuestion), 0u);
+  frames(400);  // the match is decided
+  record_crossing();
+  ASSERT_TRUE(game->play().bundle().magnetometer.duplicate_pending());
+  EXPECT_EQ(starts(SoundCue::LookAlikeQuestion), 1u);
+}

@@ -26,7 +26,7 @@ using ui::MenuAction;
 using ui::MenuMode;
 
 // Title buttons at 1280 x 720: "Новая игра", "Продолжить", "Выход из игры".
-constexpr int TITLE_X = 666, TITLE_NEW_Y = 403, TITLE_CONTINUE_Y = 468, TITLE_QUIT_Y = 533;
+constexpr int TITLE_X = 666, TITLE_NEW_Y = 403, TITLE_CONTINUE_Y = 468, TITLE_QUIT_Y = 598;
 // Pause buttons: left edge 124, 368 x 52, at these tops.
 constexpr int PAUSE_X = 300, PAUSE_RESUME_Y = 244, PAUSE_SAVE_Y = 324, PAUSE_LOAD_Y = 408, PAUSE_QUIT_Y = 492;
 
@@ -330,17 +330,18 @@ TEST_F(SessionTest, TheTitleIsLedByThePadPassingTheDisabledContinue) {
   EXPECT_EQ(session().transition.phase, TransitionPhase::None);
   pad(Key::Down);
   EXPECT_EQ(session().menu.focus.index, 2u) << "\"Продолжить\" is disabled without a save";
-  snapshot("menu_focus_title_quit");
+  snapshot("menu_focus_title_levels");
   pad(Key::Up);
   pad(Key::Up);
-  EXPECT_EQ(session().menu.focus.index, 3u) << "the volume below the last button, wrapping";
+  EXPECT_EQ(session().menu.focus.index, 4u) << "the volume below the last button, wrapping";
   const double volume = session().music.volume();
   pad(Key::Left);
   EXPECT_NEAR(session().music.volume(), std::max(0.0, volume - 0.05), 1e-9);
   session().music.set_volume(volume);
   pad(Key::Down);
   pad(Key::Down);
-  ASSERT_EQ(session().menu.focus.index, 2u) << "round past the top, passing \"Продолжить\" again";
+  pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 3u) << "round past the top, passing \"Продолжить\" again";
   pad(Key::E);
   EXPECT_FALSE(game->running) << "\"Выход из игры\" confirmed";
 }

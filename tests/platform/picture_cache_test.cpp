@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,30 @@ TEST_F(PictureCache, DamagedOrDeletedEntriesAreDecodedAgain) {
     EXPECT_EQ(fs::file_size(entry), size) << c.name;
     EXPECT_TRUE(platform::read_cached_picture(platform::picture_cache_dir(), entry.stem().string())) << c.name;
   }
+}
+
+TEST_F(PictureCache, PruningLetsTheLeastRecentlyUsedGoAndAbandonedWritesToo) {
+  const fs::path cache = dir_ / "cache";
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* key : {"a", "b", "c"}) {
+    platform::write_cached_picture(cache, key, pattern(key[0]));
+    fs::last_write_time(cache / (std::string(key) + ".rgba"), long_ago);
+  }
+  const auto entry_bytes = fs::file_size(cache / "a.rgba");
+  // Read lately: "a" is kept over the others, which are older than it now.
+  ASSERT_TRUE(platform::read_cached_picture(cache, "a"));
+  fs::last_write_time(cache / "c.rgba", long_ago + std::chrono::minutes(1));
+  std::ofstream(cache / "x.1.0.tmp") << "abandoned";
+  fs::last_write_time(cache / "x.1.0.tmp", long_ago);
+  std::ofstream(cache / "y.1.1.tmp") << "being written";
+
+  platform::prune_picture_cache(cache, 2 * entry_bytes);
+  EXPECT_TRUE(fs::exists(cache / "a.rgba"));
+  EXPECT_FALSE(fs::exists(cache / "b.rgba")) << "the least recently used";
+  EXPECT_TRUE(fs::exists(cache / "c.rgba"));
+  EXPECT_FALSE(fs::exists(cache / "x.1.0.tmp"));
+  EXPECT_TRUE(fs::exists(cache / "y.1.1.tmp"));
+  EXPECT_EQ(platform::read_cached_picture(cache, "a")->bytes(), pattern('a').bytes());
 }
 
 TEST_F(PictureCache, SmallPicturesAreNotKept) {

@@ -29,6 +29,15 @@ inline platform::Event click_at(int x, int y, int button = 1) {
   return e;
 }
 
+// The mouse moved to a screen point.
+inline platform::Event motion_at(int x, int y) {
+  platform::Event e;
+  e.type = platform::Event::Type::MouseMotion;
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
 // Wheel notches (positive away from the player) with the mouse at a point.
 inline platform::Event wheel_at(int x, int y, int steps) {
   platform::Event e;
