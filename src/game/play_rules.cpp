@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "campaign/story_scenes.hpp"
+#include "core/key_hints.hpp"
 #include "core/settings.hpp"
+#include "core/translation.hpp"
 #include "game/play_simulation.hpp"
 
 namespace game {
@@ -14,13 +16,16 @@ namespace {
 std::string campaign_prompt(const campaign::InteractionPlan& plan, const campaign::CampaignState& st) {
   using campaign::Interaction;
   switch (plan.kind) {
-    case Interaction::ReturnToBase: return "E — вернуться к команде";
+    case Interaction::ReturnToBase: return key_hints::with_key(text::tr("{key} — вернуться к команде"), "interact");
     case Interaction::TaskNotDone: return "Задание ещё не выполнено: " + campaign::objective(st);
     case Interaction::IceScene:
     case Interaction::IceBeacon:
-      return campaign::task_done(st) ? "E — поставить маяк у кратера" : "E — добыть лёд и поставить маяк";
+      return key_hints::with_key(campaign::task_done(st) ? text::tr("{key} — поставить маяк у кратера")
+                                                      : text::tr("{key} — добыть лёд и поставить маяк"),
+                                  "interact");
     case Interaction::IceBeaconSet: return "Маяк уже установлен — вернитесь на базу";
-    case Interaction::Goal: return "E — " + campaign::objective(st);
+    case Interaction::Goal:
+      return text::fill(text::tr("{key} — {task}"), {{"key", key_hints::key("interact")}, {"task", campaign::objective(st)}});
     // A building for a later day and the second beacon's scene are found by
     // trying; the prompt keeps to the day's task.
     case Interaction::Locked:
@@ -90,8 +95,9 @@ class FreeLevelRules final : public PlayRules {
   bool interact(PlaySimulation&) const override { return false; }
 
   std::string prompt(const PlaySimulation& sim) const override {
-    if (at_base(sim)) return "E — вернуться к команде";
-    if (auto object = sim.nearby_object()) return "E — действие: " + object->label;
+    if (at_base(sim)) return key_hints::with_key(text::tr("{key} — вернуться к команде"), "interact");
+    if (auto object = sim.nearby_object())
+      return text::fill(text::tr("{key} — действие: {object}"), {{"key", key_hints::key("interact")}, {"object", object->label}});
     return {};
   }
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/key_hints.hpp"
+#include "core/translation.hpp"
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
 
@@ -179,7 +181,7 @@ void Magnetometer::finish_recording() {
   const std::vector<double> recorded = std::move(pending_);
   pending_.clear();
   if (recorded.size() < MIN_REFERENCE) {
-    fail_recording("Запись слишком короткая", "N — повторить запись и пройти дальше.");
+    fail_recording("Запись слишком короткая", key_hints::with_key(text::tr("{key} — повторить запись и пройти дальше."), "magnetometer_record"));
     return;
   }
   const auto [low, high] = std::minmax_element(recorded.begin(), recorded.end());
@@ -197,7 +199,7 @@ void Magnetometer::finish_recording() {
     return;
   }
   if (kept.empty()) {
-    fail_recording("Нет полного подъёма и спада", "N — повторить; начните до пика и завершите после снижения поля.");
+    fail_recording("Нет полного подъёма и спада", key_hints::with_key(text::tr("{key} — повторить; начните до пика и завершите после снижения поля."), "magnetometer_record"));
     return;
   }
   const auto n = static_cast<int>(recorded.size());
@@ -222,7 +224,7 @@ void Magnetometer::finish_recording() {
     state_ = MagnetometerState::Duplicate;
     std::string names;
     for (const auto& name : alike) names += (names.empty() ? "" : ", ") + name;
-    show_notice("Запись похожа на: " + names, "N — сохранить отдельно; V — не добавлять.", FOREVER);
+    show_notice("Запись похожа на: " + names, text::fill(text::tr("{record} — сохранить отдельно; {next} — не добавлять."), {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}}), FOREVER);
     return;
   }
   // A profile that no longer analyses into a bell on its own is still kept:
@@ -249,7 +251,7 @@ void Magnetometer::append_sample(std::vector<double> profile, std::optional<Vec2
   refresh_bells();
   selected_id_ = next_id;
   apply_selection();
-  show_notice(samples_.back().name + " сохранена", "Сравнение автоматическое. V — посмотреть другие образцы.",
+  show_notice(samples_.back().name + " сохранена", key_hints::with_key(text::tr("Сравнение автоматическое. {key} — посмотреть другие образцы."), "magnetometer_next"),
               SAVED_NOTICE_SECONDS);
   restart_comparison();
 }

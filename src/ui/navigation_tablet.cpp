@@ -6,7 +6,9 @@
 #include <iostream>
 #include <string>
 
+#include "core/key_hints.hpp"
 #include "core/numbers.hpp"
+#include "core/translation.hpp"
 #include "platform/display.hpp"
 #include "platform/draw.hpp"
 
@@ -340,7 +342,7 @@ void NavigationTablet::draw_with(platform::Surface& screen, Vec2 estimated_posit
   const std::string footer[] = {
       "Шаг: " + format_g(shown.grid_step) + " м. Жёлтый маршрут — текущий, серый — до привязки.",
       shown.estimate_visible ? FOOTER_ESTIMATES : FOOTER_OUT_OF_VIEW,
-      FOOTER_KEYS,
+      key_hints::with_key(text::tr("{key} / Esc — закрыть   |   колесо / + / − — масштаб"), "tablet"),
   };
   int y = map.y + map.h + FOOTER_GAP;
   for (const std::string& line : footer) {

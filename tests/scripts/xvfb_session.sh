@@ -34,6 +34,8 @@ exec {display_fd}<&-
 export DISPLAY=":$display_number"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# The checks read the Russian texts, whatever the machine's locale.
+export LANGUAGE=ru
 
 # start_game LEVEL [MORE OPTIONS...]: a shipped map's file name, or a path.
 # The game opens on its title menu, which start_game leaves by "Новая игра"
