@@ -223,6 +223,7 @@ void SettingsMenu::bind(LevelGame& game, const Capture& at, std::optional<Key> k
 
 void SettingsMenu::captured(LevelGame& game, const Event& event) {
   const Capture at = *capture_;
+
   const bool pad = at.column == PAD_COLUMN;
   // The keyboard's Esc (and the pad's Start) take the question back.
   if (event.type == Event::Type::PauseRequest || (event.is_key_down(Key::Escape) && !event.from_pad)) {
@@ -256,7 +257,9 @@ void SettingsMenu::confirm(LevelGame& game, std::size_t row, std::size_t column)
   const RowSpec spec = all[row];
   user_settings::Settings& s = user_settings::current();
   switch (spec.kind) {
-    case RowKind::Control: capture_ = Capture{spec.command, std::min(column, PAD_COLUMN)}; return;
+    case RowKind::Control:
+      capture_ = Capture{spec.command, std::min(column, PAD_COLUMN)};
+      return;
     case RowKind::Reset:
       // Every key and button and the run's mode, on both pages.
       s.run_toggle = false;
@@ -350,6 +353,13 @@ void SettingsMenu::handle_key(LevelGame& game, const Event& event) {
 }
 
 void SettingsMenu::handle_event(LevelGame& game, const Event& event) {
+  take(game, event);
+  // Every button is heard only while one is waited for.
+  game.input().hear_every_button(capture_ && capture_->column == PAD_COLUMN);
+  if (open_) show_status();
+}
+
+void SettingsMenu::take(LevelGame& game, const Event& event) {
   if (swap_) {
     if (ui::menu_key(event) == MenuKey::Confirm) {
       const Swap swap = *swap_;
@@ -380,7 +390,6 @@ void SettingsMenu::handle_event(LevelGame& game, const Event& event) {
   } else {
     handle_key(game, event);
   }
-  show_status();
 }
 
 void SettingsMenu::draw(LevelGame& game, platform::Surface& screen) {

@@ -59,6 +59,7 @@ class SettingsMenu {
   void bind(LevelGame& game, const Capture& at, std::optional<platform::Key> key, std::optional<PadChord> chord);
   void keys_changed(LevelGame& game, const KeyMap& map);
   void handle_key(LevelGame& game, const platform::Event& event);
+  void take(LevelGame& game, const platform::Event& event);
   void show_status();
 
   bool open_ = false;

@@ -321,9 +321,10 @@ std::vector<Event> Input::apply_pad(const PadEvent& pad) {
         out.push_back(e);
         break;
       }
-      // A button of no command still comes as a key event without a key:
-      // the settings screen binds it.
       const Key key = pad_key(pad.button);
+      // A button of no command: nothing, unless the settings screen waits
+      // for a button to bind (an event without a key).
+      if (key == Key::Unknown && !every_button_) break;
       if (std::any_of(pad_pressed_.begin(), pad_pressed_.end(), [&](const auto& p) { return p.first == pad.button; }))
         break;  // a repeated down of a held button
       pad_pressed_.emplace_back(pad.button, key);

@@ -154,6 +154,9 @@ class Input {
   std::vector<Event> controller_event(const PadEvent& pad);
   // The buttons' keys from now on; a button held keeps the key it pressed.
   void set_pad_bindings(std::vector<PadBinding> bindings) { pad_bindings_ = std::move(bindings); }
+  // While set, a button of no command comes as a key event with the key
+  // Unknown, so the settings screen hears every button.
+  void hear_every_button(bool on) { every_button_ = on; }
 
  private:
   void track(const Event& event);
@@ -175,6 +178,7 @@ class Input {
   double trigger_left_ = 0.0, trigger_right_ = 0.0;
   bool running_ = false;  // the triggers hold Shift
   std::vector<PadBinding> pad_bindings_ = default_pad_bindings();
+  bool every_button_ = false;
   std::set<int> held_buttons_;
   int mouse_x_ = -1, mouse_y_ = -1;  // off the screen until the mouse moves
   std::set<Key> tapped_;  // went down since the last clear_taps()

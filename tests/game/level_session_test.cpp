@@ -333,7 +333,7 @@ TEST_F(SessionTest, TheTitleIsLedByThePadPassingTheDisabledContinue) {
   snapshot("menu_focus_title_quit");
   pad(Key::Up);
   pad(Key::Up);
-  EXPECT_EQ(session().menu.focus.index, 3u) << "the volume below the last button, wrapping";
+  EXPECT_EQ(session().menu.focus.index, 4u) << "the volume below the last button, wrapping";
   const double volume = session().music.volume();
   pad(Key::Left);
   EXPECT_NEAR(session().music.volume(), std::max(0.0, volume - 0.05), 1e-9);
@@ -341,6 +341,8 @@ TEST_F(SessionTest, TheTitleIsLedByThePadPassingTheDisabledContinue) {
   pad(Key::Down);
   pad(Key::Down);
   ASSERT_EQ(session().menu.focus.index, 2u) << "round past the top, passing \"Продолжить\" again";
+  pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 3u) << "\"Настройки\" passed";
   pad(Key::E);
   EXPECT_FALSE(game->running) << "\"Выход из игры\" confirmed";
 }
@@ -361,7 +363,8 @@ TEST_F(SessionTest, ThePauseMenuSavesAndTurnsTheVolumeFromTheKeys) {
   EXPECT_EQ(session().menu.focus.index, 2u);
   pad(Key::Down);
   pad(Key::Down);
-  ASSERT_EQ(session().menu.focus.index, 4u) << "the volume box";
+  pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 5u) << "the volume box, below \"Настройки\"";
   session().music.set_volume(0.5);
   struct Step {
     Key key;
@@ -372,8 +375,9 @@ TEST_F(SessionTest, ThePauseMenuSavesAndTurnsTheVolumeFromTheKeys) {
     pad(step.key);
     EXPECT_NEAR(session().music.volume(), step.volume, 1e-9) << int(step.key);
   }
-  EXPECT_EQ(session().menu.focus.index, 3u) << "Up left the volume: Right moved nothing";
+  EXPECT_EQ(session().menu.focus.index, 4u) << "Up left the volume: Right moved nothing";
   snapshot("menu_focus_pause");
+  pad(Key::Up);
   pad(Key::Up);
   pad(Key::Up);
   pad(Key::Up);
