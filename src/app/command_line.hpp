@@ -30,7 +30,7 @@ inline constexpr std::array OPTIONS = {
     OptionDoc{OptionId::Level, "--level", "FILE", "Explicit level; otherwise maps/campaign.level.json",
               "FILE is a level document (*.level.json); the level guide, levels.md in the game's documentation "
               "folder, describes the format. Without this option the four-day campaign is played."},
-    OptionDoc{OptionId::Renderer, "--renderer", RENDERER_CHOICES, "Scene renderer for this run; defaults to the one in settings.json",
+    OptionDoc{OptionId::Renderer, "--renderer", RENDERER_CHOICES, "Scene renderer; defaults to LEVEL_RENDERER in settings",
               "angled-topdown looks down on the plain at an angle; perspective looks over the astronaut's "
               "shoulder towards the horizon."},
     OptionDoc{OptionId::Check, "--check", "", "Build scene and validate real asset masks, then exit",

@@ -27,9 +27,8 @@ sleep 0.3
 # (no save yet) to "Настройки".
 xdotool key Down Down Return
 wait_log "[SETTINGS] opened" 5
+# With the tabs lit, Right goes from page to page and back round.
 shoot_pages() {
-  # Down lights the tabs; Right goes from page to page and back round.
-  xdotool key Down
   for page in controls instruments text screen; do
     sleep 0.4
     import -window root "$artifacts/settings_${page}_$1.png"
