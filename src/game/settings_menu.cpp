@@ -205,6 +205,12 @@ std::vector<ui::SettingsRow> SettingsMenu::rows(const LevelGame& game) const {
   return out;
 }
 
+void SettingsMenu::show_page(ui::SettingsPage page) {
+  screen_.page = page;
+  screen_.column = 0;
+  std::cout << "[SETTINGS] page " << int(page) << std::endl;
+}
+
 void SettingsMenu::keys_changed(LevelGame& game, const KeyMap& map) {
   KeyMap::set_current(map);
   map.write_to(user_settings::current());
@@ -283,8 +289,14 @@ void SettingsMenu::step(LevelGame& game, std::size_t row, int direction) {
     case RowKind::Control:
     case RowKind::Reset: return;
     case RowKind::RunMode: s.run_toggle = !s.run_toggle; break;
-    case RowKind::TextSpeed: s.text_speed = cycled(s.text_speed, direction, 4); break;
-    case RowKind::TextSize: s.text_size = cycled(s.text_size, direction, 2); break;
+    case RowKind::TextSpeed:
+      s.text_speed = cycled(s.text_speed, direction, 4);
+      std::cout << "[SETTINGS] text speed: " << user_settings::text_speed_name(s.text_speed) << std::endl;
+      break;
+    case RowKind::TextSize:
+      s.text_size = cycled(s.text_size, direction, 2);
+      std::cout << "[SETTINGS] text size: " << user_settings::text_size_name(s.text_size) << std::endl;
+      break;
     case RowKind::Renderer: {
       const bool perspective = settings::LEVEL_RENDERER == settings::PERSPECTIVE;
       game.switch_renderer(perspective ? settings::ANGLED_TOPDOWN : settings::PERSPECTIVE);
@@ -336,8 +348,7 @@ void SettingsMenu::handle_key(LevelGame& game, const Event& event) {
     case MenuKey::Right: {
       const int direction = key == MenuKey::Left ? -1 : 1;
       if (*focus.index == 0) {
-        screen_.page = cycled(screen_.page, direction, int(ui::SETTINGS_PAGE_COUNT));
-        screen_.column = 0;
+        show_page(cycled(screen_.page, direction, int(ui::SETTINGS_PAGE_COUNT)));
       } else if (specs()[row()].kind == RowKind::Control) {
         screen_.column = std::size_t(std::clamp(int(screen_.column) + direction, 0, int(PAD_COLUMN)));
       } else {
@@ -378,7 +389,7 @@ void SettingsMenu::take(LevelGame& game, const Event& event) {
         return;
       }
       if (hit->kind == Kind::Tab) {
-        screen_.page = ui::SettingsPage(hit->index);
+        show_page(ui::SettingsPage(hit->index));
         screen_.focus = {};
       } else {
         confirm(game, hit->index, hit->column);

@@ -61,6 +61,7 @@ class SettingsMenu {
   void handle_key(LevelGame& game, const platform::Event& event);
   void take(LevelGame& game, const platform::Event& event);
   void show_status();
+  void show_page(ui::SettingsPage page);
 
   bool open_ = false;
   std::optional<Capture> capture_;

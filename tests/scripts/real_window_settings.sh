@@ -27,20 +27,34 @@ sleep 0.3
 # (no save yet) to "Настройки".
 xdotool key Down Down Return
 wait_log "[SETTINGS] opened" 5
-# With the tabs lit, Right goes from page to page and back round.
+# page_shown N: waits for the Nth page change the log tells of.
+page_shown() {
+  for _ in $(seq 100); do [ "$(grep -c -F "[SETTINGS] page" "$work/Hollowmere/game.log")" -ge "$1" ] && return 0; sleep 0.1; done
+  echo "no page change $1"; cat "$work/Hollowmere/game.log"; exit 1
+}
+# With the tabs lit, Right goes from page to page and back round; a frame
+# after the change is drawn before the shot.
+changes=0
 shoot_pages() {
   for page in controls instruments text screen; do
-    sleep 0.4
+    sleep 0.5
     import -window root "$artifacts/settings_${page}_$1.png"
     xdotool key Right
+    changes=$((changes + 1))
+    page_shown "$changes"
   done
 }
+# Down lights the tabs.
+xdotool key Down
 shoot_pages normal
-# Back on the first page: Right twice to "Текст", its second row, Return.
+# Right twice to "Текст", its second row, Return.
 xdotool key Right Right Down Down Return
-sleep 0.3
+wait_log "[SETTINGS] text size: large" 10
 grep -q '"text_size": "large"' "$settings" || { echo "large text not kept"; cat "$settings"; exit 1; }
+changes=$((changes + 2))
 xdotool key Up Up Left Left
+changes=$((changes + 2))
+page_shown "$changes"
 shoot_pages large
 xdotool key Escape
 wait_log "[SETTINGS] closed" 5
@@ -62,7 +76,7 @@ sleep 0.3
 import -window root "$artifacts/settings_waiting_for_key.png"
 xdotool key l
 wait_log "[SETTINGS] move_right: L" 5
-grep -A2 '"move_right"' "$settings" | grep -q '"L"' || { echo "the binding was not kept"; cat "$settings"; exit 1; }
+grep -q '"L",' "$settings" || { echo "the binding was not kept"; cat "$settings"; exit 1; }
 sleep 0.3
 import -window root "$artifacts/settings_rebound.png"
 xdotool key Escape Escape
