@@ -240,4 +240,24 @@ TEST(SettingsFileKeys, AHandWrittenTableIsTakenAndUnknownKeysDropped) {
   KeyMap::set_current(KeyMap::defaults());
 }
 
+// A damaged file: the defaults, the file put aside, and the title says so.
+TEST(SettingsFileKeys, ADamagedFileIsToldOnTheTitle) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  test_support::TempDir folder;
+  const std::filesystem::path suite_folder = asset_paths::settings_dir();
+  const user_settings::Settings kept = user_settings::current();
+  asset_paths::set_settings_dir(folder.path());
+  platform::atomic_write(folder / "settings.json", R"({"version": 1, "music_volume": "loud"})");
+  ASSERT_TRUE(user_settings::start(true).damaged);
+  LevelGame game(fixtures::make_level());
+  EXPECT_NE(game.session().menu.error.find("settings.json.bad"), std::string::npos) << game.session().menu.error;
+  EXPECT_TRUE(std::filesystem::exists(folder / "settings.json.bad"));
+  // The next start finds nothing to say.
+  user_settings::start(true);
+  EXPECT_EQ(LevelGame(fixtures::make_level()).session().menu.error, "");
+  user_settings::current() = kept;
+  asset_paths::set_settings_dir(suite_folder);
+}
+
 }  // namespace settings_menu_test
