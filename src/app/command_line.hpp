@@ -104,9 +104,10 @@ inline constexpr std::array FILES = {
         "the per-user folder: the first when LOCALAPPDATA is set and not empty, otherwise the second"},
     Row{"game.log", "in the per-user folder: the diagnostic log, replaced at every start"},
     Row{"saves/levels/", "in the per-user folder: one saved outing per level"},
-    Row{"music_settings.json, display_settings.json",
-        "the music's volume and the window mode: in saves/ of the per-user folder; a copy of the game with "
-        "its data beside the program keeps them in that data's saves/ folder while it can be written"},
+    Row{"settings.json",
+        "the player's settings (keys, pad buttons, text, view, window, volumes, language): in saves/ of the "
+        "per-user folder; a copy of the game with its data beside the program keeps it in that data's saves/ "
+        "folder while it can be written. A damaged one is kept as settings.json.bad"},
     Row{"/usr/share/games/hollowmere",
         "the data root of the packaged game: levels, dialogue scripts, artwork and music. A copy of the "
         "program finds its data beside itself first, then in ../share/hollowmere and ../share/games/hollowmere"},

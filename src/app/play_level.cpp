@@ -15,6 +15,8 @@
 #include "app/preview_command.hpp"
 #include "core/asset_paths.hpp"
 #include "core/display_settings.hpp"
+#include "core/user_settings.hpp"
+#include "game/key_map.hpp"
 #include "core/process_exit.hpp"
 #include "core/run_mode.hpp"
 #include "core/settings.hpp"
@@ -198,6 +200,19 @@ std::unique_ptr<game::LevelGame> start_watched(game::WatchedLevel& loaded,
   return out;
 }
 
+// The player's settings.json. --renderer and --headless override it for
+// this run only; a head-less run writes nothing.
+void apply_user_settings(const Options& options) {
+  const user_settings::Loaded& loaded = user_settings::start(!options.headless);
+  user_settings::Settings& chosen = user_settings::current();
+  settings::LEVEL_RENDERER = options.renderer.value_or(chosen.renderer);
+  settings::FULLSCREEN = display_settings::starting_fullscreen(options.headless, chosen.fullscreen, settings::FULLSCREEN);
+  game::KeyMap::set_current(game::KeyMap::from_settings(chosen));
+  game::KeyMap::current().write_to(chosen);
+  // The old files are read once: from now on settings.json is there.
+  if (loaded.migrated) user_settings::store();
+}
+
 // Loads the level and runs the mode asked for.
 void run(const Options& options, const fs::path& level_path) {
   std::cout << "[LEVEL V3] File: " << level_path.string() << std::endl;
@@ -217,19 +232,14 @@ void run(const Options& options, const fs::path& level_path) {
   if (!loaded.notes.error.empty()) std::cout << "[WATCH] refused: " << loaded.notes.error << std::endl;
 
   if (options.preview) return write_level_preview(level, *options.preview);
-  if (options.renderer) settings::LEVEL_RENDERER = *options.renderer;
+  apply_user_settings(options);
   std::cout << "[LEVEL V3] Renderer: " << settings::LEVEL_RENDERER << std::endl;
-  // --language for this run, else the system's locale.
+  // --language for this run, else the player's choice, else the system's locale.
   const auto language = options.language ? text::parse_language(*options.language) : std::nullopt;
-  text::set_language(language.value_or(text::language_from_locale(text::system_locale())));
+  text::set_language(language.value_or(user_settings::language()));
   std::cout << "[LEVEL V3] Language: " << text::language_code(text::language()) << std::endl;
 
   CleanUp clean_up;
-  // F11's remembered choice overrides the configured default; a head-less
-  // run never reads it.
-  std::optional<bool> remembered_fullscreen;
-  if (!options.headless) remembered_fullscreen = display_settings::load(display_settings::file_path());
-  settings::FULLSCREEN = display_settings::starting_fullscreen(options.headless, remembered_fullscreen, settings::FULLSCREEN);
 
   // The loading picture, for interactive play and --frames with a real
   // display, while the worker prepares.

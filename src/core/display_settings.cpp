@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/asset_paths.hpp"
+#include "core/user_settings.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
 #include "platform/json.hpp"
@@ -44,11 +45,8 @@ bool toggle_fullscreen() {
   if (!display) return false;
   const bool now = display->set_fullscreen(!display->fullscreen());
   std::cout << "[DISPLAY] Fullscreen: " << (now ? "on" : "off") << std::endl;
-  try {
-    save(file_path(), now);
-  } catch (const std::exception& e) {
-    std::cout << "[DISPLAY SETTINGS] " << e.what() << std::endl;
-  }
+  user_settings::current().fullscreen = now;
+  user_settings::store();
   return now;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Full screen or a window: the player's choice (F11) is remembered in
-// display_settings.json in the settings folder, apart from the music volume.
+// Full screen or a window. The player's choice (F11) is remembered in
+// settings.json; display_settings.json is where older versions kept it, read
+// once when settings.json is made.
 
 #include <filesystem>
 #include <optional>
@@ -27,7 +28,7 @@ void save(const fs::path& file, bool fullscreen);
 bool starting_fullscreen(bool headless, std::optional<bool> remembered, bool configured);
 
 // Switches the open display between full screen and a window and remembers
-// the new state; the logical screen stays as it is. Play, menus and any
+// the new state in settings.json; the logical screen stays as it is. Play, menus and any
 // other screen call this for F11. Returns the new state; does nothing (and
 // returns false) without an open display. A failed save is logged and the
 // switch stays for the run.

@@ -61,8 +61,16 @@ double next_duck_level(double level, double dt, bool conversation) {
   return std::min(1.0, level + span * dt / DUCK_UP_SECONDS);
 }
 
-SoundEffects::SoundEffects(fs::path sounds_dir, fs::path settings_path) : settings_path_(std::move(settings_path)) {
-  volume_ = read_volume(settings_path_, EFFECTS_VOLUME_KEY).value_or(DEFAULT_EFFECTS_VOLUME);
+SoundEffects::SoundEffects(fs::path sounds_dir, fs::path settings_path)
+    : SoundEffects(sounds_dir, read_volume(settings_path, EFFECTS_VOLUME_KEY).value_or(DEFAULT_EFFECTS_VOLUME),
+                   [settings_path](double volume) { save_volume(settings_path, EFFECTS_VOLUME_KEY, volume); }) {}
+
+SoundEffects::SoundEffects(const fs::path& sounds_dir, double volume, Keep keep)
+    : keep_(std::move(keep)), volume_(volume) {
+  open(sounds_dir);
+}
+
+void SoundEffects::open(const fs::path& sounds_dir) {
   // The music player has said so already.
   if (platform::audio_refused() && !platform::audio_open()) return;
   try {
@@ -107,7 +115,7 @@ void SoundEffects::set_volume(double value) {
   volume_ = volume;
   if (player_) player_->set_volume(volume_);
   try {
-    save_volume(settings_path_, EFFECTS_VOLUME_KEY, volume_);
+    if (keep_) keep_(volume_);
   } catch (const std::exception& e) {
     std::cout << "[SOUND SETTINGS] " << e.what() << std::endl;
   }

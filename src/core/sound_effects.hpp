@@ -5,6 +5,7 @@
 // without the sound files, the game runs silently and the log says so once.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,10 @@ class SoundEffects {
   // every effect. Logs one "[SOUND]" line and stays silent when it cannot;
   // a device another player already found missing is not reported again.
   SoundEffects(fs::path sounds_dir, fs::path settings_path);
+  // The volume given, and each change handed to `keep` (the settings file
+  // of the whole game) instead of a file of its own.
+  using Keep = std::function<void(double)>;
+  SoundEffects(const fs::path& sounds_dir, double volume, Keep keep);
   ~SoundEffects();
 
   void play(SoundCue cue);
@@ -70,7 +75,9 @@ class SoundEffects {
   const platform::EffectPlayer* player() const { return player_.get(); }
 
  private:
-  fs::path settings_path_;
+  void open(const fs::path& sounds_dir);
+
+  Keep keep_;
   double volume_ = DEFAULT_EFFECTS_VOLUME;
   double duck_ = 1.0;
   std::unique_ptr<platform::EffectPlayer> player_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "game/key_map.hpp"
 #include "game/level_game.hpp"
 #include "ui/briefing_panel.hpp"
 
@@ -87,8 +88,8 @@ bool LevelBriefing::handle_event(LevelGame& game, const Event& event) {
       break;
     case Event::Type::KeyDown:
       if (const ui::MenuKey key = ui::menu_key(event); key != ui::MenuKey::None) handle_focus_key(game, key);
-      if (event.key == platform::Key::F5) game.save_progress();
-      if (event.key == platform::Key::F9) game.load_progress();
+      if (KeyMap::current().is(Command::Save, event.key)) game.save_progress();
+      if (KeyMap::current().is(Command::Load, event.key)) game.load_progress();
       break;
     default: break;
   }

@@ -7,6 +7,7 @@
 #include "core/display_settings.hpp"
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
+#include "core/user_settings.hpp"
 #include "game/key_map.hpp"
 #include "game/progress_runtime.hpp"
 #include "platform/process.hpp"
@@ -56,6 +57,26 @@ LevelGame::LevelGame(const Level& level, std::shared_ptr<ui::LoadingScreen> load
   view_->bind(*play_);
   session_ = std::make_unique<LevelSession>(*this, std::move(loading));
   heard_ = heard_state();
+  keys_changed();
+}
+
+void LevelGame::keys_changed() { input_.set_pad_bindings(KeyMap::current().pad_bindings()); }
+
+void LevelGame::switch_renderer(const std::string& kind) {
+  if (kind == settings::LEVEL_RENDERER) return;
+  const std::string before = settings::LEVEL_RENDERER;
+  std::swap(scene_assets_, spare_assets_);
+  settings::LEVEL_RENDERER = kind;
+  try {
+    auto next = make_renderer(play_->bundle(), play_->factory().prepared());
+    next->show_danger = renderer_->show_danger;
+    renderer_ = std::move(next);
+    std::cout << "[LEVEL V3] Renderer: " << kind << std::endl;
+  } catch (const std::exception& e) {
+    std::swap(scene_assets_, spare_assets_);
+    settings::LEVEL_RENDERER = before;
+    std::cout << "[LEVEL V3] Renderer " << kind << " not available: " << e.what() << std::endl;
+  }
 }
 
 LevelGame::~LevelGame() = default;
@@ -137,6 +158,7 @@ void LevelGame::replace_level(const Level& level) {
 void LevelGame::forget_level_caches() {
   play_->factory().forget_prepared();
   scene_assets_.reset();
+  spare_assets_.reset();
 }
 
 void LevelGame::run(std::optional<long long> frames) {
@@ -280,7 +302,8 @@ void LevelGame::update_suit_sounds() {
 void LevelGame::update(double dt) {
   // A tap of F6 counts once, in this update, whatever stops it early: a tap
   // on the death screen must not toggle the overlay after a restart.
-  const PlayInput input = KeyMap::defaults().read(input_);
+  PlayInput input = KeyMap::current().read(input_);
+  run_latch_.apply(input, user_settings::current().run_toggle);
   input_.clear_taps();
 
   LevelSession& session = *session_;

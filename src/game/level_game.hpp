@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/loading_progress.hpp"
+#include "game/key_map.hpp"
 #include "game/level_session.hpp"
 #include "game/play_simulation.hpp"
 #include "game/play_view.hpp"
@@ -67,6 +68,12 @@ class LevelGame final : private PlayHost {
   // aside: a failure propagates and leaves the game as it was. The player
   // stays where they stand when the new level lets them.
   void replace_level(const Level& level);
+  // Draws the scene with another renderer from the next frame on: the
+  // level's prepared data is the one play has, and each view's pictures are
+  // kept, so switching back costs nothing. On failure the view stays.
+  void switch_renderer(const std::string& kind);
+  // The player's table changed: the controller's buttons follow it.
+  void keys_changed();
   // The next bundle prepares the level's data again (after its artwork
   // changed on disk, and in tests of preparation).
   void forget_level_caches();
@@ -129,6 +136,9 @@ class LevelGame final : private PlayHost {
   platform::Input input_;
   platform::FrameClock clock_;
   std::shared_ptr<const rendering::SceneAssets> scene_assets_;
+  // The pictures of the view not in use, kept for a switch back.
+  std::shared_ptr<const rendering::SceneAssets> spare_assets_;
+  RunLatch run_latch_;
   std::unique_ptr<PlaySimulation> play_;
   std::unique_ptr<rendering::SceneRenderer> renderer_;
   std::unique_ptr<PlayView> view_;

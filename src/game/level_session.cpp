@@ -9,6 +9,8 @@
 #include "core/numbers.hpp"
 #include "core/settings.hpp"
 #include "core/translation.hpp"
+#include "core/user_settings.hpp"
+#include "game/key_map.hpp"
 #include "game/level_game.hpp"
 #include "ui/skin.hpp"
 
@@ -20,8 +22,16 @@ using ui::MenuAction;
 using ui::MenuMode;
 
 LevelSession::LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> loading_screen)
-    : music(asset_paths::catalogue().MUSIC_DIR, asset_paths::settings_dir() / "music_settings.json"),
-      effects(asset_paths::catalogue().SOUNDS_DIR, asset_paths::settings_dir() / "music_settings.json"),
+    : music(asset_paths::catalogue().MUSIC_DIR, user_settings::current().music_volume,
+            [](double volume) {
+              user_settings::current().music_volume = volume;
+              user_settings::store();
+            }),
+      effects(asset_paths::catalogue().SOUNDS_DIR, user_settings::current().effects_volume,
+              [](double volume) {
+                user_settings::current().effects_volume = volume;
+                user_settings::store();
+              }),
       menu(ui::make_font(settings::UI_FONT_SIZE), ui::make_font(settings::UI_TITLE_SIZE), &music),
       loading(std::move(loading_screen)) {
   transition = {TransitionPhase::In, game.clock(), std::nullopt};
@@ -29,6 +39,9 @@ LevelSession::LevelSession(LevelGame& game, std::shared_ptr<ui::LoadingScreen> l
   music.update(true);
   // The title: no world to hear yet.
   effects.hold_world();
+  // Said once, on the title of the run that found the file damaged.
+  if (user_settings::started().damaged)
+    menu.error = text::tr("Файл настроек повреждён: взяты настройки по умолчанию, он сохранён как settings.json.bad");
 }
 
 bool LevelSession::slot_exists(const LevelGame& game) const {
@@ -37,6 +50,7 @@ bool LevelSession::slot_exists(const LevelGame& game) const {
 }
 
 void LevelSession::start_without_menu(LevelGame& game) {
+  if (settings.is_open()) settings.close();
   transition = {TransitionPhase::None, game.clock(), std::nullopt};
   menu.mode.reset();
   menu.error.clear();
@@ -102,6 +116,7 @@ bool LevelSession::save(LevelGame& game) {
 bool LevelSession::handle_event(LevelGame& game, const Event& event) {
   if (transition.phase == TransitionPhase::Out) return true;
   if (event.type == Event::Type::Quit) {
+    if (settings.is_open()) settings.close();
     if (in_mode(MenuMode::Title) || in_mode(MenuMode::Death)) {
       game.running = false;  // nothing is saved from here
     } else {
@@ -111,8 +126,12 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
     return true;
   }
   if (in_mode(MenuMode::Death)) return handle_death_event(game, event);
+  if (settings.is_open() && paused()) {
+    settings.handle_event(game, event);
+    return true;
+  }
   // F11 works in every menu as in play.
-  if (event.is_key_down(Key::F11) && paused()) {
+  if (event.type == Event::Type::KeyDown && KeyMap::current().is(Command::Fullscreen, event.key) && paused()) {
     display_settings::toggle_fullscreen();
     return true;
   }
@@ -132,8 +151,8 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
   // Play stops by itself when the player is gone: the window lost the
   // focus (another window, minimised) or the controller was pulled out;
   // Start pauses like Esc. The controller's B is Esc too, but only "back".
-  if (asks_for_pause(event) || (event.is_key_down(Key::Escape) && !event.from_pad && !game.view().message_open() &&
-                                !game.view().tablet_open())) {
+  if (asks_for_pause(event) ||
+      (is_pause_key(event) && !event.from_pad && !game.view().message_open() && !game.view().tablet_open())) {
     game.view().panels.magnetic->manual_view.cancel();
     open(game);
     return true;
@@ -144,6 +163,10 @@ bool LevelSession::handle_event(LevelGame& game, const Event& event) {
 bool asks_for_pause(const Event& event) {
   using Type = Event::Type;
   return event.type == Type::FocusLost || event.type == Type::ControllerRemoved || event.type == Type::PauseRequest;
+}
+
+bool is_pause_key(const Event& event) {
+  return event.type == Event::Type::KeyDown && KeyMap::current().is(Command::Pause, event.key);
 }
 
 bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
@@ -228,6 +251,7 @@ void LevelSession::run_title_action(LevelGame& game, MenuAction action) {
     levels.open();
     return;
   }
+  if (action == MenuAction::Settings) settings.open();
   if (action == MenuAction::Continue && game.load_progress()) begin_exit(game, MenuAction::Continue);
 }
 
@@ -248,12 +272,13 @@ void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
   bool taken = false;
   if (const auto action = menu_event(event, taken)) run_pause_action(game, *action);
   if (taken || event.type != Event::Type::KeyDown) return;
-  if (event.key == Key::Escape) {
+  const KeyMap& keys = KeyMap::current();
+  if (event.key == Key::Escape || keys.is(Command::Pause, event.key)) {
     effects.play(sound::SoundCue::MenuBack);
     close(game);
-  } else if (event.key == Key::F5) {
+  } else if (keys.is(Command::Save, event.key)) {
     save(game);
-  } else if (event.key == Key::F9) {
+  } else if (keys.is(Command::Load, event.key)) {
     load_and_play(game);
   }
 }
@@ -266,6 +291,7 @@ void LevelSession::run_pause_action(LevelGame& game, MenuAction action) {
     case MenuAction::SaveAndQuit:
       if (save(game)) game.running = false;
       break;
+    case MenuAction::Settings: settings.open(); break;
     default: break;
   }
 }
@@ -324,6 +350,7 @@ void LevelSession::draw(LevelGame& game) {
   if (title && loading) loading->draw_bars(screen, bars_progress(now));
   menu.draw(screen, {game.input().mouse_x(), game.input().mouse_y()}, menu_alpha(now));
   if (title && levels.is_open()) levels.draw(game, screen);
+  if (settings.is_open()) settings.draw(game, screen);
   game.view().panels.message->draw(screen);
 }
 

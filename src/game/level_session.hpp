@@ -12,6 +12,7 @@
 #include "core/sound_effects.hpp"
 #include "game/levels_menu.hpp"
 #include "game/music.hpp"
+#include "game/settings_menu.hpp"
 #include "platform/input.hpp"
 #include "platform/surface.hpp"
 #include "ui/loading_screen.hpp"
@@ -44,6 +45,9 @@ struct Transition {
 // The window lost the focus, the controller went away or its Start button:
 // play pauses.
 bool asks_for_pause(const platform::Event& event);
+// A key of the pause command pressed (the player's, Esc by default). The
+// controller's B makes an Esc too, which only closes what is open.
+bool is_pause_key(const platform::Event& event);
 
 class LevelSession {
  public:
@@ -55,6 +59,8 @@ class LevelSession {
   // a missing device for both.
   sound::SoundEffects effects;
   ui::SessionMenu menu;
+  // "Настройки" of the title and the pause menu, over either.
+  SettingsMenu settings;
   std::shared_ptr<ui::LoadingScreen> loading;
   Transition transition;
   // The last frame of play, kept while the pause menu is open.

@@ -16,8 +16,16 @@ std::optional<double> read_music_volume(const std::filesystem::path& settings_pa
 }
 
 Music::Music(std::filesystem::path music_dir, std::filesystem::path settings_path)
-    : music_dir_(std::move(music_dir)), settings_path_(std::move(settings_path)) {
-  volume_ = read_music_volume(settings_path_).value_or(DEFAULT_MUSIC_VOLUME);
+    : Music(std::move(music_dir), read_music_volume(settings_path).value_or(DEFAULT_MUSIC_VOLUME),
+            [settings_path](double volume) { sound::save_volume(settings_path, "volume", volume); }) {}
+
+Music::Music(std::filesystem::path music_dir, double volume, Keep keep)
+    : music_dir_(std::move(music_dir)), keep_(std::move(keep)) {
+  volume_ = volume;
+  open();
+}
+
+void Music::open() {
   try {
     platform::open_audio();
     platform::set_music_volume(volume_);
@@ -59,9 +67,8 @@ void Music::set_volume(double value) {
 }
 
 void Music::save_volume() const {
-  // The effects' volume lives in the same file: only this key is written.
   try {
-    sound::save_volume(settings_path_, "volume", volume_);
+    if (keep_) keep_(volume_);
   } catch (const std::exception& e) {
     std::cout << "[MUSIC SETTINGS] " << e.what() << std::endl;
   }

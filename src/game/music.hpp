@@ -5,6 +5,7 @@
 // track that failed once is not tried again in the run.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +31,10 @@ class Music final : public ui::VolumeControl {
   // Reads the kept volume and opens the audio device (logging "[MUSIC]" and
   // staying silent when it cannot).
   Music(std::filesystem::path music_dir, std::filesystem::path settings_path);
+  // The volume given, each change handed to `keep` (the game's settings
+  // file) instead of a file of its own.
+  using Keep = std::function<void(double)>;
+  Music(std::filesystem::path music_dir, double volume, Keep keep);
   ~Music() override;
 
   // The menu theme while `menu`, else `track`, else the main theme.
@@ -48,7 +53,10 @@ class Music final : public ui::VolumeControl {
  private:
   void save_volume() const;
 
-  std::filesystem::path music_dir_, settings_path_;
+  void open();
+
+  std::filesystem::path music_dir_;
+  Keep keep_;
   double volume_ = DEFAULT_MUSIC_VOLUME;
   std::optional<std::string> current_;
   std::set<std::string> failed_;

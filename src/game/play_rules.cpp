@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "campaign/story_scenes.hpp"
+#include "core/key_hints.hpp"
 #include "core/settings.hpp"
 #include "core/translation.hpp"
 #include "game/play_simulation.hpp"
@@ -15,14 +16,17 @@ namespace {
 std::string campaign_prompt(const campaign::InteractionPlan& plan, const campaign::CampaignState& st) {
   using campaign::Interaction;
   switch (plan.kind) {
-    case Interaction::ReturnToBase: return text::tr("E — вернуться к команде");
+    case Interaction::ReturnToBase: return key_hints::with_key(text::tr("{key} — вернуться к команде"), "interact");
     case Interaction::TaskNotDone:
       return text::fill(text::tr("Задание ещё не выполнено: {task}"), {{"task", campaign::objective(st)}});
     case Interaction::IceScene:
     case Interaction::IceBeacon:
-      return campaign::task_done(st) ? text::tr("E — поставить маяк у кратера") : text::tr("E — добыть лёд и поставить маяк");
+      return key_hints::with_key(campaign::task_done(st) ? text::tr("{key} — поставить маяк у кратера")
+                                                      : text::tr("{key} — добыть лёд и поставить маяк"),
+                                  "interact");
     case Interaction::IceBeaconSet: return text::tr("Маяк уже установлен — вернитесь на базу");
-    case Interaction::Goal: return text::fill(text::tr("E — {task}"), {{"task", campaign::objective(st)}});
+    case Interaction::Goal:
+      return text::fill(text::tr("{key} — {task}"), {{"key", key_hints::key("interact")}, {"task", campaign::objective(st)}});
     // A building for a later day and the second beacon's scene are found by
     // trying; the prompt keeps to the day's task.
     case Interaction::Locked:
@@ -92,9 +96,10 @@ class FreeLevelRules final : public PlayRules {
   bool interact(PlaySimulation&) const override { return false; }
 
   std::string prompt(const PlaySimulation& sim) const override {
-    if (at_base(sim)) return text::tr("E — вернуться к команде");
+    if (at_base(sim)) return key_hints::with_key(text::tr("{key} — вернуться к команде"), "interact");
     if (auto object = sim.nearby_object())
-      return text::fill(text::tr("E — действие: {object}"), {{"object", text::tr(object->label)}});
+      return text::fill(text::tr("{key} — действие: {object}"),
+                        {{"key", key_hints::key("interact")}, {"object", text::tr(object->label)}});
     return {};
   }
 

@@ -22,7 +22,7 @@ class MessageOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
     if (!game.view().message_open() || game.session().death_shown()) return false;
-    game.view().message_event(game, event);
+    game.view().message_event(game, KeyMap::current().for_panels(event));
     return true;
   }
   PlayHold holds_play(const LevelGame& game) const override {
@@ -42,14 +42,14 @@ class DialogueOverlay final : public Overlay {
   bool handle_event(LevelGame& game, const Event& event) override {
     ConversationDirector& talk = game.play().talk();
     if (!talk.shown() || game.view().message_open() || game.session().paused()) return false;
-    if (event.type == Event::Type::Quit || event.is_key_down(platform::Key::Escape) || asks_for_pause(event))
-      return false;
+    if (event.type == Event::Type::Quit || is_pause_key(event) || asks_for_pause(event)) return false;
     ui::DialogPanel& panel = talk.panel();
+    const Event mapped = KeyMap::current().for_panels(event);
     const auto focus_before = panel.choice_focus();
     const std::size_t made_before = panel.choices_made();
-    const bool refused = refuses(panel, event);
+    const bool refused = refuses(panel, mapped);
     try {
-      panel.handle_event(event);
+      panel.handle_event(mapped);
     } catch (const std::exception& e) {
       talk.failed(e);
       return true;
@@ -125,7 +125,7 @@ class NavigationTabletOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
     if (!game.view().tablet_open() || event.type == Event::Type::Quit) return false;
-    game.view().panels.tablet->handle_event(event);
+    game.view().panels.tablet->handle_event(KeyMap::current().for_panels(event));
     return true;
   }
   PlayHold holds_play(const LevelGame& game) const override {
@@ -169,7 +169,7 @@ class PlayKeysOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
     if (event.type == Event::Type::KeyDown)
-      if (const auto command = KeyMap::defaults().command_for(event.key)) game.command(*command);
+      if (const auto command = KeyMap::current().command_for(event.key)) game.command(*command);
     return true;
   }
   DrawLayer layer() const override { return DrawLayer::Hud; }

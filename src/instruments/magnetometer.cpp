@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/key_hints.hpp"
 #include "core/translation.hpp"
 #include "platform/text.hpp"
 #include "progress/section_fields.hpp"
@@ -193,7 +194,8 @@ void Magnetometer::finish_recording() {
   const std::vector<double> recorded = std::move(pending_);
   pending_.clear();
   if (recorded.size() < MIN_REFERENCE) {
-    fail_recording(text::tr("Запись слишком короткая"), text::tr("N — повторить запись и пройти дальше."));
+    fail_recording(text::tr("Запись слишком короткая"),
+                   key_hints::with_key(text::tr("{key} — повторить запись и пройти дальше."), "magnetometer_record"));
     return;
   }
   const auto [low, high] = std::minmax_element(recorded.begin(), recorded.end());
@@ -212,7 +214,8 @@ void Magnetometer::finish_recording() {
   }
   if (kept.empty()) {
     fail_recording(text::tr("Нет полного подъёма и спада"),
-                   text::tr("N — повторить; начните до пика и завершите после снижения поля."));
+                   key_hints::with_key(text::tr("{key} — повторить; начните до пика и завершите после снижения поля."),
+                                       "magnetometer_record"));
     return;
   }
   const auto n = static_cast<int>(recorded.size());
@@ -238,7 +241,9 @@ void Magnetometer::finish_recording() {
     std::string names;
     for (const auto& name : alike) names += (names.empty() ? "" : ", ") + name;
     show_notice(text::fill(text::tr("Запись похожа на: {names}"), {{"names", names}}),
-                text::tr("N — сохранить отдельно; V — не добавлять."), FOREVER);
+                text::fill(text::tr("{record} — сохранить отдельно; {next} — не добавлять."),
+                           {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}}),
+                FOREVER);
     return;
   }
   // A profile that no longer analyses into a bell on its own is still kept:
@@ -266,7 +271,8 @@ void Magnetometer::append_sample(std::vector<double> profile, std::optional<Vec2
   selected_id_ = next_id;
   apply_selection();
   show_notice(text::fill(text::tr("{name} сохранена"), {{"name", shown_sample_name(samples_.back().name)}}),
-              text::tr("Сравнение автоматическое. V — посмотреть другие образцы."), SAVED_NOTICE_SECONDS);
+              key_hints::with_key(text::tr("Сравнение автоматическое. {key} — посмотреть другие образцы."), "magnetometer_next"),
+              SAVED_NOTICE_SECONDS);
   restart_comparison();
 }
 

@@ -189,29 +189,68 @@ void Input::open_new_controllers(std::vector<Event>& events) {
 }
 
 Key Input::pad_key(PadButton button) const {
-  if (!shoulders_.empty()) {
-    switch (button) {
-      case PadButton::A: return Key::N;
-      case PadButton::B: return Key::B;
-      case PadButton::X: return Key::V;
-      case PadButton::Y: return Key::M;
-      case PadButton::DpadUp: return Key::G;
-      case PadButton::DpadDown: return Key::R;
-      case PadButton::DpadLeft: return Key::F6;
-      default: return Key::Unknown;
-    }
-  }
-  switch (button) {
-    case PadButton::A: return Key::E;
-    case PadButton::B: return Key::Escape;
-    case PadButton::X: return Key::Tab;
-    case PadButton::Y: return Key::J;
-    case PadButton::DpadUp: return Key::Up;
-    case PadButton::DpadDown: return Key::Down;
-    case PadButton::DpadLeft: return Key::Left;
-    case PadButton::DpadRight: return Key::Right;
-    default: return Key::Unknown;
-  }
+  const bool shoulder = !shoulders_.empty();
+  for (const PadBinding& binding : pad_bindings_)
+    if (binding.button == button && binding.shoulder == shoulder) return binding.key;
+  return Key::Unknown;
+}
+
+const std::vector<PadBinding>& default_pad_bindings() {
+  static const std::vector<PadBinding> table = {
+      {PadButton::A, false, Key::E},         {PadButton::B, false, Key::Escape},
+      {PadButton::X, false, Key::Tab},       {PadButton::Y, false, Key::J},
+      {PadButton::DpadUp, false, Key::Up},   {PadButton::DpadDown, false, Key::Down},
+      {PadButton::DpadLeft, false, Key::Left}, {PadButton::DpadRight, false, Key::Right},
+      {PadButton::A, true, Key::N},          {PadButton::B, true, Key::B},
+      {PadButton::X, true, Key::V},          {PadButton::Y, true, Key::M},
+      {PadButton::DpadUp, true, Key::G},     {PadButton::DpadDown, true, Key::R},
+      {PadButton::DpadLeft, true, Key::F6},
+  };
+  return table;
+}
+
+std::string key_name(Key key) {
+  if (key == Key::Unknown) return {};
+  return SDL_GetScancodeName(static_cast<SDL_Scancode>(key));
+}
+
+Key key_from_name(std::string_view name) {
+  const SDL_Scancode code = SDL_GetScancodeFromName(std::string(name).c_str());
+  return static_cast<Key>(code);
+}
+
+namespace {
+
+constexpr std::pair<PadButton, std::string_view> PAD_BUTTON_NAMES[] = {
+    {PadButton::A, "A"},
+    {PadButton::B, "B"},
+    {PadButton::X, "X"},
+    {PadButton::Y, "Y"},
+    {PadButton::Back, "Back"},
+    {PadButton::Guide, "Guide"},
+    {PadButton::Start, "Start"},
+    {PadButton::LeftStick, "LeftStick"},
+    {PadButton::RightStick, "RightStick"},
+    {PadButton::LeftShoulder, "LeftShoulder"},
+    {PadButton::RightShoulder, "RightShoulder"},
+    {PadButton::DpadUp, "DpadUp"},
+    {PadButton::DpadDown, "DpadDown"},
+    {PadButton::DpadLeft, "DpadLeft"},
+    {PadButton::DpadRight, "DpadRight"},
+};
+
+}  // namespace
+
+std::string_view pad_button_name(PadButton button) {
+  for (const auto& [b, name] : PAD_BUTTON_NAMES)
+    if (b == button) return name;
+  return {};
+}
+
+std::optional<PadButton> pad_button_from_name(std::string_view name) {
+  for (const auto& [b, n] : PAD_BUTTON_NAMES)
+    if (n == name) return b;
+  return std::nullopt;
 }
 
 void Input::update_stick() {
@@ -235,11 +274,13 @@ std::vector<Event> Input::controller_event(const PadEvent& pad) {
 
 std::vector<Event> Input::apply_pad(const PadEvent& pad) {
   std::vector<Event> out;
-  auto key_event = [&](Event::Type type, Key key) {
+  auto key_event = [&](Event::Type type, Key key, PadButton button = PadButton::Other) {
     Event e;
     e.type = type;
     e.key = key;
     e.from_pad = true;
+    e.pad_button = button;
+    e.pad_shoulder = !shoulders_.empty();
     out.push_back(e);
   };
   auto release_everything = [&] {
@@ -281,11 +322,13 @@ std::vector<Event> Input::apply_pad(const PadEvent& pad) {
         break;
       }
       const Key key = pad_key(pad.button);
-      if (key == Key::Unknown) break;
+      // A button of no command: nothing, unless the settings screen waits
+      // for a button to bind (an event without a key).
+      if (key == Key::Unknown && !every_button_) break;
       if (std::any_of(pad_pressed_.begin(), pad_pressed_.end(), [&](const auto& p) { return p.first == pad.button; }))
         break;  // a repeated down of a held button
       pad_pressed_.emplace_back(pad.button, key);
-      key_event(Event::Type::KeyDown, key);
+      key_event(Event::Type::KeyDown, key, pad.button);
       break;
     }
     case PadEvent::Kind::ButtonUp: {
@@ -300,7 +343,7 @@ std::vector<Event> Input::apply_pad(const PadEvent& pad) {
       if (it == pad_pressed_.end()) break;
       const Key key = it->second;
       pad_pressed_.erase(it);
-      key_event(Event::Type::KeyUp, key);
+      key_event(Event::Type::KeyUp, key, pad.button);
       break;
     }
     case PadEvent::Kind::Axis: {

@@ -3,8 +3,10 @@
 // positions (scancodes), so letter commands work with any layout; the values
 // are the USB usage ids SDL uses for its scancodes.
 
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -22,6 +24,14 @@ enum class Key : int {
   LeftCtrl = 224, LeftShift = 225, LeftAlt = 226, RightCtrl = 228, RightShift = 229, RightAlt = 230,
 };
 
+// A game controller's input in our own terms, as the window reports it
+// (SDL's game controller layout: A the bottom face button, B the right, X
+// the left, Y the top). Tests feed these to Input::controller_event.
+enum class PadButton {
+  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight, Other
+};
+
 struct Event {
   // Quit: the window's close request. Terminate: the system asking the
   // program to end (a signal). FocusLost: the window lost the keyboard focus
@@ -37,6 +47,10 @@ struct Event {
   // A key event made from a controller button (see Input's mapping). Its
   // Escape is the B button: it closes what is open but is no pause key.
   bool from_pad = false;
+  // The controller button that made a key event; menus read it, so a
+  // rebound command never takes the pad's way through them.
+  PadButton pad_button = PadButton::Other;
+  bool pad_shoulder = false;  // made with a shoulder button held
   int button = 0;      // 1 left, 2 middle, 3 right
   int x = 0, y = 0;    // mouse position in logical screen pixels
   int wheel_y = 0;     // positive away from the player
@@ -45,13 +59,6 @@ struct Event {
   bool is_key_down(Key k) const { return type == Type::KeyDown && key == k; }
 };
 
-// A game controller's input in our own terms, as the window reports it
-// (SDL's game controller layout: A the bottom face button, B the right, X
-// the left, Y the top). Tests feed these to Input::controller_event.
-enum class PadButton {
-  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-  DpadUp, DpadDown, DpadLeft, DpadRight, Other
-};
 enum class PadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
 struct PadEvent {
   enum class Kind { Added, Removed, ButtonDown, ButtonUp, Axis };
@@ -61,6 +68,26 @@ struct PadEvent {
   PadAxis axis = PadAxis::LeftX;
   double value = 0.0;  // axis position: sticks -1 … 1 (y down), triggers 0 … 1
 };
+
+// SDL's own name of a key ("D", "Left Shift", "F5"), as settings.json and
+// the hints write it; empty for Unknown.
+std::string key_name(Key key);
+// The key SDL knows by `name` (any case); Unknown for a name it does not know.
+Key key_from_name(std::string_view name);
+// A controller button's name in settings.json ("A", "DpadUp"); empty for Other.
+std::string_view pad_button_name(PadButton button);
+std::optional<PadButton> pad_button_from_name(std::string_view name);
+
+// One controller button and the key it presses: plain, or with a shoulder
+// button held (the instruments' layer).
+struct PadBinding {
+  PadButton button = PadButton::Other;
+  bool shoulder = false;
+  Key key = Key::Unknown;
+};
+// The controller's buttons as they come: A acts, B is back, X the tablet,
+// Y the journal, the d-pad walks; with a shoulder, the instruments.
+const std::vector<PadBinding>& default_pad_bindings();
 
 // Stick positions closer to the centre than this are rest: worn sticks
 // never quite return to zero.
@@ -75,12 +102,10 @@ inline constexpr double PAD_TRIGGER_RELEASE = 0.3;
 //
 // Game controllers play through the keyboard's commands: their buttons
 // become key events marked from_pad, held like keys.
-//   d-pad: arrow keys (walk); A: E (act); B: Escape (closes panels and
-//   messages); X: Tab (tablet); Y: J (journal); a trigger: Shift (run);
-//   Start: PauseRequest.
-//   A shoulder button held turns the face buttons and the d-pad into the
-//   instrument keys: A N (record), B B (compare), X V (next sample),
-//   Y M (panel), up G (scanner), down R (fix), left F6 (danger overlay).
+//   The buttons press the keys of the pad table (default_pad_bindings
+//   until the game sets the player's); a trigger: Shift (run); Start:
+//   PauseRequest. A shoulder button held switches to the table's shoulder
+//   layer.
 // The left stick walks in its direction, its tilt scaling the walking speed
 // (stick_x / stick_y).
 class Input {
@@ -127,6 +152,11 @@ class Input {
   // Applies one controller event as the window would and returns the game's
   // events it makes (also handed out by the next poll()).
   std::vector<Event> controller_event(const PadEvent& pad);
+  // The buttons' keys from now on; a button held keeps the key it pressed.
+  void set_pad_bindings(std::vector<PadBinding> bindings) { pad_bindings_ = std::move(bindings); }
+  // While set, a button of no command comes as a key event with the key
+  // Unknown, so the settings screen hears every button.
+  void hear_every_button(bool on) { every_button_ = on; }
 
  private:
   void track(const Event& event);
@@ -147,6 +177,8 @@ class Input {
   double raw_x_ = 0.0, raw_y_ = 0.0, stick_x_ = 0.0, stick_y_ = 0.0;
   double trigger_left_ = 0.0, trigger_right_ = 0.0;
   bool running_ = false;  // the triggers hold Shift
+  std::vector<PadBinding> pad_bindings_ = default_pad_bindings();
+  bool every_button_ = false;
   std::set<int> held_buttons_;
   int mouse_x_ = -1, mouse_y_ = -1;  // off the screen until the mouse moves
   std::set<Key> tapped_;  // went down since the last clear_taps()

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <tuple>
 
 #include "core/asset_paths.hpp"
+#include "core/key_hints.hpp"
 #include "core/settings.hpp"
 #include "core/translation.hpp"
+#include "core/user_settings.hpp"
 #include "platform/display.hpp"
 #include "platform/draw.hpp"
 #include "platform/image.hpp"
@@ -116,9 +119,26 @@ const platform::Picture* prepared_portrait(const std::string& speaker, int max_w
 
 std::filesystem::path window_art(const std::string& name) { return asset_paths::catalogue().WINDOWS_DIR / name; }
 
+// The player's typing speed as a share of the normal one; at once shows the
+// whole page.
+double typing_factor() {
+  switch (user_settings::current().text_speed) {
+    case user_settings::TextSpeed::Slow: return 0.5;
+    case user_settings::TextSpeed::Normal: return 1.0;
+    case user_settings::TextSpeed::Fast: return 2.5;
+    case user_settings::TextSpeed::Instant: break;
+  }
+  return std::numeric_limits<double>::infinity();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- turns
+
+std::string dialog_hint(bool typed) {
+  return key_hints::with_key(typed ? text::tr("{key} / пробел / клик — далее") : text::tr("{key} / пробел / клик — показать текст"),
+                             "interact");
+}
 
 std::optional<std::string> dialog_speaker(std::string_view name) {
   if (auto it = aliases().find(name); it != aliases().end()) return std::string(it->second);
@@ -225,8 +245,13 @@ Rect DialogLayout::option_rect(std::size_t i) const {
   return {int(col) * (w + CHOICE_GAP), y, w, row_heights[row]};
 }
 
+int dialog_font_limit() {
+  return user_settings::current().text_size == user_settings::TextSize::Large ? DialogLayout::LARGE_FONT_SIZE
+                                                                             : DialogLayout::MAX_FONT_SIZE;
+}
+
 DialogLayout layout_dialog(int screen_width, int screen_height, std::string_view text,
-                           const std::vector<std::string>& options, const DialogFonts& fonts) {
+                           const std::vector<std::string>& options, const DialogFonts& fonts, int max_font_size) {
   DialogLayout out;
   const int box_w = screen_width - 48;
   out.inset = round_even(box_w * 0.08);
@@ -235,7 +260,10 @@ DialogLayout layout_dialog(int screen_width, int screen_height, std::string_view
   const int option_width = (out.content_width - DialogLayout::CHOICE_GAP) / 2 - 48;
 
   int desired = 0;
-  for (int size = DialogLayout::MAX_FONT_SIZE; size >= DialogLayout::MIN_FONT_SIZE; --size) {
+  // Below the plate: a gap, the text, the options, then room for the hint.
+  constexpr int TEXT_GAP = 10, BOTTOM_ROOM = 60;
+  const double text_share = 1.0 - DialogLayout::PLATE_BOTTOM;
+  for (int size = max_font_size; size >= DialogLayout::MIN_FONT_SIZE; --size) {
     const FontHandle font = fonts(size);
     auto width_of = [&](std::string_view s) { return font->measure(s).w; };
     out.font_size = size;
@@ -257,18 +285,21 @@ DialogLayout layout_dialog(int screen_width, int screen_height, std::string_view
       choices_h = out.row_heights[0] + 20;
       if (out.row_heights.size() > 1) choices_h += DialogLayout::CHOICE_GAP + out.row_heights[1];
     }
-    desired = int(std::ceil((46.0 + out.text_height + choices_h + 32.0) / 0.7));
+    desired = int(std::ceil((TEXT_GAP + out.text_height + choices_h + BOTTOM_ROOM) / text_share));
     if (desired <= greatest) break;
   }
 
   const int height = std::min(greatest, std::max(round_even(screen_height * 0.45) - 24, desired));
   out.box = {24, screen_height - 24 - height, box_w, height};
-  const int band = round_even(height * 0.24);
+  // The name in the middle of the plate, the text below the plate's edge.
+  const int plate_top = round_even(height * DialogLayout::PLATE_TOP);
+  const int plate_bottom = round_even(height * DialogLayout::PLATE_BOTTOM);
+  const int name_h = fonts(DialogLayout::NAME_SIZE)->line_skip();
   out.text_x = out.name_x = out.box.x + out.inset;
-  out.text_y = out.box.y + band + 46;
-  out.name_y = out.box.y + band + 8;
+  out.name_y = out.box.y + (plate_top + plate_bottom - name_h) / 2;
+  out.text_y = out.box.y + plate_bottom + TEXT_GAP;
   if (!options.empty()) {
-    const int text_top = band + 46;
+    const int text_top = plate_bottom + TEXT_GAP;
     out.choice_view = {out.text_x, out.text_y + out.text_height + 20, out.content_width,
                        std::max(1, round_even(height * 0.94) - text_top - out.text_height - 32)};
   }
@@ -414,7 +445,9 @@ void DialogPanel::update(double dt) {
   if (held_)
     std::erase_if(guard_held_, [&](const InputId& input) { return !held_(input); });
   relayout();
-  typed_ = std::min(double(page_length_), typed_ + std::max(0.0, dt) * SPEED);
+  const double factor = typing_factor();
+  typed_ = std::isinf(factor) ? double(page_length_)
+                              : std::min(double(page_length_), typed_ + std::max(0.0, dt) * SPEED * factor);
 }
 
 void DialogPanel::handle_event(const Event& event) {
@@ -473,16 +506,18 @@ const DialogLayout& DialogPanel::layout() {
 }
 
 void DialogPanel::relayout() {
-  if (laid_out_language_ != text::language_serial()) layout_dirty_ = true;
+  // The player may change the text size or the language in the pause menu,
+  // mid-conversation.
+  const int limit = dialog_font_limit();
+  if (limit != laid_out_limit_ || laid_out_language_ != text::language_serial()) layout_dirty_ = true;
   if (!layout_dirty_ || turns_.empty()) return;
+  laid_out_limit_ = limit;
   laid_out_language_ = text::language_serial();
   std::vector<std::string> options;
   for (const auto& o : choices_) options.push_back(shown_text(o));
   const DialogTurn& turn = turns_[std::min(index_, turns_.size() - 1)];
-  layout_ = layout_dialog(screen_w_, screen_h_, shown_text(turn), options, fonts_);
+  layout_ = layout_dialog(screen_w_, screen_h_, shown_text(turn), options, fonts_, limit);
   shown_speaker_ = shown_speaker(turn.speaker);
-  hint_typing_ = text::tr(DIALOG_HINT_TYPING);
-  hint_typed_ = text::tr(DIALOG_HINT_TYPED);
   // Every turn is laid out as one page of its lines.
   page_ = 0;
   page_text_ = platform::join(layout_.lines, "\n");
@@ -565,7 +600,7 @@ void DialogPanel::draw(Surface& screen) {
     draw_choices(screen);
   } else if (show_hint_ && index_ == 0 && page_ == 0) {
     const FontHandle font = make_font(18);
-    const Surface& hint = rendered_text(*font, fully_typed() ? hint_typed_ : hint_typing_, DIALOG_HINT_COLOR);
+    const Surface& hint = rendered_text(*font, dialog_hint(fully_typed()), DIALOG_HINT_COLOR);
     if (hint.valid()) screen.blit(hint, layout_.text_x, box.y + box.h - 32 - hint.height());
   }
 }
@@ -585,7 +620,7 @@ void DialogPanel::draw_portraits(Surface& screen, const Rect& box) {
 }
 
 void DialogPanel::draw_text(Surface& screen) {
-  const FontHandle name_font = make_font(26);
+  const FontHandle name_font = make_font(DialogLayout::NAME_SIZE);
   const Surface& name = rendered_text(*name_font, shown_speaker_, DIALOG_NAME_COLOR);
   if (name.valid()) screen.blit(name, layout_.name_x, layout_.name_y);
 

@@ -37,8 +37,8 @@ inline constexpr platform::Color DIALOG_NAME_COLOR{235, 190, 115, 255};
 inline constexpr platform::Color DIALOG_TEXT_COLOR{215, 226, 219, 255};
 inline constexpr platform::Color DIALOG_HINT_COLOR{145, 176, 188, 255};
 inline constexpr platform::Color DIALOG_CHOICE_COLOR{245, 225, 184, 255};
-inline constexpr std::string_view DIALOG_HINT_TYPING = "E / пробел / клик — показать текст";
-inline constexpr std::string_view DIALOG_HINT_TYPED = "E / пробел / клик — далее";
+// The hint under the first line, with the player's key for "interact".
+std::string dialog_hint(bool typed);
 
 // A turn keeps its Russian source and the line tag of its script line, so
 // a save is the same in every language and the words shown follow the
@@ -85,7 +85,14 @@ std::vector<std::string> wrap_dialog_text(std::string_view text, int max_width,
 // the options; the font is the largest of 20 down to 8 that lets it all fit.
 struct DialogLayout {
   static constexpr int MAX_FONT_SIZE = 20;
+  // The largest size when the player asks for large text.
+  static constexpr int LARGE_FONT_SIZE = 26;
   static constexpr int MIN_FONT_SIZE = 8;
+  // The name plate of the box's artwork, as shares of the box's height: the
+  // name sits in it and the text begins below it.
+  static constexpr double PLATE_TOP = 66.0 / 300.0;
+  static constexpr double PLATE_BOTTOM = 118.0 / 300.0;
+  static constexpr int NAME_SIZE = 26;
   static constexpr int CHOICE_GAP = 14;
 
   platform::Rect box;
@@ -113,7 +120,10 @@ struct DialogLayout {
 using DialogFonts = std::function<FontHandle(int size)>;
 
 DialogLayout layout_dialog(int screen_width, int screen_height, std::string_view text,
-                           const std::vector<std::string>& options, const DialogFonts& fonts);
+                           const std::vector<std::string>& options, const DialogFonts& fonts,
+                           int max_font_size = DialogLayout::MAX_FONT_SIZE);
+// The largest font size of the player's text size.
+int dialog_font_limit();
 
 class DialogPanel {
  public:
@@ -224,11 +234,12 @@ class DialogPanel {
 
   int screen_w_, screen_h_;
   bool layout_dirty_ = true;
+  int laid_out_limit_ = DialogLayout::MAX_FONT_SIZE;
   DialogLayout layout_;
   // The language the layout was made in, and the speaker's name and hints
   // in it, so a switch lays the text out again at once.
   unsigned laid_out_language_ = 0;
-  std::string shown_speaker_, hint_typing_, hint_typed_;
+  std::string shown_speaker_;
 
   // The partly typed line is the only text that changes while typing; it is
   // rendered again only when its typed length changes.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/asset_paths.hpp"
+#include "core/key_hints.hpp"
 #include "core/numbers.hpp"
 #include "core/translation.hpp"
 #include "platform/draw.hpp"
@@ -164,9 +165,9 @@ MagnetometerView magnetometer_view(const Magnetometer& instrument) {
   if (compares_with_all(instrument)) message.title = tr("Измерение поля");
   view.recognized = instrument.state() == MagnetometerState::Recognized;
   if (instrument.recording())
-    message.hint = tr("Пройдите подъём и спад. N — завершить.");
+    message.hint = key_hints::with_key(text::tr("Пройдите подъём и спад. {key} — завершить."), "magnetometer_record");
   else if (instrument.duplicate_pending())
-    message.hint = tr("N — сохранить отдельно; V — не добавлять.");
+    message.hint = text::fill(text::tr("{record} — сохранить отдельно; {next} — не добавлять."), {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}});
   else if (view.recognized)
     message.hint = tr("Сверьтесь со своей картой.");
   view.title = std::move(message.title);
@@ -194,13 +195,13 @@ MagnetometerView magnetometer_view(const Magnetometer& instrument) {
   view.distance_marks = {metres(0.0), metres(length / 2), metres(length)};
 
   if (instrument.duplicate_pending())
-    view.footer = tr("N — отдельно     V — не добавлять");
+    view.footer = text::fill(text::tr("{record} — отдельно     {next} — не добавлять"), {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}});
   else if (instrument.recording())
-    view.footer = tr("N — завершить запись");
+    view.footer = key_hints::with_key(text::tr("{key} — завершить запись"), "magnetometer_record");
   else if (samples.size() >= Magnetometer::MAX_SAVED)
-    view.footer = tr("Память 12 / 12     V — образцы");
+    view.footer = key_hints::with_key(text::tr("Память 12 / 12     {key} — образцы"), "magnetometer_next");
   else
-    view.footer = samples.empty() ? tr("N — запись") : tr("N — запись     V — образцы");
+    view.footer = samples.empty() ? key_hints::with_key(text::tr("{key} — запись"), "magnetometer_record") : text::fill(text::tr("{record} — запись     {next} — образцы"), {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}});
   return view;
 }
 
@@ -209,6 +210,11 @@ MagneticPanel::MagneticPanel()
       normal_(make_font(NORMAL_SIZE)),
       large_(make_font(LARGE_SIZE)),
       scale_(make_font(SCALE_SIZE)) {
+  compose_backgrounds();
+}
+
+void MagneticPanel::compose_backgrounds() {
+  background_keys_ = key_hints::generation();
   for (int tab = 0; tab < 2; ++tab) {
     backgrounds_[tab] = platform::copy_of(frame_picture(tab));
     runs_[tab] = platform::AlphaRuns(backgrounds_[tab]);
@@ -218,12 +224,15 @@ MagneticPanel::MagneticPanel()
   draw_label(magnetometer, *scale_, text::tr("ТЕКУЩИЕ ИЗМЕРЕНИЯ"), colors::TEXT, LIVE_CAPTION_BOX);
   draw_label(magnetometer, *scale_, text::tr("Ранее"), colors::MUTED, EARLIER_BOX);
   draw_label(magnetometer, *scale_, text::tr("Сейчас"), colors::MUTED, NOW_BOX);
-  draw_label(magnetometer, *scale_, text::tr("M — скрыть"), colors::MUTED, HIDE_BOX);
+  draw_label(magnetometer, *scale_, key_hints::with_key(text::tr("{key} — скрыть"), "magnetic_panel"), colors::MUTED,
+             HIDE_BOX);
   draw_graph_scale(magnetometer, *scale_, PROFILE_GRAPH);
   draw_graph_scale(magnetometer, *scale_, LIVE_GRAPH);
   Surface& navigation = backgrounds_[1];
   draw_label(navigation, *scale_, text::tr("Координаты и маршрут — оценка прибора"), colors::MUTED, NAVIGATION_NOTE_BOX);
-  draw_label(navigation, *scale_, text::tr("Колесо / + / −: масштаб · Tab: планшет"), colors::TEXT, MAP_KEYS_BOX);
+  draw_label(navigation, *scale_, key_hints::with_key(text::tr("Колесо / + / −: масштаб · {key}: планшет"), "tablet"),
+             colors::TEXT, MAP_KEYS_BOX);
+  composed_tab_ = -1;
 }
 
 Rect MagneticPanel::placement(int screen_width, int screen_height) {
@@ -278,6 +287,8 @@ bool MagneticPanel::handle_event(const platform::Event& event, NavigationTablet&
 void MagneticPanel::draw(Surface& screen, const Magnetometer& instrument, NavigationTablet& tablet,
                          const std::optional<PanelNavigation>& navigation) {
   if (!visible) return;
+  // The keys named on the frame follow the player's table.
+  if (key_hints::generation() != background_keys_) compose_backgrounds();
   const Rect at = placement(screen.width(), screen.height());
   screen_rect_ = at;
   switch (active_tab) {
@@ -319,7 +330,7 @@ void MagneticPanel::compose_magnetometer(const MagnetometerView& view) {
     draw_label(layer, *scale_, text::tr("Сплошной: образец · штрих: совмещение, не позиция"), colors::MUTED, OVERLAY_CAPTION_BOX);
 
   if (view.profile.empty()) {
-    draw_label(layer, *scale_, text::tr("N — записать образец"), colors::MUTED, NO_PROFILE_BOX);
+    draw_label(layer, *scale_, key_hints::with_key(text::tr("{key} — записать образец"), "magnetometer_record"), colors::MUTED, NO_PROFILE_BOX);
   } else {
     draw_series(layer, PROFILE_GRAPH, view.profile, 0, view.profile.size(), colors::REFERENCE_TRACE);
     if (view.overlay)

@@ -120,12 +120,15 @@ class MagneticPanel {
   void draw_navigation(platform::Surface& screen, int x, int y, NavigationTablet& tablet,
                        const std::optional<PanelNavigation>& navigation);
   void compose_magnetometer(const MagnetometerView& view);
+  // The frames with their fixed labels, the keys' included.
+  void compose_backgrounds();
   void compose_navigation_text(const std::string& estimate, const std::string& distance);
 
   FontHandle small_, normal_, large_, scale_;
   // Tabs 0 and 1: the frame with its fixed labels, and the runs that put it on screen.
   std::array<platform::Surface, 2> backgrounds_;
   std::array<platform::AlphaRuns, 2> runs_;
+  unsigned background_keys_ = 0;  // the keys' generation the frames name
   platform::Surface composed_;  // tab 0 or tab 1 with their changing text
   int composed_tab_ = -1;
   std::optional<MagnetometerView> composed_view_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/key_hints.hpp"
 #include "core/translation.hpp"
 
 namespace ui {
@@ -31,7 +32,7 @@ PanelMessage panel_message(const instruments::Magnetometer& instrument) {
     std::snprintf(buffer, sizeof buffer, "%.1f",
                   span_metres(instrument.pending().size(), instruments::Magnetometer::SAMPLE_DISTANCE));
     return {text::fill(tr("Записываю образец: {metres} м"), {{"metres", buffer}}),
-            tr("Пройдите подъём и спад. N — завершить запись.")};
+            key_hints::with_key(tr("Пройдите подъём и спад. {key} — завершить запись."), "magnetometer_record")};
   }
   if (instrument.duplicate_pending() || instrument.notice_shown())
     return {instrument.notice(), instrument.notice_hint()};
@@ -42,18 +43,23 @@ PanelMessage panel_message(const instruments::Magnetometer& instrument) {
     case MagnetometerState::Ambiguous:
       return {tr("Похожи несколько сохранённых образцов"), tr("По этим измерениям место не определить.")};
     case MagnetometerState::InvalidReference:
-      return {tr("Нужен образец одного полного колокола"), tr("N — записать подъём и спад. Старые записи сохранены.")};
+      return {tr("Нужен образец одного полного колокола"),
+              key_hints::with_key(tr("{key} — записать подъём и спад. Старые записи сохранены."), "magnetometer_record")};
     case MagnetometerState::Candidate: return {tr("Возможное совпадение"), tr("Проверяю следующие измерения.")};
     case MagnetometerState::NoMatch:
-      return {tr("Знакомый образец не найден"), tr("N — запомнить новый участок; V — образцы.")};
+      return {tr("Знакомый образец не найден"),
+              text::fill(tr("{record} — запомнить новый участок; {next} — образцы."),
+                         {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}})};
     default: break;
   }
   if (!instrument.samples().empty()) {
     return {text::fill(tr("Автосравнение со всеми образцами: {count}"),
                        {{"count", std::to_string(instrument.samples().size())}}),
-            tr("Пройдите через отклик. N — запись; V — просмотр образцов.")};
+            text::fill(tr("Пройдите через отклик. {record} — запись; {next} — просмотр образцов."),
+                       {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}})};
   }
-  return {tr("Образцов пока нет"), tr("N — записать аномалию при подходе к отклику.")};
+  return {tr("Образцов пока нет"),
+          key_hints::with_key(tr("{key} — записать аномалию при подходе к отклику."), "magnetometer_record")};
 }
 
 }  // namespace ui

@@ -6,6 +6,19 @@ using platform::Key;
 
 MenuKey menu_key(const platform::Event& event) {
   if (event.type != platform::Event::Type::KeyDown) return MenuKey::None;
+  // The pad goes by its buttons: whatever key the player bound to them.
+  if (event.from_pad && event.pad_button != platform::PadButton::Other) {
+    // The shoulder layer is the instruments', never a menu's.
+    if (event.pad_shoulder) return MenuKey::None;
+    switch (event.pad_button) {
+      case platform::PadButton::DpadUp: return MenuKey::Up;
+      case platform::PadButton::DpadDown: return MenuKey::Down;
+      case platform::PadButton::DpadLeft: return MenuKey::Left;
+      case platform::PadButton::DpadRight: return MenuKey::Right;
+      case platform::PadButton::A: return MenuKey::Confirm;
+      default: return MenuKey::None;
+    }
+  }
   switch (event.key) {
     case Key::Up: return MenuKey::Up;
     case Key::Down: return MenuKey::Down;

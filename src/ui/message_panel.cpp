@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/key_hints.hpp"
 #include "core/translation.hpp"
+#include "core/user_settings.hpp"
 #include "platform/draw.hpp"
 #include "platform/text.hpp"
 
@@ -74,11 +76,15 @@ MessagePanel::MessagePanel(FontHandle font, FontHandle title_font)
     : font_(std::move(font)), title_font_(std::move(title_font)) {}
 
 void MessagePanel::follow_language() {
-  if (language_ == text::language_serial() && footer_surface_.valid()) return;
+  if (language_ == text::language_serial()) return;
   language_ = text::language_serial();
-  footer_surface_ = font_->render(text::tr(FOOTER), FOOTER_COLOR);
   if (!title_.empty()) title_surface_ = title_font_->render(text::tr(title_), TITLE_COLOR);
   wrapped_width_ = -1;
+}
+
+std::string MessagePanel::footer() {
+  return text::fill(text::tr("{close} — закрыть; {pause} — пауза   |   ↑ ↓ / колесо — прокрутка"),
+                    {{"close", key_hints::key("interact")}, {"pause", key_hints::key("pause")}});
 }
 
 void MessagePanel::open(std::string title, std::string text) {
@@ -123,12 +129,24 @@ platform::Rect MessagePanel::body_rect(const platform::Rect& panel) {
   return {panel.x + 24, panel.y + 72, panel.w - 48, panel.h - 134};
 }
 
-int MessagePanel::line_height() const { return font_->line_skip() + LINE_GAP; }
+platform::Rect MessagePanel::footer_rect(const platform::Rect& panel) {
+  return {panel.x, panel.y + panel.h - 48, panel.w, 40};
+}
+
+const platform::Font& MessagePanel::body_font() const {
+  if (user_settings::current().text_size != user_settings::TextSize::Large) return *font_;
+  if (!large_font_) large_font_ = make_font(LARGE_TEXT_SIZE);
+  return *large_font_;
+}
+
+int MessagePanel::line_height() const { return body_font().line_skip() + LINE_GAP; }
 
 const std::vector<std::string>& MessagePanel::lines(int body_width) {
   follow_language();
-  if (body_width != wrapped_width_) {
-    lines_ = wrap_text(text::tr(text_), body_width, [this](std::string_view s) { return font_->measure(s).w; });
+  const platform::Font& font = body_font();
+  if (body_width != wrapped_width_ || &font != wrapped_font_) {
+    lines_ = wrap_text(text::tr(text_), body_width, [&font](std::string_view s) { return font.measure(s).w; });
+    wrapped_font_ = &font;
     line_surfaces_.clear();
     line_surfaces_.resize(lines_.size());
     line_rendered_.assign(lines_.size(), false);
@@ -159,13 +177,14 @@ void MessagePanel::draw(platform::Surface& screen) {
       if (y + lh < body.y) continue;
       if (y > body.y + body.h) break;
       if (!line_rendered_[i]) {
-        line_surfaces_[i] = font_->render(body_lines[i], BODY_COLOR);
+        line_surfaces_[i] = body_font().render(body_lines[i], BODY_COLOR);
         line_rendered_[i] = true;
       }
       if (line_surfaces_[i].valid()) screen.blit(line_surfaces_[i], body.x, y);
     }
   }
-  if (footer_surface_.valid()) screen.blit(footer_surface_, panel.x + 24, panel.y + panel.h - 42);
+  // The player's keys may be long names ("Right Shift"): shrunk to fit.
+  fitted_text(screen, *font_, footer(), footer_rect(panel), FOOTER_COLOR);
 }
 
 }  // namespace ui

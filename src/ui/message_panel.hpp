@@ -23,7 +23,10 @@ std::vector<std::string> wrap_text(std::string_view text, int max_width,
 class MessagePanel {
  public:
   static constexpr int SCROLL_STEP = 40;
-  static constexpr std::string_view FOOTER = "E — закрыть; Esc — пауза   |   ↑ ↓ / колесо — прокрутка";
+  // The body's size when the player asks for large text.
+  static constexpr int LARGE_TEXT_SIZE = 28;
+  // The keys' line, with the player's keys.
+  static std::string footer();
 
   MessagePanel(FontHandle font, FontHandle title_font);
 
@@ -46,6 +49,9 @@ class MessagePanel {
   // Panel and body rectangles for a screen of the given size.
   static platform::Rect panel_rect(int screen_width, int screen_height);
   static platform::Rect body_rect(const platform::Rect& panel);
+  static platform::Rect footer_rect(const platform::Rect& panel);
+  // The body's font: the player's text size.
+  const platform::Font& body_font() const;
   int line_height() const;
   // The wrapped body for the given body width (kept until text or width change).
   const std::vector<std::string>& lines(int body_width);
@@ -67,11 +73,12 @@ class MessagePanel {
   // Wrapping measures every word, so it runs only when the text or the width
   // changes; the rendered lines live as long as the message.
   int wrapped_width_ = -1;
+  const platform::Font* wrapped_font_ = nullptr;
+  mutable FontHandle large_font_;
   std::vector<std::string> lines_;
   std::vector<platform::Surface> line_surfaces_;
   std::vector<bool> line_rendered_;
   platform::Surface title_surface_;
-  platform::Surface footer_surface_;
   unsigned language_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/key_hints.hpp"
 #include "core/numbers.hpp"
 #include "core/translation.hpp"
 #include "platform/display.hpp"
@@ -345,7 +346,7 @@ void NavigationTablet::draw_with(platform::Surface& screen, Vec2 estimated_posit
       text::fill(text::tr("Шаг: {step} м. Жёлтый маршрут — текущий, серый — до привязки."),
                  {{"step", format_g(shown.grid_step)}}),
       text::tr(shown.estimate_visible ? FOOTER_ESTIMATES : FOOTER_OUT_OF_VIEW),
-      text::tr(FOOTER_KEYS),
+      key_hints::with_key(text::tr("{key} / Esc — закрыть   |   колесо / + / − — масштаб"), "tablet"),
   };
   int y = map.y + map.h + FOOTER_GAP;
   for (const std::string& line : footer) {

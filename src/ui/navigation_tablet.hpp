@@ -61,7 +61,6 @@ class NavigationTablet {
   static constexpr const char* TITLE = "Навигационный планшет";
   static constexpr const char* FOOTER_ESTIMATES = "Маршрут построен по оценкам прибора, а не по истинным координатам.";
   static constexpr const char* FOOTER_OUT_OF_VIEW = "Оценка положения за пределами окна. Уменьшите масштаб.";
-  static constexpr const char* FOOTER_KEYS = "Tab / Esc — закрыть   |   колесо / + / − — масштаб";
 
   // The route as the game hands it over: display segments, the last one the
   // current route.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/asset_paths.hpp"
+#include "core/key_hints.hpp"
 #include "core/numbers.hpp"
 #include "core/translation.hpp"
 #include "platform/draw.hpp"
@@ -35,11 +36,13 @@ struct TitleButton {
   double centre_y;  // share of the screen's height
 };
 
+// Five buttons 50 px apart at 720 lines, clear of the volume slider below.
 constexpr TitleButton TITLE_BUTTONS[] = {
     {"Новая игра", MenuAction::New, 0.56},
-    {"Продолжить", MenuAction::Continue, 0.65},
-    {"Уровни", MenuAction::Levels, 0.74},
-    {"Выход из игры", MenuAction::Quit, 0.83},
+    {"Продолжить", MenuAction::Continue, 0.63},
+    {"Уровни", MenuAction::Levels, 0.70},
+    {"Настройки", MenuAction::Settings, 0.77},
+    {"Выход из игры", MenuAction::Quit, 0.84},
 };
 
 struct PauseButton {
@@ -53,7 +56,14 @@ constexpr PauseButton PAUSE_BUTTONS[] = {
     {"Сохранить игру", MenuAction::Save, 298},
     {"Загрузить игру", MenuAction::Load, 382},
     {"Сохранить и выйти", MenuAction::SaveAndQuit, 466},
+    {"Настройки", MenuAction::Settings, 548},
 };
+
+// Below the buttons: the music's box and the line of the keys.
+constexpr int PAUSE_VOLUME_Y = 604, PAUSE_VOLUME_H = 52;
+constexpr int PAUSE_HINT_Y = 658, PAUSE_HINT_H = 26;
+// The title's status line, between the name and the buttons.
+constexpr double TITLE_STATUS_Y = 0.475;
 
 // Maps a rectangle of the 1280x720 design onto the screen, centred.
 struct DesignMap {
@@ -137,8 +147,8 @@ void SessionMenu::draw_title(platform::Surface& screen, Pointer mouse) {
     fitted_text(screen, *title_font_, text::tr(button.label), rect, color);
   }
   if (!error.empty())
-    // Above the buttons: the four of them reach down to the slider.
-    fitted_text(screen, *font_, text::tr(error), {round_px(0.16 * W), round_px(0.455 * H), round_px(0.72 * W), 32});
+    // Above the buttons, which reach down to the slider.
+    fitted_text(screen, *font_, text::tr(error), {round_px(0.16 * W), round_px(TITLE_STATUS_Y * H), round_px(0.72 * W), 32});
   if (music_) draw_title_slider(screen);
 }
 
@@ -169,13 +179,15 @@ void SessionMenu::draw_pause(platform::Surface& screen, Pointer mouse) {
     fitted_text(screen, *font_, text::tr(button.label), rect, on ? PAUSE_LABEL_COLOR : PAUSE_DISABLED_COLOR);
   }
   if (music_) {
-    const Rect box = map(124, 548, 368, 80);
+    const Rect box = map(124, PAUSE_VOLUME_Y, 368, PAUSE_VOLUME_H);
     draw_volume(screen, box);
     if (volume_focused()) outline_inside(screen, box, 2);
   } else {
     volume_track = volume_area = {};
   }
-  fitted_text(screen, *font_, error.empty() ? text::tr(PAUSE_HINT) : text::tr(error), map(124, 634, 368, 30));
+  fitted_text(screen, *font_,
+              error.empty() ? key_hints::with_key(text::tr("{key} — продолжить"), "pause") : text::tr(error),
+              map(124, PAUSE_HINT_Y, 368, PAUSE_HINT_H));
 }
 
 void SessionMenu::draw_death(platform::Surface& screen) {

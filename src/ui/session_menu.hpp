@@ -26,7 +26,7 @@ class VolumeControl {
 
 enum class MenuMode { Title, Pause, Death };
 
-enum class MenuAction { New, Continue, Levels, Quit, Resume, Save, Load, SaveAndQuit };
+enum class MenuAction { New, Continue, Levels, Quit, Resume, Save, Load, SaveAndQuit, Settings };
 
 // Where the mouse is, in screen pixels; off the screen before it moved.
 struct Pointer {
@@ -52,7 +52,6 @@ inline constexpr platform::Color TITLE_HOVER_COLOR{255, 241, 212, 255};
 inline constexpr platform::Color PAUSE_LABEL_COLOR{240, 220, 184, 255};
 inline constexpr platform::Color PAUSE_DISABLED_COLOR{115, 115, 115, 255};
 inline constexpr platform::Color PAUSE_HOVER_OUTLINE{245, 194, 110, 255};
-inline constexpr const char* PAUSE_HINT = "Esc — продолжить";
 inline constexpr platform::Color DEATH_REASON_COLOR{236, 178, 150, 255};
 inline constexpr const char* DEATH_HINT_LOAD = "Щелчок мыши — вернуться к сохранённой вылазке";
 inline constexpr const char* DEATH_HINT_RESTART = "Щелчок мыши — начать уровень заново";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/asset_paths.hpp"
+#include "core/user_settings.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
 #include "support/process_runner.hpp"
@@ -79,19 +80,19 @@ TEST(DisplaySettings, ToggleSwitchesTheOpenDisplayAndRemembersIt) {
   const fs::path suite_folder = asset_paths::settings_dir();
   asset_paths::set_settings_dir(root / "saves");
   EXPECT_FALSE(display_settings::toggle_fullscreen());  // no display: nothing to switch
-  EXPECT_FALSE(fs::exists(root / "saves" / "display_settings.json"));
+  EXPECT_FALSE(fs::exists(root / "saves" / "settings.json"));
 
   platform::Display& display = platform::Display::open(320, 180, false);
   const bool on = display_settings::toggle_fullscreen();
   EXPECT_EQ(on, display.fullscreen());
-  EXPECT_EQ(display_settings::load(root / "saves" / "display_settings.json"), on);
+  EXPECT_EQ(user_settings::load(root / "saves", "ru", false).settings.fullscreen, on);
   // The screen keeps its logical size and can be drawn on and shown.
   EXPECT_EQ(display.screen().width(), 320);
   display.screen().fill({10, 20, 30, 255});
   display.present();
   const bool off = display_settings::toggle_fullscreen();
   EXPECT_FALSE(off);
-  EXPECT_EQ(display_settings::load(root / "saves" / "display_settings.json"), false);
+  EXPECT_FALSE(user_settings::load(root / "saves", "ru", false).settings.fullscreen);
   display.present();
   platform::Display::shutdown();
   asset_paths::set_settings_dir(suite_folder);

@@ -26,7 +26,7 @@ using ui::MenuAction;
 using ui::MenuMode;
 
 // Title buttons at 1280 x 720: "Новая игра", "Продолжить", "Выход из игры".
-constexpr int TITLE_X = 666, TITLE_NEW_Y = 403, TITLE_CONTINUE_Y = 468, TITLE_QUIT_Y = 598;
+constexpr int TITLE_X = 666, TITLE_NEW_Y = 403, TITLE_CONTINUE_Y = 454, TITLE_QUIT_Y = 605;
 // Pause buttons: left edge 124, 368 x 52, at these tops.
 constexpr int PAUSE_X = 300, PAUSE_RESUME_Y = 244, PAUSE_SAVE_Y = 324, PAUSE_LOAD_Y = 408, PAUSE_QUIT_Y = 492;
 
@@ -333,15 +333,17 @@ TEST_F(SessionTest, TheTitleIsLedByThePadPassingTheDisabledContinue) {
   snapshot("menu_focus_title_levels");
   pad(Key::Up);
   pad(Key::Up);
-  EXPECT_EQ(session().menu.focus.index, 4u) << "the volume below the last button, wrapping";
+  EXPECT_EQ(session().menu.focus.index, 5u) << "the volume below the last button, wrapping";
   const double volume = session().music.volume();
   pad(Key::Left);
   EXPECT_NEAR(session().music.volume(), std::max(0.0, volume - 0.05), 1e-9);
   session().music.set_volume(volume);
   pad(Key::Down);
   pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 2u) << "round past the top, passing \"Продолжить\" again";
   pad(Key::Down);
-  ASSERT_EQ(session().menu.focus.index, 3u) << "round past the top, passing \"Продолжить\" again";
+  pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 4u) << "\"Уровни\" and \"Настройки\" passed";
   pad(Key::E);
   EXPECT_FALSE(game->running) << "\"Выход из игры\" confirmed";
 }
@@ -362,7 +364,8 @@ TEST_F(SessionTest, ThePauseMenuSavesAndTurnsTheVolumeFromTheKeys) {
   EXPECT_EQ(session().menu.focus.index, 2u);
   pad(Key::Down);
   pad(Key::Down);
-  ASSERT_EQ(session().menu.focus.index, 4u) << "the volume box";
+  pad(Key::Down);
+  ASSERT_EQ(session().menu.focus.index, 5u) << "the volume box, below \"Настройки\"";
   session().music.set_volume(0.5);
   struct Step {
     Key key;
@@ -373,8 +376,9 @@ TEST_F(SessionTest, ThePauseMenuSavesAndTurnsTheVolumeFromTheKeys) {
     pad(step.key);
     EXPECT_NEAR(session().music.volume(), step.volume, 1e-9) << int(step.key);
   }
-  EXPECT_EQ(session().menu.focus.index, 3u) << "Up left the volume: Right moved nothing";
+  EXPECT_EQ(session().menu.focus.index, 4u) << "Up left the volume: Right moved nothing";
   snapshot("menu_focus_pause");
+  pad(Key::Up);
   pad(Key::Up);
   pad(Key::Up);
   pad(Key::Up);

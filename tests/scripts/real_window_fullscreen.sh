@@ -3,7 +3,7 @@
 # and a minimised window (its focus lost) finds the pause menu.
 # The virtual screen is larger than the game's 1280 x 720, so the two states
 # differ in the window's size; each switch is logged and remembered in
-# display_settings.json, and the remembered window mode is how it starts.
+# settings.json, and the remembered window mode is how it starts.
 # Full screen is the window manager's business on X, so one runs here
 # (openbox); it goes away with the X server.
 # Usage: real_window_fullscreen.sh GAME_EXECUTABLE ARTIFACT_DIR
@@ -18,11 +18,11 @@ xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || { echo "the window
 # A data root of its own (hard links), so the remembered choice stays here.
 cp -al "$(dirname "$game")" "$work/game"
 game="$work/game/$(basename "$game")"
-settings="$work/game/saves/display_settings.json"
+settings="$work/game/saves/settings.json"
 mkdir -p "$work/game/saves"
-# Never written through a link into the build's own file.
-rm -f "$settings"
-echo '{"fullscreen": false}' >"$settings"
+# Never written through a link into the build's own files.
+rm -f "$settings" "$work/game/saves/display_settings.json" "$work/game/saves/music_settings.json"
+echo '{"version": 1, "fullscreen": false}' >"$settings"
 
 keep_briefing=1 start_game sandbox.level.json
 # The switch opens a new window, so the window is looked up each time.

@@ -19,9 +19,9 @@ until xdotool search --name "^Hollowmere" >/dev/null 2>&1; do
 done
 sleep 1
 xdotool key shift  # the first input may only focus the window
-# "Уровни" on the title, centred at (666, 533), until the list opens.
+# "Уровни" on the title, centred at (666, 504), until the list opens.
 for _ in $(seq 60); do
-  xdotool mousemove 666 533 click 1
+  xdotool mousemove 666 504 click 1
   sleep 0.3
   log_has "[LEVELS] listed" && break
 done

@@ -34,6 +34,8 @@ exec {display_fd}<&-
 export DISPLAY=":$display_number"
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# The checks read the Russian texts, whatever the machine's locale.
+export LANGUAGE=ru
 
 # start_game LEVEL [MORE OPTIONS...]: a shipped map's file name, or a path.
 # The game opens on its title menu, which start_game leaves by "Новая игра"
@@ -64,9 +66,9 @@ start_game() {
 }
 
 # The title menu's buttons on the 1280 x 720 screen: "Новая игра" centred at
-# (666, 403), "Продолжить" at (666, 468).
+# (666, 403), "Продолжить" at (666, 454).
 title_new=403
-title_continue=468
+title_continue=454
 
 # Clicks a title button until the game leaves the title, then waits until
 # the bars have opened and play has started.

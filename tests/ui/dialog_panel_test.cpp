@@ -197,8 +197,10 @@ TEST_F(DialogPanelTest, LayoutFromTheSmallestBoxToTheGreatest) {
   EXPECT_EQ(small.box.h, 300);
   EXPECT_EQ(small.box.y + small.box.h, 696);
   EXPECT_EQ(small.font_size, 20);
-  EXPECT_EQ(small.text_y - small.box.y, 72 + 46);
-  EXPECT_EQ(small.name_y - small.box.y, 72 + 8);
+  // The name centred on the artwork's name plate (66 … 118 of 300), the
+  // text ten pixels below it.
+  EXPECT_EQ(small.text_y - small.box.y, 118 + 10);
+  EXPECT_EQ(small.name_y - small.box.y, 76);
   EXPECT_EQ(small.text_x, 24 + 99);
 
   std::string words;
