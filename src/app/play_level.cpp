@@ -151,7 +151,7 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   using command_line::OptionId;
   if (parsed[OptionId::Level]->count()) options.level = values.level;
-  if (parsed[OptionId::Renderer]->count()) options.renderer = values.renderer;
+  if (parsed[OptionId::Renderer]->count()) options.renderer = settings::parse_renderer(values.renderer);  // checked
   if (parsed[OptionId::Frames]->count()) options.frames = values.frames;
   if (parsed[OptionId::DialogNode]->count()) options.dialog_node = values.dialog_node;
   if (parsed[OptionId::Preview]->count()) options.preview = values.preview;
@@ -184,7 +184,7 @@ void run(const Options& options, const fs::path& level_path) {
 
   if (options.preview) return write_level_preview(level, *options.preview);
   if (options.renderer) settings::LEVEL_RENDERER = *options.renderer;
-  std::cout << "[LEVEL V3] Renderer: " << settings::LEVEL_RENDERER << std::endl;
+  std::cout << "[LEVEL V3] Renderer: " << settings::renderer_name(settings::LEVEL_RENDERER) << std::endl;
 
   CleanUp clean_up;
   // F11's remembered choice overrides the configured default; a head-less

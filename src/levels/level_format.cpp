@@ -541,7 +541,7 @@ void validate_crater(const CraterObject& o) {
 
 void validate_beacon(const BeaconObject& o) {
   const std::string& id = o.id.str();
-  if (!(o.state.json() == "on" || o.state.json() == "off")) fail(id + ".state must be on or off");
+  if (!o.state.json().is_string() || !parse_beacon_state(o.state.str())) fail(id + ".state must be on or off");
   const double size = check_positive(o.size, id + ".size");
   const double radius = check_positive(o.collision_radius, id + ".collision_radius");
   if (radius > size) fail(id + ".collision_radius cannot exceed visual size");
@@ -725,8 +725,10 @@ DialogueEffect read_dialogue_effect(const Json& effect, const std::string& id) {
   if (!unknown.empty()) fail(id + ".dialogue_effect contains unknown fields: " + platform::join(unknown, ", "));
   if (effect.contains("beacon_state")) {
     const Json& state = effect.at("beacon_state");
-    if (!(state.is_null() || state == "on" || state == "off")) fail(id + ".dialogue_effect.beacon_state must be on or off");
-    if (state.is_string()) out.beacon_state = state.get<std::string>();
+    if (!state.is_null()) {
+      out.beacon_state = state.is_string() ? parse_beacon_state(state.get_ref<const std::string&>()) : std::nullopt;
+      if (!out.beacon_state) fail(id + ".dialogue_effect.beacon_state must be on or off");
+    }
   }
   return out;
 }

@@ -268,7 +268,7 @@ JournalRewardEntry reward_entry(const JournalReward& reward, const std::string& 
 
 // What an object's completed dialogue does to the object itself.
 struct DialogueEffect {
-  std::optional<std::string> beacon_state;  // "on" or "off"; a beacon takes it
+  std::optional<BeaconState> beacon_state;  // a beacon takes it
 };
 
 // An object's dialogue_journal value checked and read; nothing for an empty

@@ -159,7 +159,7 @@ LevelWorld build_level_world(const Level& level) {
       case ObjectKind::Beacon: {
         const auto& beacon = static_cast<const BeaconObject&>(*record);
         set_circle_body(*object, beacon, beacon.size.num(), {0.5, 0.5});
-        object->beacon_state = beacon.state.str();
+        object->beacon_state = *parse_beacon_state(beacon.state.str());  // validated
         break;
       }
       case ObjectKind::Station: {

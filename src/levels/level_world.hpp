@@ -34,7 +34,7 @@ struct RuntimeObject {
   double collision_radius = 0.0;
   Vec2 collision_offset{0.0, 0.0};
   Vec2 anchor{0.5, 0.5};
-  std::string beacon_state = "on";
+  BeaconState beacon_state = BeaconState::On;
   Json hill_collision = Json::object();
   std::string artwork = "base";
   std::string dialogue_node;  // empty when none

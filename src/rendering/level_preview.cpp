@@ -148,7 +148,7 @@ class Preview {
         case levels::ObjectKind::Base: collision_disk(*object, BASE); break;
         case levels::ObjectKind::Station: collision_disk(*object, STATION); break;
         case levels::ObjectKind::Beacon:
-          collision_disk(*object, object->beacon_state == "on" ? BEACON_ON : BEACON_OFF);
+          collision_disk(*object, object->beacon_state == levels::BeaconState::On ? BEACON_ON : BEACON_OFF);
           break;
         case levels::ObjectKind::Crater:
         case levels::ObjectKind::Fissure: break;

@@ -67,8 +67,8 @@ int briefing_scroll_to(const BriefingLayout& layout, std::size_t i) {
   return std::clamp(scroll, 0, layout.max_scroll);
 }
 
-std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
-                                              int x, int y) {
+std::optional<campaign::BriefingAction> briefing_action_at(const BriefingLayout& layout,
+                                                           const campaign::BriefingScreen& shown, int x, int y) {
   if (!platform::contains(layout.viewport, x, y)) return std::nullopt;
   for (std::size_t i = 0; i < shown.buttons.size() && i < layout.buttons.size(); ++i)
     if (shown.buttons[i].enabled && platform::contains(layout.buttons[i], x, y)) return shown.buttons[i].action;

@@ -36,7 +36,7 @@ void draw_briefing(platform::Surface& screen, const platform::Font& font, const 
 int briefing_scroll_to(const BriefingLayout& layout, std::size_t i);
 
 // The action of the enabled button whose visible part holds the point.
-std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
-                                              int x, int y);
+std::optional<campaign::BriefingAction> briefing_action_at(const BriefingLayout& layout,
+                                                           const campaign::BriefingScreen& shown, int x, int y);
 
 }  // namespace ui

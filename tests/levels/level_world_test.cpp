@@ -197,14 +197,14 @@ TEST(LevelWorld, BeaconAndDebrisRecords) {
       fixtures::object("debris", "d", 30, 20, {{"size", 3.5}}),
   }));
   auto beacon = world.objects.find("b");
-  EXPECT_EQ(beacon->beacon_state, "off");
+  EXPECT_EQ(beacon->beacon_state, levels::BeaconState::Off);
   EXPECT_EQ(beacon->anchor, (Vec2{0.5, 0.5}));
   EXPECT_DOUBLE_EQ(beacon->radius, 1.5);
   EXPECT_DOUBLE_EQ(beacon->collision_radius, 0.7);
   EXPECT_EQ(beacon->collision_offset, (Vec2{0.2, -0.1}));
   EXPECT_TRUE(beacon->can_interact());
   EXPECT_DOUBLE_EQ(world.objects.find("d")->radius, 1.75);
-  EXPECT_EQ(world.objects.find("d")->beacon_state, "on");
+  EXPECT_EQ(world.objects.find("d")->beacon_state, levels::BeaconState::On);
   EXPECT_EQ(ids(world.obstacles), (std::vector<std::string>{"b", "d"}));
   EXPECT_EQ(ids(world.interactive_objects), (std::vector<std::string>{"b", "d"}));
 }
@@ -233,7 +233,7 @@ TEST(LevelWorld, ReadsDialogueFields) {
   EXPECT_EQ(talker->dialogue_journal->status, std::nullopt);
   EXPECT_EQ(talker->dialogue_journal->category, std::nullopt);
   EXPECT_TRUE(talker->dialogue_journal->title.is_null());
-  EXPECT_EQ(talker->dialogue_effect.beacon_state, "off");
+  EXPECT_EQ(talker->dialogue_effect.beacon_state, levels::BeaconState::Off);
 
   auto silent = world.objects.find("silent");
   EXPECT_EQ(silent->dialogue_node, "");
