@@ -716,6 +716,29 @@ std::optional<JournalReward> read_journal_reward(const Json& journal, const std:
   return reward;
 }
 
+HillOutline read_hill_outline(const Json& outline, const std::string& id) {
+  if (!outline.is_object()) fail(id + ".hill_collision must be a dictionary");
+  HillOutline out;
+  const std::pair<const char*, std::optional<double> HillOutline::*> keys[] = {
+      {"front_width", &HillOutline::front_width},
+      {"back_radius", &HillOutline::back_radius},
+      {"back_height", &HillOutline::back_height},
+      {"front_depth_gain", &HillOutline::front_depth_gain}};
+  std::size_t known = 0;
+  for (const auto& [key, field] : keys) {
+    const auto it = outline.find(key);
+    if (it == outline.end()) continue;
+    if (!it->is_number()) fail(id + ".hill_collision." + key + " must be a number");
+    out.*field = it->get<double>();
+    ++known;
+  }
+  if (known != outline.size())
+    fail(id + ".hill_collision contains unknown fields: " +
+         platform::join(sorted_unknown_keys(outline, {"back_height", "back_radius", "front_width", "front_depth_gain"}),
+                        ", "));
+  return out;
+}
+
 DialogueEffect read_dialogue_effect(const Json& effect, const std::string& id) {
   DialogueEffect out;
   // Null and {} both mean "no effect"; anything else must be an object.

@@ -35,7 +35,7 @@ struct RuntimeObject {
   Vec2 collision_offset{0.0, 0.0};
   Vec2 anchor{0.5, 0.5};
   BeaconState beacon_state = BeaconState::On;
-  Json hill_collision = Json::object();
+  HillOutline hill_collision;
   std::string artwork = "base";
   std::string dialogue_node;  // empty when none
   bool dialogue_once = false;
