@@ -74,7 +74,7 @@ class CampaignOverlay final : public Overlay {
     if (buttons_.empty()) focus_ = {};
     if (const int alpha = c.sleep_veil_alpha(); alpha > 0)
       platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()},
-                             {0, 0, 0, static_cast<std::uint8_t>(alpha)});
+                             ui::veil(static_cast<std::uint8_t>(alpha)));
   }
 
  private:

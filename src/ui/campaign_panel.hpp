@@ -12,11 +12,10 @@
 #include "campaign/campaign.hpp"
 #include "platform/font.hpp"
 #include "platform/surface.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
-inline constexpr platform::Color CAMPAIGN_VEIL{0, 0, 0, 165};
-inline constexpr platform::Color CAMPAIGN_ROW_COLOR{237, 232, 214, 255};
 inline constexpr int CAMPAIGN_PANEL_MAX_W = 880, CAMPAIGN_PANEL_MAX_H = 460;
 inline constexpr int CAMPAIGN_BUTTON_MAX_H = 52;
 
