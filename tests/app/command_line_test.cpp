@@ -29,7 +29,8 @@ std::string describe(const play_level::Options& o) {
     if (!value) return "-";
     using Value = std::decay_t<decltype(*value)>;
     if constexpr (std::is_same_v<Value, std::string>) return "'" + *value + "'";
-    else if constexpr (std::is_same_v<Value, settings::RendererKind>) return "'" + std::string(settings::renderer_name(*value)) + "'";
+    else if constexpr (std::is_same_v<Value, settings::RendererKind>)
+      return "'" + std::string(settings::renderer_name(*value)) + "'";
     else return std::to_string(*value);
   };
   return "level=" + text(o.level) + " renderer=" + text(o.renderer) + " check=" + std::to_string(o.check) +

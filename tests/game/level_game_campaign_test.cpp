@@ -326,7 +326,8 @@ TEST_F(CampaignGameTest, TheEndingButtonsShowTheirPictureAndItsButtonQuits) {
     middles.push_back(game->screen().pixel(640, 300));
     if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
       fixtures::save_png(platform::Image::from_surface(game->screen()),
-                         std::filesystem::path(dir) / (std::string("campaign_ending_") + std::string(campaign::panel_action_name(choice)) + ".png"));
+                         std::filesystem::path(dir) /
+                             ("campaign_ending_" + std::string(campaign::panel_action_name(choice)) + ".png"));
     // The one button: its bottom centre 12 px above the screen's.
     const platform::Rect quit = ui::ending_button_rect(1280, 720);
     EXPECT_EQ(quit.x, 500);
