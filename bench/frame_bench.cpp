@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   settings::FULLSCREEN = false;
-  settings::LEVEL_RENDERER = renderer;
+  settings::LEVEL_RENDERER = *settings::parse_renderer(renderer);  // checked above
   if (level_path.empty()) level_path = (asset_paths::catalogue().MAPS_DIR / "campaign.level.json").string();
 
   try {

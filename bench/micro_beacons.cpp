@@ -95,7 +95,7 @@ void BeaconPlacement(benchmark::State& state) {
       {40.0, 20.0},                   // walled in: refused after every direction
   };
   const Vec2 start = starts[state.range(0)];
-  const levels::BeaconItem item{"player_beacon_1", start, "on", 2.0, 0.5, {0.0, 0.0}, {0.5, 0.5}};
+  const levels::BeaconItem item{"player_beacon_1", start, levels::BeaconState::On, 2.0, 0.5, {0.0, 0.0}, {0.5, 0.5}};
   const double r = settings::PLAYER_RADIUS;
   bool found = false;
   for (auto _ : state) {

@@ -41,7 +41,7 @@ levels::HillShape make_hill() {
   hill.position = {50, 50};
   hill.radius = 3.0;
   hill.anchor = {0.5, 1.0};
-  hill.hill_collision = levels::Json{{"back_height", 2.0}};
+  hill.hill_collision.back_height = 2.0;
   return levels::build_hill_shape(image, hill);
 }
 

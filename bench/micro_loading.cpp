@@ -59,7 +59,7 @@ BENCHMARK(BM_TenThousandBeacons)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 // picture cache after the first round, as in every check but the first.
 void BM_CampaignCheck(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  const std::string kind = state.range(0) == 0 ? settings::ANGLED_TOPDOWN : settings::PERSPECTIVE;
+  const auto kind = state.range(0) == 0 ? settings::RendererKind::AngledTopdown : settings::RendererKind::Perspective;
   const auto path = asset_paths::catalogue().MAPS_DIR / "campaign.level.json";
   platform::Surface screen(settings::SCREEN_WIDTH, settings::SCREEN_HEIGHT);
   std::ostringstream log;

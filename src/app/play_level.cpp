@@ -158,7 +158,7 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   using command_line::OptionId;
   if (parsed[OptionId::Level]->count()) options.level = values.level;
-  if (parsed[OptionId::Renderer]->count()) options.renderer = values.renderer;
+  if (parsed[OptionId::Renderer]->count()) options.renderer = settings::parse_renderer(values.renderer);  // checked
   if (parsed[OptionId::Language]->count()) options.language = values.language;
   if (parsed[OptionId::Frames]->count()) options.frames = values.frames;
   if (parsed[OptionId::DialogNode]->count()) options.dialog_node = values.dialog_node;
@@ -233,7 +233,7 @@ void run(const Options& options, const fs::path& level_path) {
 
   if (options.preview) return write_level_preview(level, *options.preview);
   apply_user_settings(options);
-  std::cout << "[LEVEL V3] Renderer: " << settings::LEVEL_RENDERER << std::endl;
+  std::cout << "[LEVEL V3] Renderer: " << settings::renderer_name(settings::LEVEL_RENDERER) << std::endl;
   // --language for this run, else the player's choice, else the system's locale.
   const auto language = options.language ? text::parse_language(*options.language) : std::nullopt;
   text::set_language(language.value_or(user_settings::language()));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.hpp"
+#include "core/settings.hpp"
 
 namespace play_level {
 
@@ -14,7 +15,7 @@ inline constexpr const char* DESCRIPTION = command_line::DESCRIPTION;
 
 struct Options {
   std::optional<std::string> level;
-  std::optional<std::string> renderer;
+  std::optional<settings::RendererKind> renderer;
   std::optional<std::string> language;  // "ru" or "en"
   bool check = false;
   std::optional<long long> frames;

@@ -49,19 +49,32 @@ std::string mission_text(const std::vector<Mission>& missions, const std::option
 
 bool can_start(const BriefingState& state) { return state.intro_done && state.mission.has_value(); }
 
+std::string briefing_action_text(const BriefingAction& action) {
+  switch (action.kind) {
+    case BriefingActionKind::Talk: return "talk";
+    case BriefingActionKind::Missions: return "missions";
+    case BriefingActionKind::Start: return "start";
+    case BriefingActionKind::Back: return "back";
+    case BriefingActionKind::Mission: return "mission:" + action.mission;
+  }
+  return {};
+}
+
 BriefingScreen briefing_screen(const BriefingState& state, const std::vector<Mission>& missions) {
   BriefingScreen out;
   if (state.tab == BriefingTab::Missions) {
     out.subtitle = text::tr("Выберите цель вылазки");
-    for (const auto& m : missions) out.buttons.push_back({"mission:" + m.key, m.text, true});
-    out.buttons.push_back({"back", text::tr("Назад"), true});
+    for (const auto& m : missions) out.buttons.push_back({{BriefingActionKind::Mission, m.key}, m.text, true});
+    out.buttons.push_back({{BriefingActionKind::Back}, text::tr("Назад"), true});
     return out;
   }
   const std::string chosen = mission_text(missions, state.mission);
   out.subtitle = chosen.empty() ? text::tr("Поговорите с командой и выберите миссию.") : chosen;
-  out.buttons = {{"talk", state.intro_done ? text::tr("Разговор с командой — прослушан") : text::tr("Разговор с командой"), true},
-                 {"missions", text::tr("Выбрать миссию"), true},
-                 {"start", text::tr("Начать вылазку"), can_start(state)}};
+  out.buttons = {
+      {{BriefingActionKind::Talk},
+       state.intro_done ? text::tr("Разговор с командой — прослушан") : text::tr("Разговор с командой"), true},
+      {{BriefingActionKind::Missions}, text::tr("Выбрать миссию"), true},
+      {{BriefingActionKind::Start}, text::tr("Начать вылазку"), can_start(state)}};
   return out;
 }
 

@@ -37,9 +37,19 @@ std::vector<Mission> level_missions(const levels::Level& level);
 // The chosen mission's text; empty without a mission or for an unknown key.
 std::string mission_text(const std::vector<Mission>& missions, const std::optional<std::string>& key);
 
+// What a briefing button does; a mission button carries its mission's key.
+enum class BriefingActionKind { Talk, Missions, Start, Back, Mission };
+struct BriefingAction {
+  BriefingActionKind kind = BriefingActionKind::Back;
+  std::string mission;  // the key, for Mission only
+  bool operator==(const BriefingAction&) const = default;
+};
+// Its text in the log: "talk", "missions", "start", "back" or "mission:<key>".
+std::string briefing_action_text(const BriefingAction& action);
+
 // What the open briefing shows: the line under the title and its buttons.
 struct BriefingButton {
-  std::string action;  // "talk", "missions", "start", "back" or "mission:<key>"
+  BriefingAction action;
   std::string label;
   bool enabled = true;
   bool operator==(const BriefingButton&) const = default;

@@ -38,6 +38,21 @@ constexpr int SALVAGE_BATTERIES = 3;
 constexpr const char* ANSWER_PLACED = "Маяк установлен.";
 
 // Read from the level itself, so collected debris never moves a role elsewhere.
+// The flag a finding's scene earns once it is heard.
+StoryFlag scene_flag(Scene scene) {
+  switch (scene) {
+    case Scene::Ice1: return StoryFlag::Ice1;
+    case Scene::Metal: return StoryFlag::Metal;
+    case Scene::Beacon2: return StoryFlag::Beacon2;
+    case Scene::Record1: return StoryFlag::Record1;
+    case Scene::Record2: return StoryFlag::Record2;
+    case Scene::None:
+    case Scene::Morning:
+    case Scene::Evening: break;
+  }
+  throw std::logic_error("A scene without a flag: " + std::string(scene_name(scene)));
+}
+
 bool plays(const levels::LevelObject& o, Place place) {
   switch (place) {
     case Place::Ice: {
@@ -140,7 +155,7 @@ bool Surroundings::near(Place place) const {
 }
 
 bool task_done(const CampaignState& state) {
-  static constexpr const char* TASKS[] = {"ice1", "metal", "record1", "record2"};
+  static constexpr StoryFlag TASKS[] = {StoryFlag::Ice1, StoryFlag::Metal, StoryFlag::Record1, StoryFlag::Record2};
   return state.has_flag(TASKS[std::clamp(state.day, 1, 4) - 1]);
 }
 
@@ -171,7 +186,7 @@ std::string ending_picture(const CampaignState& state) {
 
 std::string soundtrack(const CampaignState& state) {
   if (state.day == 4 && (state.phase == Phase::Evening || state.phase == Phase::Ended)) return "ending_theme.mp3";
-  if (state.day == 4 && state.has_flag("record2")) return "suit_rustle.mp3";
+  if (state.day == 4 && state.has_flag(StoryFlag::Record2)) return "suit_rustle.mp3";
   return "main theme.mp3";
 }
 
@@ -191,7 +206,7 @@ Campaign::Campaign(const levels::LevelWorld& world, const platform::Json* data)
     places_.push_back({id, {o->position.pair(), runtime ? runtime->collision_radius : 0.0}});
   }
   // Saves from before ice beacons were recorded: the first one stands at the ice.
-  if (!ice_beacons_saved && state_.has_flag("ice1")) state_.ice_beacons = {roles_.ice};
+  if (!ice_beacons_saved && state_.has_flag(StoryFlag::Ice1)) state_.ice_beacons = {roles_.ice};
 }
 
 bool Campaign::panel_open() const {
@@ -266,7 +281,7 @@ void Campaign::return_to_base(CampaignHost& host) {
     auto& vitals = host.vitals();
     vitals.dore_durability = std::max(DORE_LEAST_AFTER_SALVAGE, vitals.dore_durability - DORE_SALVAGE_COST);
   }
-  action(host, "talk");
+  action(host, PanelActionKind::Talk);
   save_or_report(host);
 }
 
@@ -285,14 +300,14 @@ InteractionPlan Campaign::plan_interaction(const Surroundings& around) const {
   if (around.at_base) return {task_done(state_) ? Interaction::ReturnToBase : Interaction::TaskNotDone};
   if (state_.day == 1 && around.nearby_ice) {
     const std::string& crater = *around.nearby_ice;
-    if (!state_.has_flag("ice1")) return {Interaction::IceScene, crater};
+    if (!state_.has_flag(StoryFlag::Ice1)) return {Interaction::IceScene, crater};
     const auto& beacons = state_.ice_beacons;
     const bool set = std::find(beacons.begin(), beacons.end(), crater) != beacons.end();
     return {set ? Interaction::IceBeaconSet : Interaction::IceBeacon, crater};
   }
   if (around.near_station && state_.day < 3) return {Interaction::Locked, {}, 3};
   if (around.near_final && state_.day < 4) return {Interaction::Locked, {}, 4};
-  if (state_.day == 3 && !task_done(state_) && !state_.has_flag("beacon2") && around.near_debris)
+  if (state_.day == 3 && !task_done(state_) && !state_.has_flag(StoryFlag::Beacon2) && around.near_debris)
     return {Interaction::Beacon2Scene};
   const Place goal = target(state_);
   if (goal == Place::Base || !around.near(goal)) {
@@ -374,7 +389,7 @@ void Campaign::auto_base(CampaignHost& host, const Surroundings& around) {
   if (state_.phase == Phase::Active) note_visits(host, around);
   if (state_.phase == Phase::Active && task_done(state_) && around.at_base) return return_to_base(host);
   if (state_.phase == Phase::Evening && state_.pending == Scene::None && state_.evening_index == 0)
-    action(host, "talk");
+    action(host, PanelActionKind::Talk);
 }
 
 void Campaign::finish_dialog(CampaignHost& host, const std::optional<dialogue::StoryVariables>& variables) {
@@ -396,7 +411,7 @@ void Campaign::finish_dialog(CampaignHost& host, const std::optional<dialogue::S
       break;
     }
     default:
-      state_.add_flag(scene_name(scene));
+      state_.add_flag(scene_flag(scene));
       note_find(host, scene);
       if (scene == Scene::Record2) save_or_report(host);
       break;
@@ -413,16 +428,16 @@ void Campaign::finish_dialog(CampaignHost& host, const std::optional<dialogue::S
                       "Вернитесь на базу, чтобы обсудить находку с инженером и связаться с Землёй.");
 }
 
-void Campaign::action(CampaignHost& host, const std::string& name) {
+void Campaign::action(CampaignHost& host, PanelActionKind name) {
   if (!enabled_) return;
-  if (name == "quit") return host.quit();
+  if (name == PanelActionKind::Quit) return host.quit();
   if (sleeping() || state_.pending != Scene::None) return;
-  if (name == "talk") {
+  if (name == PanelActionKind::Talk) {
     if (state_.phase == Phase::Base && !state_.morning_done) open_scene(host, Scene::Morning);
     if (state_.phase == Phase::Evening && state_.evening_index == 0) open_scene(host, Scene::Evening);
     return;
   }
-  if (name == "start" && state_.phase == Phase::Base && state_.morning_done) {
+  if (name == PanelActionKind::Start && state_.phase == Phase::Base && state_.morning_done) {
     if (state_.batteries <= 0) {
       host.show_message("Нет батареи", "Нужны детали из обломков. Загрузите контрольную точку.");
       return;
@@ -440,7 +455,7 @@ void Campaign::action(CampaignHost& host, const std::string& name) {
     state_.oxygen_stock -= fill;
     --state_.batteries;
     state_.phase = Phase::Active;
-    if (state_.day == 2) state_.add_flag("ice2");
+    if (state_.day == 2) state_.add_flag(StoryFlag::Ice2);
     if (!host.save()) {
       state_ = before;
       vitals.oxygen = oxygen_before;
@@ -448,15 +463,15 @@ void Campaign::action(CampaignHost& host, const std::string& name) {
     }
     return;
   }
-  if (name == "sleep" && state_.phase == Phase::Evening && state_.day <= 3 && state_.evening_index > 0) {
+  if (name == PanelActionKind::Sleep && state_.phase == Phase::Evening && state_.day <= 3 && state_.evening_index > 0) {
     sleep_time_ = 0.0;
     sleep_committed_ = false;
     return;
   }
-  if ((name == "earth" || name == "stay") && state_.phase == Phase::Evening && state_.day == 4 &&
-      state_.evening_index > 0) {
+  if ((name == PanelActionKind::Earth || name == PanelActionKind::Stay) && state_.phase == Phase::Evening &&
+      state_.day == 4 && state_.evening_index > 0) {
     state_.phase = Phase::Ended;
-    state_.ending = name == "earth" ? Ending::Earth : Ending::Stay;
+    state_.ending = name == PanelActionKind::Earth ? Ending::Earth : Ending::Stay;
     save_or_report(host);
   }
 }
@@ -498,10 +513,15 @@ int Campaign::sleep_veil_alpha() const {
   return static_cast<int>(std::nearbyint(255.0 * std::max(0.0, std::min({1.0, t, SLEEP_SECONDS - t}))));
 }
 
+std::string_view panel_action_name(PanelActionKind action) {
+  static constexpr std::string_view NAMES[] = {"talk", "start", "sleep", "earth", "stay", "quit"};
+  return NAMES[static_cast<std::size_t>(action)];
+}
+
 PanelContent Campaign::panel() const {
   PanelContent out;
   if (state_.phase == Phase::Ended) {
-    out.actions.push_back({"quit", text::tr("Выйти из игры")});
+    out.actions.push_back({PanelActionKind::Quit, text::tr("Выйти из игры")});
     return out;
   }
   const bool morning = state_.phase == Phase::Base;
@@ -518,14 +538,14 @@ PanelContent Campaign::panel() const {
                                                  "Спутники: Исследовательница и Мак-о", "Спутники: Инженер и Мак-о"};
     out.rows.push_back(tr(COMPANIONS[state_.day - 1]));
     if (!state_.morning_done)
-      out.actions.push_back({"talk", tr("Разговор с командой")});
+      out.actions.push_back({PanelActionKind::Talk, tr("Разговор с командой")});
     else
-      out.actions.push_back({"start", tr("Начать вылазку")});
+      out.actions.push_back({PanelActionKind::Start, tr("Начать вылазку")});
   } else if (state_.phase == Phase::Evening && state_.evening_index > 0) {
     if (state_.day <= 3)
-      out.actions.push_back({"sleep", tr("Лечь спать")});
+      out.actions.push_back({PanelActionKind::Sleep, tr("Лечь спать")});
     else
-      out.actions = {{"earth", tr("Вернуться на Землю")}, {"stay", tr("Остаться на Луне")}};
+      out.actions = {{PanelActionKind::Earth, tr("Вернуться на Землю")}, {PanelActionKind::Stay, tr("Остаться на Луне")}};
   }
   return out;
 }

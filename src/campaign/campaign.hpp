@@ -114,9 +114,13 @@ std::vector<std::string> epilogue(const CampaignState& state, bool south_beacon_
 // particular, one per line.
 std::string record_text(const dialogue::YarnProgram& program, const std::string& node);
 
+// What a campaign panel button does, and its name in the log.
+enum class PanelActionKind { Talk, Start, Sleep, Earth, Stay, Quit };
+std::string_view panel_action_name(PanelActionKind action);
+
 // A campaign panel button.
 struct PanelAction {
-  std::string action;  // "talk", "start", "sleep", "earth", "stay" or "quit"
+  PanelActionKind action = PanelActionKind::Quit;
   std::string label;
   bool operator==(const PanelAction&) const = default;
 };
@@ -161,7 +165,7 @@ class Campaign {
   // closed dialogue ran the story program.
   void finish_dialog(CampaignHost& host, const std::optional<dialogue::StoryVariables>& variables);
   // A panel button, or the campaign's own step.
-  void action(CampaignHost& host, const std::string& name);
+  void action(CampaignHost& host, PanelActionKind name);
   // A scene saved while open whose conversation did not come back with the
   // load: it is no longer open, so the player can start it again.
   void forget_open_scene() { state_.pending = Scene::None; }

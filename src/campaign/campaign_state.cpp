@@ -60,25 +60,32 @@ void require(bool ok, const char* message) {
 
 }  // namespace
 
-bool is_flag(std::string_view flag) { return contains(FLAGS, flag); }
+std::string_view flag_name(StoryFlag flag) { return FLAGS[static_cast<std::size_t>(flag)]; }
+
+std::optional<StoryFlag> parse_flag(std::string_view name) {
+  const auto it = std::find(FLAGS.begin(), FLAGS.end(), name);
+  if (it == FLAGS.end()) return std::nullopt;
+  return static_cast<StoryFlag>(it - FLAGS.begin());
+}
 
 std::string_view phase_name(Phase phase) { return PHASE_NAMES[static_cast<std::size_t>(phase)]; }
 std::string_view scene_name(Scene scene) { return SCENE_NAMES[static_cast<std::size_t>(scene)]; }
 std::string_view ending_name(Ending ending) { return ENDING_NAMES[static_cast<std::size_t>(ending)]; }
 
-bool CampaignState::has_flag(std::string_view flag) const {
+bool CampaignState::has_flag(StoryFlag flag) const {
   return std::find(flags.begin(), flags.end(), flag) != flags.end();
 }
 
-void CampaignState::add_flag(std::string_view flag) {
-  if (!has_flag(flag)) flags.emplace_back(flag);
+void CampaignState::add_flag(StoryFlag flag) {
+  if (!has_flag(flag)) flags.push_back(flag);
 }
 
 Json CampaignState::to_data() const {
   Json out = Json::object();
   out["day"] = day;
   out["phase"] = std::string(phase_name(phase));
-  out["flags"] = flags;
+  out["flags"] = Json::array();
+  for (const StoryFlag flag : flags) out["flags"].push_back(std::string(flag_name(flag)));
   out["morning_done"] = morning_done;
   out["evening_index"] = evening_index;
   out["pending"] = std::string(scene_name(pending));
@@ -114,10 +121,9 @@ CampaignState CampaignState::from_data(const Json* data, bool* ice_beacons_saved
   const Json& flags = d["flags"];
   require(flags.is_array(), "Некорректные задачи смены.");
   for (const auto& flag : flags) {
-    require(flag.is_string() && is_flag(flag.get_ref<const std::string&>()) &&
-                !out.has_flag(flag.get_ref<const std::string&>()),
-            "Некорректные задачи смены.");
-    out.flags.push_back(flag.get<std::string>());
+    const auto parsed = flag.is_string() ? parse_flag(flag.get_ref<const std::string&>()) : std::nullopt;
+    require(parsed && !out.has_flag(*parsed), "Некорректные задачи смены.");
+    out.flags.push_back(*parsed);
   }
 
   require(d["morning_done"].is_boolean() && read_int(d["evening_index"], 0, 2, out.evening_index),

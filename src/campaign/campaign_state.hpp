@@ -4,6 +4,7 @@
 // record is checked field by field before any of it is taken.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +26,14 @@ inline constexpr double MAX_OXYGEN_STOCK = 300.0;
 inline constexpr int MAX_BATTERIES = 10;
 inline constexpr std::size_t MAX_ICE_BEACONS = 3;
 
-// Every flag a saved state may hold.
+// The story's milestones, each earned once; a saved state holds them by name.
+enum class StoryFlag { Ice1, Ice2, Metal, Beacon2, Record1, Record2, ReturnIce, ReturnDebris };
+// Their names, in the enum's order.
 inline constexpr std::array<std::string_view, 8> FLAGS = {"ice1",    "ice2",    "metal",      "beacon2",
                                                           "record1", "record2", "return_ice", "return_debris"};
-bool is_flag(std::string_view flag);
+std::string_view flag_name(StoryFlag flag);
+// The flag a saved name stands for; nothing for any other text.
+std::optional<StoryFlag> parse_flag(std::string_view name);
 
 enum class Phase { Base, Active, Evening, Ended };
 // The story scene now open; None when no scene is.
@@ -43,7 +48,7 @@ std::string_view ending_name(Ending ending);
 struct CampaignState {
   int day = 1;  // 1 to 4
   Phase phase = Phase::Base;
-  std::vector<std::string> flags;  // earned, in order, without repeats
+  std::vector<StoryFlag> flags;  // earned, in order, without repeats
   bool morning_done = false;
   int evening_index = 0;  // evening talks held today, 0 to 2
   Scene pending = Scene::None;
@@ -55,9 +60,9 @@ struct CampaignState {
   std::vector<std::string> ice_beacons;  // ice craters where the ice beacon stands
   std::string pending_ice;               // the ice crater whose scene is open
 
-  bool has_flag(std::string_view flag) const;
+  bool has_flag(StoryFlag flag) const;
   // Adds a flag once; a flag held already stays where it was earned.
-  void add_flag(std::string_view flag);
+  void add_flag(StoryFlag flag);
 
   bool operator==(const CampaignState&) const = default;
 

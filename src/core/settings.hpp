@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace settings {
@@ -21,9 +22,21 @@ inline constexpr int SCREEN_WIDTH = 1280;
 inline constexpr int SCREEN_HEIGHT = 720;
 inline bool FULLSCREEN = true;  // run-time override: --headless
 inline constexpr int FPS = 60;
-inline std::string LEVEL_RENDERER = "angled-topdown";  // run-time override: --renderer
+// The scene's two views; the command line names them by these texts.
+enum class RendererKind { AngledTopdown, Perspective };
 inline constexpr const char* ANGLED_TOPDOWN = "angled-topdown";
 inline constexpr const char* PERSPECTIVE = "perspective";
+inline RendererKind LEVEL_RENDERER = RendererKind::AngledTopdown;  // run-time override: --renderer
+
+constexpr std::string_view renderer_name(RendererKind kind) {
+  return kind == RendererKind::Perspective ? PERSPECTIVE : ANGLED_TOPDOWN;
+}
+// The view a name stands for; nothing for any other text.
+constexpr std::optional<RendererKind> parse_renderer(std::string_view name) {
+  if (name == ANGLED_TOPDOWN) return RendererKind::AngledTopdown;
+  if (name == PERSPECTIVE) return RendererKind::Perspective;
+  return std::nullopt;
+}
 
 // Player and interaction
 inline constexpr double PLAYER_SPEED = 3.0;

@@ -78,11 +78,6 @@ E read_choice(const Json& doc, const char* name, E fallback, std::optional<E> (*
   return *value;
 }
 
-std::optional<std::string> parse_renderer(std::string_view name) {
-  if (name == settings::ANGLED_TOPDOWN || name == settings::PERSPECTIVE) return std::string(name);
-  return std::nullopt;
-}
-
 void read_keys(const Json& doc, Settings& out) {
   if (const Json* keys = field(doc, "keys")) {
     if (!keys->is_object()) wrong("keys is not an object");
@@ -160,7 +155,7 @@ Settings parse(std::string_view text, std::string_view locale) {
   out.run_toggle = read_bool(doc, "run_toggle", out.run_toggle);
   out.text_speed = read_choice(doc, "text_speed", out.text_speed, parse_text_speed);
   out.text_size = read_choice(doc, "text_size", out.text_size, parse_text_size);
-  out.renderer = read_choice(doc, "renderer", out.renderer, parse_renderer);
+  out.renderer = read_choice(doc, "renderer", out.renderer, settings::parse_renderer);
   out.fullscreen = read_bool(doc, "fullscreen", out.fullscreen);
   out.music_volume = read_volume(doc, "music_volume", out.music_volume);
   out.effects_volume = read_volume(doc, "effects_volume", out.effects_volume);
@@ -176,7 +171,7 @@ std::string to_json(const Settings& s) {
   doc["run_toggle"] = s.run_toggle;
   doc["text_speed"] = text_speed_name(s.text_speed);
   doc["text_size"] = text_size_name(s.text_size);
-  doc["renderer"] = s.renderer;
+  doc["renderer"] = settings::renderer_name(s.renderer);
   doc["fullscreen"] = s.fullscreen;
   doc["music_volume"] = s.music_volume;
   doc["effects_volume"] = s.effects_volume;

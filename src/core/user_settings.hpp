@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/language.hpp"
+#include "core/settings.hpp"
 
 namespace user_settings {
 
@@ -45,7 +46,7 @@ struct Settings {
   bool run_toggle = false;
   TextSpeed text_speed = TextSpeed::Normal;
   TextSize text_size = TextSize::Normal;
-  std::string renderer = "angled-topdown";
+  settings::RendererKind renderer = settings::RendererKind::AngledTopdown;
   bool fullscreen = true;
   double music_volume = DEFAULT_MUSIC_VOLUME;
   double effects_volume = DEFAULT_EFFECTS_VOLUME;

@@ -67,25 +67,23 @@ class CampaignOverlay final : public Overlay {
       const auto picture = asset_paths::catalogue().IMAGES_DIR / campaign::ending_picture(st);
       focus_.fit(1);
       const platform::Rect quit = ending_.draw(screen, picture, *font_, focus_.index.has_value());
-      buttons_.push_back({quit, "quit"});
+      buttons_.push_back({quit, campaign::PanelActionKind::Quit});
     } else if (c.panel_open() && !game.play().talk().shown()) {
       const campaign::PanelContent content = c.panel();
-      std::vector<ui::PanelAction> actions;
-      for (const auto& a : content.actions) actions.push_back({a.action, a.label});
-      focus_.fit(actions.size());
-      buttons_ = ui::draw_campaign_panel(screen, *font_, *title_font_, content.rows, actions, game.input().mouse_x(),
-                                         game.input().mouse_y(), focus_.index);
+      focus_.fit(content.actions.size());
+      buttons_ = ui::draw_campaign_panel(screen, *font_, *title_font_, content.rows, content.actions,
+                                         game.input().mouse_x(), game.input().mouse_y(), focus_.index);
     }
     if (buttons_.empty()) focus_ = {};
     if (const int alpha = c.sleep_veil_alpha(); alpha > 0)
       platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()},
-                             {0, 0, 0, static_cast<std::uint8_t>(alpha)});
+                             ui::veil(static_cast<std::uint8_t>(alpha)));
   }
 
  private:
   // A press that ends in a message (no battery, a failed save) was refused.
-  void run(LevelGame& game, const std::string& action) {
-    std::cout << "[CAMPAIGN] action " << action << std::endl;
+  void run(LevelGame& game, campaign::PanelActionKind action) {
+    std::cout << "[CAMPAIGN] action " << campaign::panel_action_name(action) << std::endl;
     sound::SoundEffects& effects = game.session().effects;
     effects.play(sound::SoundCue::MenuPress);
     const bool message_before = game.view().message_open();
@@ -98,7 +96,7 @@ class CampaignOverlay final : public Overlay {
   void handle_focus_key(LevelGame& game, ui::MenuKey key) {
     focus_.fit(buttons_.size());
     if (key == ui::MenuKey::Confirm && focus_.index) {
-      const std::string action = buttons_[*focus_.index].action;
+      const campaign::PanelActionKind action = buttons_[*focus_.index].action;
       // The next panel's buttons are new: its focus starts at the top.
       focus_.index = 0;
       run(game, action);
@@ -113,7 +111,7 @@ class CampaignOverlay final : public Overlay {
   static bool south_lit(const levels::LevelWorld& world) {
     return std::any_of(world.interactive_objects.begin(), world.interactive_objects.end(), [](const auto& object) {
       return object->kind == levels::ObjectKind::Beacon && object->dialogue_node == SOUTH_BEACON_NODE &&
-             object->beacon_state == "on";
+             object->beacon_state == levels::BeaconState::On;
     });
   }
 

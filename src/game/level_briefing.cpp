@@ -28,26 +28,27 @@ void LevelBriefing::restore(const campaign::BriefingState& state) {
   focus_ = {};
 }
 
-void LevelBriefing::act(LevelGame& game, const std::string& action) {
-  std::cout << "[BRIEFING] " << action << std::endl;
-  if (action == "talk") {
+void LevelBriefing::act(LevelGame& game, const campaign::BriefingAction& action) {
+  using Kind = campaign::BriefingActionKind;
+  std::cout << "[BRIEFING] " << campaign::briefing_action_text(action) << std::endl;
+  if (action.kind == Kind::Talk) {
     // Opened by the next update, like every conversation: a script that
     // fails to start shows its message there and the briefing stays.
     game.play().talk().request(INTRO_NODE, std::nullopt);
     state_.intro_done = true;
-  } else if (action == "missions") {
+  } else if (action.kind == Kind::Missions) {
     state_.tab = campaign::BriefingTab::Missions;
     scroll_ = 0;
-  } else if (action == "back") {
+  } else if (action.kind == Kind::Back) {
     state_.tab = campaign::BriefingTab::Base;
     scroll_ = 0;
-  } else if (action.starts_with("mission:")) {
-    const std::string key = action.substr(8);
+  } else if (action.kind == Kind::Mission) {
+    const std::string& key = action.mission;
     if (campaign::mission_text(missions_, key).empty()) return;
     state_.mission = key;
     state_.tab = campaign::BriefingTab::Base;
     scroll_ = 0;
-  } else if (action == "start" && campaign::can_start(state_)) {
+  } else if (action.kind == Kind::Start && campaign::can_start(state_)) {
     // Closed first, so the save keeps the outing as started.
     state_.active = false;
     if (auto error = game.save_outing()) {

@@ -48,9 +48,9 @@ class LevelBriefing {
   }
   void restore(const campaign::BriefingState& state);
 
-  // "talk", "missions", "back", "mission:<key>" or "start"; anything else,
-  // and "start" before the talk and a mission, does nothing.
-  void act(LevelGame& game, const std::string& action);
+  // A mission the level lacks, and "start" before the talk and a mission,
+  // do nothing.
+  void act(LevelGame& game, const campaign::BriefingAction& action);
   // Every event while open: the wheel scrolls, a left click runs the button
   // under it, the arrows move a focus over the buttons and E, Return or
   // Space run the focused one, F5 saves and F9 loads. True when taken.

@@ -62,20 +62,20 @@ LevelGame::LevelGame(const Level& level, std::shared_ptr<ui::LoadingScreen> load
 
 void LevelGame::keys_changed() { input_.set_pad_bindings(KeyMap::current().pad_bindings()); }
 
-void LevelGame::switch_renderer(const std::string& kind) {
+void LevelGame::switch_renderer(settings::RendererKind kind) {
   if (kind == settings::LEVEL_RENDERER) return;
-  const std::string before = settings::LEVEL_RENDERER;
+  const settings::RendererKind before = settings::LEVEL_RENDERER;
   std::swap(scene_assets_, spare_assets_);
   settings::LEVEL_RENDERER = kind;
   try {
     auto next = make_renderer(play_->bundle(), play_->factory().prepared());
     next->show_danger = renderer_->show_danger;
     renderer_ = std::move(next);
-    std::cout << "[LEVEL V3] Renderer: " << kind << std::endl;
+    std::cout << "[LEVEL V3] Renderer: " << settings::renderer_name(kind) << std::endl;
   } catch (const std::exception& e) {
     std::swap(scene_assets_, spare_assets_);
     settings::LEVEL_RENDERER = before;
-    std::cout << "[LEVEL V3] Renderer " << kind << " not available: " << e.what() << std::endl;
+    std::cout << "[LEVEL V3] Renderer " << settings::renderer_name(kind) << " not available: " << e.what() << std::endl;
   }
 }
 

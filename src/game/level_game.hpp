@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/settings.hpp"
 #include "core/loading_progress.hpp"
 #include "game/key_map.hpp"
 #include "game/level_session.hpp"
@@ -71,7 +72,7 @@ class LevelGame final : private PlayHost {
   // Draws the scene with another renderer from the next frame on: the
   // level's prepared data is the one play has, and each view's pictures are
   // kept, so switching back costs nothing. On failure the view stays.
-  void switch_renderer(const std::string& kind);
+  void switch_renderer(settings::RendererKind kind);
   // The player's table changed: the controller's buttons follow it.
   void keys_changed();
   // The next bundle prepares the level's data again (after its artwork

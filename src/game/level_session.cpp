@@ -346,7 +346,7 @@ void LevelSession::draw(LevelGame& game) {
   else if (background)
     screen.blit(*background, 0, 0);
   else
-    screen.fill(SESSION_BACKDROP);
+    screen.fill(ui::SESSION_BACKDROP);
   if (title && loading) loading->draw_bars(screen, bars_progress(now));
   menu.draw(screen, {game.input().mouse_x(), game.input().mouse_y()}, menu_alpha(now));
   if (title && levels.is_open()) levels.draw(game, screen);

@@ -25,7 +25,6 @@ class LevelGame;
 inline constexpr double TRANSITION_SECONDS = 2.5;
 // The title menu fades in after the bars have been closing for this long.
 inline constexpr double MENU_DELAY_SECONDS = 1.0;
-inline constexpr platform::Color SESSION_BACKDROP{5, 12, 20, 255};
 
 inline constexpr const char* CLOSE_HINT = "Для выхода выберите «Сохранить и выйти».";
 inline constexpr const char* CONFIRM_NEW = "Слот будет заменён. Нажмите «Новая игра» ещё раз.";

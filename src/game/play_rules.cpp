@@ -78,7 +78,8 @@ class CampaignRules final : public PlayRules {
     if (at_base(sim)) return false;
     const auto& st = sim.campaign().state();
     // The last walk home is navigated with a growing error.
-    if (st.day == 4 && st.has_flag("record2")) sim.drift_estimate_east(campaign::FINAL_DRIFT_PER_METRE * walked);
+    if (st.day == 4 && st.has_flag(campaign::StoryFlag::Record2))
+      sim.drift_estimate_east(campaign::FINAL_DRIFT_PER_METRE * walked);
     sim.campaign().consume_oxygen(sim.campaign_host(), walked);
     return true;
   }

@@ -260,8 +260,9 @@ bool PlaySimulation::try_interact() {
     return true;
   }
   if (object->kind == levels::ObjectKind::Beacon) {
-    object->beacon_state = object->beacon_state == "on" ? "off" : "on";
-    std::cout << "[BEACON] " << object->object_id << " " << object->beacon_state << std::endl;
+    object->beacon_state = levels::toggled(object->beacon_state);
+    std::cout << "[BEACON] " << object->object_id << " " << levels::beacon_state_name(object->beacon_state)
+              << std::endl;
     cue(sound::SoundCue::BeaconSwitched);
   } else if (object->kind == levels::ObjectKind::Debris) {
     collect_debris(object->object_id);

@@ -266,7 +266,7 @@ void PlayView::bind(PlaySimulation& sim) {
     const LevelWorld& current = sim.world();
     ui::MapBeacons out{{}, instruments::map_projection(current)};
     for (const auto& beacon : current.player_beacons)
-      out.beacons.push_back({beacon->object_id, beacon->position, beacon->beacon_state == "on"});
+      out.beacons.push_back({beacon->object_id, beacon->position, beacon->beacon_state == levels::BeaconState::On});
     return out;
   };
   view.on_place_beacon = [&sim] { return sim.place_beacon(); };

@@ -184,7 +184,7 @@ std::vector<ui::SettingsRow> SettingsMenu::rows(const LevelGame& game) const {
                        {s.text_size == TextSize::Large ? text::tr("крупный") : text::tr("обычный")}});
         break;
       case RowKind::Renderer:
-        out.push_back({text::tr("Вид сцены"), {settings::LEVEL_RENDERER == settings::PERSPECTIVE
+        out.push_back({text::tr("Вид сцены"), {settings::LEVEL_RENDERER == settings::RendererKind::Perspective
                                                    ? text::tr("в перспективе")
                                                    : text::tr("сверху под углом")}});
         break;
@@ -298,8 +298,8 @@ void SettingsMenu::step(LevelGame& game, std::size_t row, int direction) {
       std::cout << "[SETTINGS] text size: " << user_settings::text_size_name(s.text_size) << std::endl;
       break;
     case RowKind::Renderer: {
-      const bool perspective = settings::LEVEL_RENDERER == settings::PERSPECTIVE;
-      game.switch_renderer(perspective ? settings::ANGLED_TOPDOWN : settings::PERSPECTIVE);
+      const bool perspective = settings::LEVEL_RENDERER == settings::RendererKind::Perspective;
+      game.switch_renderer(perspective ? settings::RendererKind::AngledTopdown : settings::RendererKind::Perspective);
       s.renderer = settings::LEVEL_RENDERER;
       break;
     }

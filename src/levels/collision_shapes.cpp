@@ -25,16 +25,6 @@ constexpr double MIN_AREA = 1e-10;
 
 [[noreturn]] void fail(const std::string& message) { throw CollisionShapeError(message); }
 
-// A hill_collision parameter: the default when absent, nothing when present
-// but not a number (the caller reports it).
-std::optional<double> outline_parameter(const Json& outline, const char* key, double fallback) {
-  if (!outline.is_object()) return fallback;
-  const auto it = outline.find(key);
-  if (it == outline.end()) return fallback;
-  if (!it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-
 // Floor of a coordinate in cells, kept inside [low, high] before it becomes an
 // integer so huge or far-away points cannot overflow.
 int clamped_cell(double value, int low, int high) {
@@ -166,9 +156,8 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
   const double unit = width / cropped.width();
   const double left = object.x() - width * object.anchor.x;
 
-  const auto gain = outline_parameter(object.hill_collision, "front_depth_gain", DEFAULT_FRONT_DEPTH_GAIN);
-  if (!gain || !std::isfinite(*gain) || *gain < 0)
-    fail("hill_collision.front_depth_gain must be finite and non-negative");
+  const double gain = object.hill_collision.front_depth_gain.value_or(DEFAULT_FRONT_DEPTH_GAIN);
+  if (!std::isfinite(gain) || gain < 0) fail("hill_collision.front_depth_gain must be finite and non-negative");
 
   int lowest = 0;
   for (const auto& [x, bottom] : bottoms) lowest = std::max(lowest, bottom);
@@ -181,7 +170,7 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
   front.reserve(taken.size());
   for (const std::size_t i : taken) {
     const auto [x, bottom] = bottoms[i];
-    front.push_back({left + (x + 0.5) * unit, object.y() - (lowest - bottom) * unit * *gain});
+    front.push_back({left + (x + 0.5) * unit, object.y() - (lowest - bottom) * unit * gain});
   }
 
   const double x_min = front.front().x, x_max = front.back().x;
@@ -190,9 +179,8 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
   double seam = front.front().y;
   for (const Vec2& p : front) seam = std::min(seam, p.y);
 
-  const auto back = outline_parameter(object.hill_collision, "back_height", width * DEFAULT_BACK_HEIGHT_RATIO);
-  if (!back || !std::isfinite(*back) || !(*back > 0)) fail("hill_collision.back_height must be positive");
-  const double ry = *back;
+  const double ry = object.hill_collision.back_height.value_or(width * DEFAULT_BACK_HEIGHT_RATIO);
+  if (!std::isfinite(ry) || !(ry > 0)) fail("hill_collision.back_height must be positive");
 
   std::vector<Vec2> vertices = front;
   vertices.reserve(front.size() + REAR_ARC_SEGMENTS + 1);

@@ -541,7 +541,7 @@ void validate_crater(const CraterObject& o) {
 
 void validate_beacon(const BeaconObject& o) {
   const std::string& id = o.id.str();
-  if (!(o.state.json() == "on" || o.state.json() == "off")) fail(id + ".state must be on or off");
+  if (!o.state.json().is_string() || !parse_beacon_state(o.state.str())) fail(id + ".state must be on or off");
   const double size = check_positive(o.size, id + ".size");
   const double radius = check_positive(o.collision_radius, id + ".collision_radius");
   if (radius > size) fail(id + ".collision_radius cannot exceed visual size");
@@ -716,6 +716,29 @@ std::optional<JournalReward> read_journal_reward(const Json& journal, const std:
   return reward;
 }
 
+HillOutline read_hill_outline(const Json& outline, const std::string& id) {
+  if (!outline.is_object()) fail(id + ".hill_collision must be a dictionary");
+  HillOutline out;
+  const std::pair<const char*, std::optional<double> HillOutline::*> keys[] = {
+      {"front_width", &HillOutline::front_width},
+      {"back_radius", &HillOutline::back_radius},
+      {"back_height", &HillOutline::back_height},
+      {"front_depth_gain", &HillOutline::front_depth_gain}};
+  std::size_t known = 0;
+  for (const auto& [key, field] : keys) {
+    const auto it = outline.find(key);
+    if (it == outline.end()) continue;
+    if (!it->is_number()) fail(id + ".hill_collision." + key + " must be a number");
+    out.*field = it->get<double>();
+    ++known;
+  }
+  if (known != outline.size())
+    fail(id + ".hill_collision contains unknown fields: " +
+         platform::join(sorted_unknown_keys(outline, {"back_height", "back_radius", "front_width", "front_depth_gain"}),
+                        ", "));
+  return out;
+}
+
 DialogueEffect read_dialogue_effect(const Json& effect, const std::string& id) {
   DialogueEffect out;
   // Null and {} both mean "no effect"; anything else must be an object.
@@ -725,8 +748,10 @@ DialogueEffect read_dialogue_effect(const Json& effect, const std::string& id) {
   if (!unknown.empty()) fail(id + ".dialogue_effect contains unknown fields: " + platform::join(unknown, ", "));
   if (effect.contains("beacon_state")) {
     const Json& state = effect.at("beacon_state");
-    if (!(state.is_null() || state == "on" || state == "off")) fail(id + ".dialogue_effect.beacon_state must be on or off");
-    if (state.is_string()) out.beacon_state = state.get<std::string>();
+    if (!state.is_null()) {
+      out.beacon_state = state.is_string() ? parse_beacon_state(state.get_ref<const std::string&>()) : std::nullopt;
+      if (!out.beacon_state) fail(id + ".dialogue_effect.beacon_state must be on or off");
+    }
   }
   return out;
 }

@@ -268,8 +268,20 @@ JournalRewardEntry reward_entry(const JournalReward& reward, const std::string& 
 
 // What an object's completed dialogue does to the object itself.
 struct DialogueEffect {
-  std::optional<std::string> beacon_state;  // "on" or "off"; a beacon takes it
+  std::optional<BeaconState> beacon_state;  // a beacon takes it
 };
+
+// The blocking outline of a hill or a blocking crater, metres; what is
+// absent takes the shape's default.
+struct HillOutline {
+  std::optional<double> front_width, back_radius, back_height, front_depth_gain;
+  bool operator==(const HillOutline&) const = default;
+};
+
+// An object's hill_collision value read once at load: an object of the four
+// keys, each a number. Raises LevelValidationError naming `object_id` for
+// anything else; the ranges are the validation's.
+HillOutline read_hill_outline(const Json& outline, const std::string& object_id);
 
 // An object's dialogue_journal value checked and read; nothing for an empty
 // one. `object_id` names the object in the LevelValidationError of a fault.

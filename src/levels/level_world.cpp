@@ -57,14 +57,9 @@ void make_blocking_crater(const CraterObject& crater, RuntimeObject& object) {
   object.kind_name = std::string(BLOCKED_CRATER_PREFIX) + crater.artwork.str();
   object.radius = visual_radius;
   object.anchor = crater.anchor.pair();
-  Json outline = Json::object();
-  outline["front_width"] = 2.0 * visual_radius;
-  outline["back_radius"] = visual_radius;
-  outline["back_height"] = 0.8 * visual_radius;
-  outline["front_depth_gain"] = 0.9;
-  const Json& overrides = crater.hill_collision.json();
-  for (auto it = overrides.begin(); it != overrides.end(); ++it) outline[it.key()] = it.value();
-  object.hill_collision = std::move(outline);
+  const HillOutline given = read_hill_outline(crater.hill_collision.json(), crater.object_id());
+  object.hill_collision = {given.front_width.value_or(2.0 * visual_radius), given.back_radius.value_or(visual_radius),
+                           given.back_height.value_or(0.8 * visual_radius), given.front_depth_gain.value_or(0.9)};
 }
 
 }  // namespace
@@ -147,7 +142,7 @@ LevelWorld build_level_world(const Level& level) {
         const auto& hill = static_cast<const HillObject&>(*record);
         object->radius = hill.size.num() / 2.0;
         object->anchor = hill.anchor.pair();
-        object->hill_collision = hill.hill_collision.json();
+        object->hill_collision = read_hill_outline(hill.hill_collision.json(), hill.object_id());
         break;
       }
       case ObjectKind::Base: {
@@ -159,7 +154,7 @@ LevelWorld build_level_world(const Level& level) {
       case ObjectKind::Beacon: {
         const auto& beacon = static_cast<const BeaconObject&>(*record);
         set_circle_body(*object, beacon, beacon.size.num(), {0.5, 0.5});
-        object->beacon_state = beacon.state.str();
+        object->beacon_state = *parse_beacon_state(beacon.state.str());  // validated
         break;
       }
       case ObjectKind::Station: {

@@ -34,8 +34,8 @@ struct RuntimeObject {
   double collision_radius = 0.0;
   Vec2 collision_offset{0.0, 0.0};
   Vec2 anchor{0.5, 0.5};
-  std::string beacon_state = "on";
-  Json hill_collision = Json::object();
+  BeaconState beacon_state = BeaconState::On;
+  HillOutline hill_collision;
   std::string artwork = "base";
   std::string dialogue_node;  // empty when none
   bool dialogue_once = false;

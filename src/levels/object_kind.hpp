@@ -47,4 +47,20 @@ constexpr std::optional<ObjectKind> object_kind_of_type(std::string_view type) {
   return std::nullopt;
 }
 
+// A beacon is lit or dark; levels and saves write it "on" or "off".
+enum class BeaconState { On, Off };
+
+constexpr std::string_view beacon_state_name(BeaconState state) { return state == BeaconState::On ? "on" : "off"; }
+
+// The state a document's text stands for; nothing for any other text.
+constexpr std::optional<BeaconState> parse_beacon_state(std::string_view text) {
+  if (text == "on") return BeaconState::On;
+  if (text == "off") return BeaconState::Off;
+  return std::nullopt;
+}
+
+constexpr BeaconState toggled(BeaconState state) {
+  return state == BeaconState::On ? BeaconState::Off : BeaconState::On;
+}
+
 }  // namespace levels

@@ -66,7 +66,8 @@ std::vector<BeaconItem> decode_beacons(const Json& items, std::set<std::string> 
     const Json& id = item["id"];
     if (!well_formed_id(id) || taken.count(id.get<std::string>())) refuse("Повторный или некорректный ID маяка");
     const Json& state = item["state"];
-    if (!state.is_string() || (state != "on" && state != "off")) refuse("Некорректное состояние маяка");
+    const auto parsed = state.is_string() ? parse_beacon_state(state.get_ref<const std::string&>()) : std::nullopt;
+    if (!parsed) refuse("Некорректное состояние маяка");
     const auto position = finite_pair(item["position"]);
     const auto offset = finite_pair(item["collision_offset"]);
     const auto anchor = finite_pair(item["anchor"]);
@@ -75,8 +76,7 @@ std::vector<BeaconItem> decode_beacons(const Json& items, std::set<std::string> 
     const Json& collision = item["collision_radius"];
     // A size that is no finite number fails the range check after the anchor's.
     const auto number = [](const Json& v) { return finite_number(v) ? v.get<double>() : std::nan(""); };
-    BeaconItem checked{id.get<std::string>(), *position, state.get<std::string>(), number(size), number(collision),
-                       *offset, *anchor};
+    BeaconItem checked{id.get<std::string>(), *position, *parsed, number(size), number(collision), *offset, *anchor};
     check_ranges(checked);
     taken.insert(checked.id);
     out.push_back(std::move(checked));
@@ -88,7 +88,7 @@ Json encode_beacon(const BeaconItem& item) {
   Json out = Json::object();
   out["id"] = item.id;
   out["position"] = pair_json(item.position);
-  out["state"] = item.state;
+  out["state"] = beacon_state_name(item.state);
   out["size"] = item.size;
   out["collision_radius"] = item.collision_radius;
   out["collision_offset"] = pair_json(item.collision_offset);
@@ -109,7 +109,7 @@ ObjectRef make_player_beacon(const std::string& id, Vec2 position, const BeaconP
   const auto anchor = finite_pair(preset.anchor);
   if (!offset || !anchor || !std::isfinite(position.x) || !std::isfinite(position.y))
     refuse("Некорректная геометрия маяка");
-  const BeaconItem item{id, position, "on", preset.size, preset.collision_radius, *offset, *anchor};
+  const BeaconItem item{id, position, BeaconState::On, preset.size, preset.collision_radius, *offset, *anchor};
   check_ranges(item);
   return make_beacon_object(item);
 }

@@ -40,7 +40,7 @@ inline constexpr const char* BEACON_LOCATION_BLOCKED = "Здесь маяк пе
 struct BeaconItem {
   std::string id;
   Vec2 position;
-  std::string state;  // "on" or "off"
+  BeaconState state = BeaconState::On;
   double size = 0;
   double collision_radius = 0;
   Vec2 collision_offset{0, 0};

@@ -93,7 +93,7 @@ struct PictureKey {
 };
 
 PictureKey picture_key(const std::map<std::string, std::filesystem::path>& paths, const levels::RuntimeObject& object,
-                       const std::string& beacon_state) {
+                       levels::BeaconState beacon_state) {
   const std::string key = [&] {
     try {
       return LevelBillboards::artwork_key(object, beacon_state);
@@ -173,12 +173,11 @@ void AngledSceneAssets::prepare_billboards(const levels::LevelWorld& world) {
   for (const auto& object : world.objects) {
     if (!is_billboard_kind(object->kind)) continue;
     add_billboard(*object, object->beacon_state);
-    if (object->kind == levels::ObjectKind::Beacon)
-      add_billboard(*object, object->beacon_state == "on" ? "off" : "on");
+    if (object->kind == levels::ObjectKind::Beacon) add_billboard(*object, levels::toggled(object->beacon_state));
   }
 }
 
-void AngledSceneAssets::add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state) {
+void AngledSceneAssets::add_billboard(const levels::RuntimeObject& object, levels::BeaconState beacon_state) {
   const PictureKey key = picture_key(paths, object, beacon_state);
   auto image = images_.find({key.path.string(), key.cropped});
   if (image == images_.end())
@@ -201,14 +200,14 @@ void AngledSceneAssets::add_billboard(const levels::RuntimeObject& object, const
 }
 
 std::shared_ptr<const platform::Image> AngledSceneAssets::image_for(const levels::RuntimeObject& object,
-                                                                   const std::string& beacon_state) const {
+                                                                    levels::BeaconState beacon_state) const {
   const PictureKey key = picture_key(paths, object, beacon_state);
   auto it = images_.find({key.path.string(), key.cropped});
   return it == images_.end() ? nullptr : it->second;
 }
 
 const platform::Picture* AngledSceneAssets::billboard(const levels::RuntimeObject& object,
-                                                      const std::string& beacon_state) const {
+                                                      levels::BeaconState beacon_state) const {
   // Looked up every frame for every object in view: the key is made once.
   const PictureKey key = picture_key(paths, object, beacon_state);
   auto image = images_.find({key.path.string(), key.cropped});
@@ -362,11 +361,11 @@ void AngledTopdownRenderer::draw_billboard(platform::Surface& screen, Standing& 
   const levels::RuntimeObject& object = *placed.object;
   // Looked up once per object and beacon state: with thousands of objects
   // the lookup by artwork key would cost more than the drawing.
-  const int state = object.beacon_state == "on" ? 0 : object.beacon_state == "off" ? 1 : -1;
-  const platform::Picture* found = state < 0 ? nullptr : placed.pictures[state];
+  const auto state = static_cast<std::size_t>(object.beacon_state);
+  const platform::Picture* found = placed.pictures[state];
   if (!found) {
     found = &billboard_picture(object);
-    if (state >= 0) placed.pictures[state] = found;
+    placed.pictures[state] = found;
   }
   const platform::Picture& picture = *found;
   const int w = picture.width(), h = picture.height();
@@ -400,10 +399,10 @@ void AngledTopdownRenderer::draw_player(platform::Surface& screen) {
 
 namespace rendering {
 
-std::unique_ptr<SceneRenderer> make_scene_renderer(const std::string& kind, const SceneInputs& inputs,
+std::unique_ptr<SceneRenderer> make_scene_renderer(settings::RendererKind kind, const SceneInputs& inputs,
                                                    std::shared_ptr<const SceneAssets>& assets,
                                                    const core::LoadingProgress& progress) {
-  if (kind == settings::ANGLED_TOPDOWN) {
+  if (kind == settings::RendererKind::AngledTopdown) {
     auto angled = std::dynamic_pointer_cast<const AngledSceneAssets>(assets);
     if (!angled) {
       angled = std::make_shared<const AngledSceneAssets>(*inputs.world, *inputs.prepared, progress);
@@ -411,7 +410,7 @@ std::unique_ptr<SceneRenderer> make_scene_renderer(const std::string& kind, cons
     }
     return std::make_unique<AngledTopdownRenderer>(inputs, std::move(angled));
   }
-  if (kind == settings::PERSPECTIVE) {
+  if (kind == settings::RendererKind::Perspective) {
     auto perspective = std::dynamic_pointer_cast<const PerspectiveSceneAssets>(assets);
     if (!perspective) {
       perspective = std::make_shared<const PerspectiveSceneAssets>(*inputs.world);
@@ -419,7 +418,7 @@ std::unique_ptr<SceneRenderer> make_scene_renderer(const std::string& kind, cons
     }
     return std::make_unique<LevelRenderer>(inputs, std::move(perspective));
   }
-  throw std::runtime_error("Scene renderer not available in this build: " + kind);
+  throw std::logic_error("Scene renderer not available in this build");
 }
 
 }  // namespace rendering

@@ -63,7 +63,7 @@ class AngledSceneAssets final : public SceneAssets {
 
   // The object's picture at its drawn size; null when it was not prepared
   // (an object that joined the world later).
-  const platform::Picture* billboard(const levels::RuntimeObject& object, const std::string& beacon_state) const;
+  const platform::Picture* billboard(const levels::RuntimeObject& object, levels::BeaconState beacon_state) const;
 
   std::map<std::string, std::filesystem::path> paths;  // billboard artwork by key
   platform::Surface ground;
@@ -79,12 +79,12 @@ class AngledSceneAssets final : public SceneAssets {
   // The artwork image of an object, cropped for the kinds that crop; null
   // when the object has no billboard artwork.
   std::shared_ptr<const platform::Image> image_for(const levels::RuntimeObject& object,
-                                                   const std::string& beacon_state) const;
+                                                   levels::BeaconState beacon_state) const;
 
  private:
   void prepare_ground(const levels::LevelWorld& world, const platform::Image& artwork);
   void prepare_billboards(const levels::LevelWorld& world);
-  void add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
+  void add_billboard(const levels::RuntimeObject& object, levels::BeaconState beacon_state);
 
   std::map<std::pair<std::string, bool>, std::shared_ptr<const platform::Image>> images_;
   // One picture per (artwork, cropping, drawn size): objects that look alike share it.

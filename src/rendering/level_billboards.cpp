@@ -75,9 +75,9 @@ std::string LevelBillboards::artwork_key(const levels::RuntimeObject& object) {
   return artwork_key(object, object.beacon_state);
 }
 
-std::string LevelBillboards::artwork_key(const levels::RuntimeObject& object, const std::string& beacon_state) {
+std::string LevelBillboards::artwork_key(const levels::RuntimeObject& object, levels::BeaconState beacon_state) {
   switch (object.kind) {
-    case levels::ObjectKind::Beacon: return "beacon_" + beacon_state;
+    case levels::ObjectKind::Beacon: return "beacon_" + std::string(levels::beacon_state_name(beacon_state));
     case levels::ObjectKind::Base: return object.artwork;
     case levels::ObjectKind::Station:
     case levels::ObjectKind::Debris:

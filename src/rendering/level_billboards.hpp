@@ -52,7 +52,7 @@ class LevelBillboards {
 
   // Artwork key of an object: "Not a billboard" for kinds without one.
   static std::string artwork_key(const levels::RuntimeObject& object);
-  static std::string artwork_key(const levels::RuntimeObject& object, const std::string& beacon_state);
+  static std::string artwork_key(const levels::RuntimeObject& object, levels::BeaconState beacon_state);
 
   // Billboard objects sorted north to south (stable: equal depths keep world order).
   std::vector<BillboardEntry> entries() const;

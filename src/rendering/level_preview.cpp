@@ -148,7 +148,7 @@ class Preview {
         case levels::ObjectKind::Base: collision_disk(*object, BASE); break;
         case levels::ObjectKind::Station: collision_disk(*object, STATION); break;
         case levels::ObjectKind::Beacon:
-          collision_disk(*object, object->beacon_state == "on" ? BEACON_ON : BEACON_OFF);
+          collision_disk(*object, object->beacon_state == levels::BeaconState::On ? BEACON_ON : BEACON_OFF);
           break;
         case levels::ObjectKind::Crater:
         case levels::ObjectKind::Fissure: break;
@@ -203,8 +203,9 @@ class Preview {
     const auto& shape = object.hill_shape ? object.hill_shape : object.debris_shape;
     if (!shape) return collision_disk(object, color);
     double reach = 2.0 * object.radius + object.collision_radius;
-    for (const auto& value : object.hill_collision)
-      if (value.is_number()) reach += value.get<double>();
+    const levels::HillOutline& outline = object.hill_collision;
+    for (const auto& value : {outline.front_width, outline.back_radius, outline.back_height, outline.front_depth_gain})
+      if (value) reach += *value;
     const Vec2 p = object.position + object.collision_offset;
     for_pixels(p.x - reach, p.y - reach, p.x + reach, p.y + reach, [&](int x, int y, Vec2 at) {
       if (shape->hits_disk(at, 0.0)) blend_pixel(surface_, x, y, color);

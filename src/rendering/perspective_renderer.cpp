@@ -78,8 +78,8 @@ PerspectiveSceneAssets::PerspectiveSceneAssets(const levels::LevelWorld& world)
   levels::RuntimeObject beacon;
   beacon.kind = levels::ObjectKind::Beacon;
   beacon.kind_name = "beacon";
-  add_billboard(beacon, "on");
-  add_billboard(beacon, "off");
+  add_billboard(beacon, levels::BeaconState::On);
+  add_billboard(beacon, levels::BeaconState::Off);
   for (const auto& object : world.objects) {
     if (!is_billboard_kind(object->kind) || object->kind == levels::ObjectKind::Beacon) continue;
     add_billboard(*object, object->beacon_state);
@@ -87,7 +87,7 @@ PerspectiveSceneAssets::PerspectiveSceneAssets(const levels::LevelWorld& world)
   index_pictures();
 }
 
-void PerspectiveSceneAssets::add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state) {
+void PerspectiveSceneAssets::add_billboard(const levels::RuntimeObject& object, levels::BeaconState beacon_state) {
   const std::string key = LevelBillboards::artwork_key(object, beacon_state);
   const auto path = paths_.find(key);
   if (path == paths_.end()) throw std::runtime_error("No billboard artwork for " + key);
@@ -109,11 +109,10 @@ void PerspectiveSceneAssets::index_pictures() {
 }
 
 const platform::Surface* PerspectiveSceneAssets::billboard(const levels::RuntimeObject& object,
-                                                           const std::string& beacon_state) const {
+                                                           levels::BeaconState beacon_state) const {
   // The key artwork_key would give, taken from the object as it stands.
   switch (object.kind) {
-    case levels::ObjectKind::Beacon:
-      return beacon_state == "on" ? beacon_on_ : beacon_state == "off" ? beacon_off_ : nullptr;
+    case levels::ObjectKind::Beacon: return beacon_state == levels::BeaconState::On ? beacon_on_ : beacon_off_;
     case levels::ObjectKind::Crater:
     case levels::ObjectKind::Fissure: LevelBillboards::artwork_key(object, beacon_state); return nullptr;  // refused
     default: break;

@@ -47,10 +47,10 @@ class PerspectiveSceneAssets final : public SceneAssets {
 
   // An object's billboard picture in screen format; null when it was not
   // prepared (an object of a kind that joined the world later).
-  const platform::Surface* billboard(const levels::RuntimeObject& object, const std::string& beacon_state) const;
+  const platform::Surface* billboard(const levels::RuntimeObject& object, levels::BeaconState beacon_state) const;
 
  private:
-  void add_billboard(const levels::RuntimeObject& object, const std::string& beacon_state);
+  void add_billboard(const levels::RuntimeObject& object, levels::BeaconState beacon_state);
   void index_pictures();
 
   std::map<std::string, std::filesystem::path> paths_;

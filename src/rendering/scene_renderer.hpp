@@ -9,6 +9,7 @@
 
 #include "core/geometry.hpp"
 #include "core/loading_progress.hpp"
+#include "core/settings.hpp"
 #include "entities/player.hpp"
 #include "instruments/scanner_view.hpp"
 #include "levels/hazards.hpp"
@@ -53,11 +54,10 @@ struct SceneInputs {
   std::shared_ptr<const levels::PreparedLevel> prepared;
 };
 
-// The renderer named by `kind` (settings::ANGLED_TOPDOWN, settings::PERSPECTIVE).
-// `assets` is the level's shared picture cache: used when it was made for
-// this kind of view, otherwise prepared now (reporting to `progress`) and
-// stored there. Fails for a kind this build cannot draw.
-std::unique_ptr<SceneRenderer> make_scene_renderer(const std::string& kind, const SceneInputs& inputs,
+// The renderer of `kind`. `assets` is the level's shared picture cache: used
+// when it was made for this kind of view, otherwise prepared now (reporting
+// to `progress`) and stored there.
+std::unique_ptr<SceneRenderer> make_scene_renderer(settings::RendererKind kind, const SceneInputs& inputs,
                                                    std::shared_ptr<const SceneAssets>& assets,
                                                    const core::LoadingProgress& progress = nullptr);
 

@@ -6,6 +6,7 @@
 
 #include "platform/image.hpp"
 #include "platform/surface.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
@@ -13,7 +14,7 @@ class ArtScreen {
  public:
   // `backdrop` fills what the picture leaves free and shows through its
   // transparent pixels.
-  explicit ArtScreen(const std::filesystem::path& path, platform::Color backdrop = {5, 8, 12, 255});
+  explicit ArtScreen(const std::filesystem::path& path, platform::Color backdrop = ART_BACKDROP);
   void draw(platform::Surface& screen);
 
  private:

@@ -11,12 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr platform::Color VEIL{0, 0, 0, 165};
-constexpr platform::Color PANEL_FILL{16, 25, 33, 255};
-constexpr platform::Color PANEL_EDGE{76, 123, 134, 255};
-constexpr platform::Color BUTTON_FILL{36, 58, 73, 255}, BUTTON_TEXT{220, 235, 240, 255};
-constexpr platform::Color DISABLED_FILL{24, 32, 39, 255}, DISABLED_TEXT{100, 113, 123, 255};
-constexpr platform::Color FOCUS_EDGE{168, 224, 236, 255};
+using namespace briefing_colors;
 constexpr int FOCUS_LINE = 2;
 constexpr int PANEL_MAX_W = 840, PANEL_MAX_H = 470, SCREEN_MARGIN = 48;
 constexpr int PANEL_RADIUS = 10, BUTTON_RADIUS = 6;
@@ -76,8 +71,8 @@ std::optional<std::size_t> briefing_button_at(const BriefingLayout& layout, cons
   return std::nullopt;
 }
 
-std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
-                                              int x, int y) {
+std::optional<campaign::BriefingAction> briefing_action_at(const BriefingLayout& layout,
+                                                           const campaign::BriefingScreen& shown, int x, int y) {
   const auto i = briefing_button_at(layout, shown, x, y);
   if (!i || !shown.buttons[*i].enabled) return std::nullopt;
   return shown.buttons[*i].action;

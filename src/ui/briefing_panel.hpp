@@ -39,7 +39,7 @@ int briefing_scroll_to(const BriefingLayout& layout, std::size_t i);
 std::optional<std::size_t> briefing_button_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
                                               int x, int y);
 // The action of the enabled button whose visible part holds the point.
-std::optional<std::string> briefing_action_at(const BriefingLayout& layout, const campaign::BriefingScreen& shown,
-                                              int x, int y);
+std::optional<campaign::BriefingAction> briefing_action_at(const BriefingLayout& layout,
+                                                           const campaign::BriefingScreen& shown, int x, int y);
 
 }  // namespace ui

@@ -9,24 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "campaign/campaign.hpp"
 #include "platform/font.hpp"
 #include "platform/surface.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
-inline constexpr platform::Color CAMPAIGN_VEIL{0, 0, 0, 165};
-inline constexpr platform::Color CAMPAIGN_ROW_COLOR{237, 232, 214, 255};
 inline constexpr int CAMPAIGN_PANEL_MAX_W = 880, CAMPAIGN_PANEL_MAX_H = 460;
 inline constexpr int CAMPAIGN_BUTTON_MAX_H = 52;
 
-struct PanelAction {
-  std::string action;  // what the campaign does on a click
-  std::string label;
-};
+using PanelAction = campaign::PanelAction;
 
 struct ActionRect {
   platform::Rect rect;
-  std::string action;
+  campaign::PanelActionKind action;
 };
 
 struct CampaignPanelLayout {

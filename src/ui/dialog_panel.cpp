@@ -586,14 +586,14 @@ void DialogPanel::draw(Surface& screen) {
     mark_layout_dirty();
   }
   relayout();
-  platform::overlay_rect(screen, {0, 0, screen_w_, screen_h_}, {0, 0, 0, 90});
+  platform::overlay_rect(screen, {0, 0, screen_w_, screen_h_}, DIALOG_VEIL);
   const Rect& box = layout_.box;
   draw_portraits(screen, box);
   try {
     draw_frame(screen, box, window_art("dialogue_background.png"));
   } catch (const platform::ImageError&) {
     // Without its artwork the box is still a box.
-    platform::fill_rounded_rect(screen, box, 12, {20, 27, 34, 235});
+    platform::fill_rounded_rect(screen, box, 12, DIALOG_PLAIN_BOX);
   }
   draw_text(screen);
   if (!choices_.empty()) {

@@ -33,10 +33,6 @@ inline constexpr std::string_view DIALOG_NARRATOR = "Запись";
 inline constexpr std::string_view DIALOG_CAPTAIN = "Капитан";
 inline constexpr std::string_view DIALOG_TITLE = "Диалог";
 
-inline constexpr platform::Color DIALOG_NAME_COLOR{235, 190, 115, 255};
-inline constexpr platform::Color DIALOG_TEXT_COLOR{215, 226, 219, 255};
-inline constexpr platform::Color DIALOG_HINT_COLOR{145, 176, 188, 255};
-inline constexpr platform::Color DIALOG_CHOICE_COLOR{245, 225, 184, 255};
 // The hint under the first line, with the player's key for "interact".
 std::string dialog_hint(bool typed);
 

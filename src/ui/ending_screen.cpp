@@ -65,7 +65,7 @@ void EndingScreen::draw_epilogue(platform::Surface& screen) {
 platform::Rect EndingScreen::draw(platform::Surface& screen, const std::filesystem::path& picture,
                                   const platform::Font& font, bool focused) {
   if (!art_ || picture != shown_) {
-    art_ = std::make_unique<ArtScreen>(picture, platform::Color{0, 0, 0, 255});
+    art_ = std::make_unique<ArtScreen>(picture, ENDING_BACKDROP);
     shown_ = picture;
   }
   art_->draw(screen);

@@ -10,16 +10,13 @@
 #include "platform/font.hpp"
 #include "platform/surface.hpp"
 #include "ui/art_screen.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
 inline constexpr int ENDING_BUTTON_W = 280, ENDING_BUTTON_H = 48;
 inline constexpr int ENDING_BUTTON_BOTTOM_GAP = 12;  // from the screen's bottom
-inline constexpr platform::Color ENDING_BUTTON_VEIL{0, 0, 0, 175};
 inline constexpr const char* ENDING_QUIT_LABEL = "Выйти из игры";
-inline constexpr platform::Color ENDING_FOCUS_OUTLINE{236, 226, 200, 255};
-inline constexpr platform::Color EPILOGUE_VEIL{0, 0, 0, 160};
-inline constexpr platform::Color EPILOGUE_TEXT{236, 226, 200, 255};
 
 // The epilogue's box: across the picture's upper part, as tall as its lines need.
 platform::Rect epilogue_rect(int screen_w, int screen_h, int text_height);

@@ -10,6 +10,7 @@
 #include "platform/image.hpp"
 #include "platform/image_ops.hpp"
 #include "platform/input.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
@@ -44,7 +45,7 @@ LoadingLayers::LoadingLayers(const std::filesystem::path& folder, int width, int
 }
 
 void LoadingLayers::draw(platform::Surface& screen, int earth_offset) const {
-  screen.fill({0, 0, 0, 255});
+  screen.fill(BLACK);
   for (const Layer& layer : layers_) layer.picture.draw(screen, 0, layer.bobs ? earth_offset : 0);
 }
 

@@ -27,17 +27,6 @@
 
 namespace ui {
 
-namespace panel_colors {
-inline constexpr platform::Color TEXT{237, 232, 214, 255};
-inline constexpr platform::Color MUTED{190, 182, 159, 255};
-inline constexpr platform::Color REFERENCE_TRACE{218, 219, 210, 255};
-inline constexpr platform::Color LIVE_TRACE{119, 222, 205, 255};  // also a recognition
-inline constexpr platform::Color WARNING{241, 189, 101, 255};     // also the match overlay
-inline constexpr platform::Color COMPARISON_RUNNING{125, 210, 125, 255};
-inline constexpr platform::Color LEVEL_LINE{56, 57, 45, 255};
-inline constexpr platform::Color QUARTER_LINE{37, 41, 33, 255};
-}  // namespace panel_colors
-
 // The navigation data tab 1 shows. The route is given only while that tab is
 // on screen: it is walked in place, never copied.
 struct PanelNavigation {

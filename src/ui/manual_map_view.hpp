@@ -19,16 +19,6 @@
 
 namespace ui {
 
-namespace manual_colors {
-inline constexpr platform::Color TEXT{237, 232, 214, 255};
-inline constexpr platform::Color MUTED{190, 182, 159, 255};
-inline constexpr platform::Color ACCENT{219, 166, 64, 255};
-inline constexpr platform::Color MAP_FILL{34, 34, 32, 255};
-inline constexpr platform::Color MAP_SCANLINE{35, 35, 32, 255};
-inline constexpr platform::Color MAP_GRID{67, 54, 30, 255};
-inline constexpr platform::Color MAP_FRAME{111, 83, 35, 255};
-}  // namespace manual_colors
-
 // A player's beacon as the map shows it.
 struct MapBeacon {
   std::string id;  // "player_beacon_<n>"

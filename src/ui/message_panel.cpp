@@ -7,17 +7,13 @@
 #include "core/user_settings.hpp"
 #include "platform/draw.hpp"
 #include "platform/text.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
 namespace {
 
-constexpr platform::Color VEIL{0, 0, 0, 175};
-constexpr platform::Color PANEL_FILL{23, 30, 38, 255};
-constexpr platform::Color PANEL_BORDER{94, 149, 166, 255};
-constexpr platform::Color TITLE_COLOR{189, 220, 231, 255};
-constexpr platform::Color BODY_COLOR{222, 228, 234, 255};
-constexpr platform::Color FOOTER_COLOR{155, 174, 186, 255};
+using namespace message_colors;
 constexpr int CORNER_RADIUS = 10;
 constexpr int BORDER_WIDTH = 2;
 constexpr int LINE_GAP = 5;

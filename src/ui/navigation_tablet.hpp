@@ -20,25 +20,6 @@
 
 namespace ui {
 
-namespace tablet_colors {
-inline constexpr platform::Color VEIL{0, 0, 0, 195};
-inline constexpr platform::Color PANEL{17, 26, 34, 255};
-inline constexpr platform::Color PANEL_BORDER{83, 145, 162, 255};
-inline constexpr platform::Color TITLE{193, 224, 234, 255};
-inline constexpr platform::Color STATUS{190, 205, 215, 255};
-inline constexpr platform::Color MAP_BACKGROUND{22, 35, 44, 255};
-inline constexpr platform::Color GRID{41, 61, 73, 255};
-inline constexpr platform::Color GRID_LABEL{103, 133, 149, 255};
-inline constexpr platform::Color CURRENT_ROUTE{221, 177, 91, 255};
-inline constexpr platform::Color EARLIER_ROUTE{112, 125, 133, 255};
-inline constexpr platform::Color BASE_MARKER{123, 190, 215, 255};
-inline constexpr platform::Color BASE_LABEL{170, 211, 227, 255};
-inline constexpr platform::Color ESTIMATE_MARKER{238, 192, 99, 255};
-inline constexpr platform::Color ESTIMATE_LABEL{238, 205, 143, 255};
-inline constexpr platform::Color MAP_BORDER{83, 122, 141, 255};
-inline constexpr platform::Color FOOTER{157, 184, 198, 255};
-}  // namespace tablet_colors
-
 // What a map drawing reports: whether the estimate's marker was on the map,
 // and the grid's spacing in metres.
 struct TabletMap {

@@ -50,7 +50,7 @@ void draw_prompt(platform::Surface& screen, const platform::Font& font, const st
 
 void draw_fade(platform::Surface& screen, double share) {
   const int alpha = std::max(0, numbers::saturate_px(255 * std::clamp(share, 0.0, 1.0)));
-  if (alpha > 0) platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()}, {0, 0, 0, std::uint8_t(alpha)});
+  if (alpha > 0) platform::overlay_rect(screen, {0, 0, screen.width(), screen.height()}, veil(std::uint8_t(alpha)));
 }
 
 void draw_loading_progress(platform::Surface& screen, const core::LoadingStep& step) {

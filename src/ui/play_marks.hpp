@@ -7,14 +7,11 @@
 #include "core/loading_progress.hpp"
 #include "platform/font.hpp"
 #include "platform/surface.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
-inline constexpr platform::Color PROMPT_TEXT_COLOR{235, 225, 183, 255};
-inline constexpr platform::Color PROMPT_BOX_COLOR{20, 27, 34, 255};
 inline constexpr int PROMPT_BOTTOM_MARGIN = 78;  // from the screen's bottom to the text's
-inline constexpr platform::Color LOADING_BACKGROUND{20, 24, 29, 255};
-inline constexpr platform::Color LOADING_TEXT_COLOR{225, 230, 235, 255};
 
 // One line centred near the bottom of the screen on a rounded dark box.
 void draw_prompt(platform::Surface& screen, const platform::Font& font, const std::string& text);

@@ -21,8 +21,6 @@ inline constexpr double RADIO_LOOK_SECONDS = 1.5;
 inline constexpr double RADIO_SECONDS_PER_LETTER = 0.065;
 inline constexpr double RADIO_MIN_SECONDS = 3.0;
 inline constexpr double RADIO_MAX_SECONDS = 9.0;
-inline constexpr platform::Color RADIO_VEIL{8, 14, 18, 190};
-inline constexpr platform::Color RADIO_EDGE{145, 176, 188, 255};
 
 class RadioStrip {
  public:

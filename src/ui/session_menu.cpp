@@ -21,13 +21,7 @@ namespace {
 // The pause menu is laid out on this design and scaled to the screen.
 constexpr int DESIGN_W = 1280, DESIGN_H = 720;
 
-constexpr Color TITLE_TRACK_COLOR{135, 135, 133, 255};
-constexpr Color TITLE_KNOB_COLOR{232, 232, 225, 255};
 constexpr int TITLE_KNOB_RADIUS = 8;
-constexpr Color VOLUME_BOX_COLOR{12, 18, 23, 255};
-constexpr Color VOLUME_TRACK_COLOR{62, 80, 91, 255};
-constexpr Color VOLUME_FILL_COLOR{224, 165, 85, 255};
-constexpr Color VOLUME_KNOB_COLOR{246, 213, 160, 255};
 constexpr int VOLUME_KNOB_RADIUS = 9;
 
 struct TitleButton {
@@ -120,7 +114,7 @@ void SessionMenu::draw(platform::Surface& screen, Pointer mouse, std::optional<i
   // Faded as a whole, so overlapping parts do not show through each other.
   if (layer_.width() != screen.width() || layer_.height() != screen.height())
     layer_ = platform::Surface(screen.width(), screen.height());
-  layer_.fill({0, 0, 0, 0});
+  layer_.fill(CLEAR);
   draw_title(layer_, mouse);
   screen.blit(layer_, 0, 0, static_cast<std::uint8_t>(alpha_));
 }

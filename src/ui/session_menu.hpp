@@ -46,13 +46,6 @@ struct MenuKeyResult {
 
 inline constexpr double VOLUME_KEY_STEP = 0.05;  // one Left/Right press on the focused volume
 
-inline constexpr platform::Color TITLE_LABEL_COLOR{215, 215, 210, 255};
-inline constexpr platform::Color TITLE_DISABLED_COLOR{110, 110, 108, 255};
-inline constexpr platform::Color TITLE_HOVER_COLOR{255, 241, 212, 255};
-inline constexpr platform::Color PAUSE_LABEL_COLOR{240, 220, 184, 255};
-inline constexpr platform::Color PAUSE_DISABLED_COLOR{115, 115, 115, 255};
-inline constexpr platform::Color PAUSE_HOVER_OUTLINE{245, 194, 110, 255};
-inline constexpr platform::Color DEATH_REASON_COLOR{236, 178, 150, 255};
 inline constexpr const char* DEATH_HINT_LOAD = "Щелчок мыши — вернуться к сохранённой вылазке";
 inline constexpr const char* DEATH_HINT_RESTART = "Щелчок мыши — начать уровень заново";
 

@@ -8,6 +8,7 @@
 
 #include "platform/font.hpp"
 #include "platform/surface.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
@@ -15,7 +16,6 @@ enum class FontRole { Static, Dialog };
 
 using FontHandle = std::shared_ptr<platform::Font>;
 
-inline constexpr platform::Color FITTED_TEXT_COLOR{240, 220, 184, 255};
 // A font must draw these to be used for our Russian texts.
 inline constexpr std::string_view CYRILLIC_PROBE = "АБВабвЁё";
 

@@ -26,13 +26,13 @@ void outline(platform::Surface& s, int x0, int y0, int x1, int y1, int x2, int y
 
 ButtonColors button_colors(ButtonLook look) {
   switch (look) {
-    case ButtonLook::Disabled: return {{34, 31, 21, 255}, {125, 91, 32, 255}, {119, 109, 86, 255}};
-    case ButtonLook::PrimaryHovered: return {{112, 79, 29, 255}, {207, 157, 69, 255}, {255, 230, 178, 255}};
-    case ButtonLook::Primary: return {{82, 58, 23, 255}, {190, 132, 38, 255}, {235, 207, 151, 255}};
-    case ButtonLook::PlainHovered: return {{66, 55, 32, 255}, {190, 139, 48, 255}, {231, 216, 179, 255}};
+    case ButtonLook::Disabled: return slanted_colors::DISABLED;
+    case ButtonLook::PrimaryHovered: return slanted_colors::PRIMARY_HOVERED;
+    case ButtonLook::Primary: return slanted_colors::PRIMARY;
+    case ButtonLook::PlainHovered: return slanted_colors::PLAIN_HOVERED;
     case ButtonLook::Plain: break;
   }
-  return {{42, 37, 25, 255}, {165, 116, 43, 255}, {194, 179, 143, 255}};
+  return slanted_colors::PLAIN;
 }
 
 ButtonLook button_look(bool enabled, bool primary, bool hovered) {

@@ -7,14 +7,11 @@
 
 #include "platform/font.hpp"
 #include "platform/surface.hpp"
+#include "ui/palette.hpp"
 
 namespace ui {
 
 enum class ButtonLook { Disabled, Primary, PrimaryHovered, Plain, PlainHovered };
-
-struct ButtonColors {
-  platform::Color background, border, text;
-};
 
 ButtonColors button_colors(ButtonLook look);
 // The look of an enabled or disabled button of either kind under the mouse or not.

@@ -27,7 +27,10 @@ using Args = std::vector<std::string>;
 std::string describe(const play_level::Options& o) {
   auto text = [](const auto& value) -> std::string {
     if (!value) return "-";
-    if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, std::string>) return "'" + *value + "'";
+    using Value = std::decay_t<decltype(*value)>;
+    if constexpr (std::is_same_v<Value, std::string>) return "'" + *value + "'";
+    else if constexpr (std::is_same_v<Value, settings::RendererKind>)
+      return "'" + std::string(settings::renderer_name(*value)) + "'";
     else return std::to_string(*value);
   };
   return "level=" + text(o.level) + " renderer=" + text(o.renderer) + " check=" + std::to_string(o.check) +

@@ -43,7 +43,7 @@ TEST(Briefing, StartWaitsForTheTalkAndAMission) {
       const auto screen = campaign::briefing_screen(state, missions);
       ASSERT_EQ(screen.buttons.size(), 3u);
       EXPECT_EQ(screen.buttons[0].label, heard ? "Разговор с командой — прослушан" : "Разговор с командой");
-      EXPECT_EQ(screen.buttons[2].action, "start");
+      EXPECT_EQ(screen.buttons[2].action.kind, campaign::BriefingActionKind::Start);
       EXPECT_EQ(screen.buttons[2].enabled, heard && chosen) << heard << chosen;
       EXPECT_EQ(screen.subtitle, chosen ? "Разобрать обломки — Обломки" : "Поговорите с командой и выберите миссию.");
     }
@@ -51,8 +51,9 @@ TEST(Briefing, StartWaitsForTheTalkAndAMission) {
   list.tab = BriefingTab::Missions;
   const auto screen = campaign::briefing_screen(list, missions);
   EXPECT_EQ(screen.subtitle, "Выберите цель вылазки");
-  EXPECT_EQ(screen.buttons, (std::vector<campaign::BriefingButton>{{"mission:wreck", "Разобрать обломки — Обломки", true},
-                                                                    {"back", "Назад", true}}));
+  EXPECT_EQ(screen.buttons, (std::vector<campaign::BriefingButton>{
+                                {{campaign::BriefingActionKind::Mission, "wreck"}, "Разобрать обломки — Обломки", true},
+                                {{campaign::BriefingActionKind::Back}, "Назад", true}}));
 }
 
 TEST(Briefing, SavedSectionIsCheckedAndRoundTrips) {

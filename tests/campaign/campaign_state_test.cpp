@@ -55,7 +55,8 @@ TEST(CampaignState, SavedRecordRoundTrips) {
   EXPECT_EQ(state.phase, campaign::Phase::Active);
   EXPECT_EQ(state.pending, campaign::Scene::Beacon2);
   EXPECT_EQ(state.ending, campaign::Ending::Stay);
-  EXPECT_EQ(state.flags, (std::vector<std::string>{"ice1", "ice2", "metal"}));
+  EXPECT_EQ(state.flags, (std::vector<campaign::StoryFlag>{campaign::StoryFlag::Ice1, campaign::StoryFlag::Ice2,
+                                                           campaign::StoryFlag::Metal}));
   EXPECT_EQ(state.story_variables.at("AsyaFlirting"), 3);
   EXPECT_EQ(state.to_data(), record);
   EXPECT_EQ(CampaignState{}.to_data().size(), 12u);
@@ -167,12 +168,24 @@ TEST(CampaignState, LimitsThemselvesAreTaken) {
 }
 
 TEST(CampaignState, FlagsAreAddedOnceInOrder) {
+  using campaign::StoryFlag;
   CampaignState state;
-  for (const char* flag : {"ice1", "ice2", "ice1", "metal"}) state.add_flag(flag);
-  EXPECT_EQ(state.flags, (std::vector<std::string>{"ice1", "ice2", "metal"}));
-  EXPECT_TRUE(state.has_flag("ice2"));
-  EXPECT_FALSE(state.has_flag("record1"));
-  EXPECT_TRUE(campaign::is_flag("return_debris"));
-  EXPECT_FALSE(campaign::is_flag("ice3"));
-  EXPECT_FALSE(campaign::is_flag(""));
+  for (const StoryFlag flag : {StoryFlag::Ice1, StoryFlag::Ice2, StoryFlag::Ice1, StoryFlag::Metal})
+    state.add_flag(flag);
+  EXPECT_EQ(state.flags, (std::vector<StoryFlag>{StoryFlag::Ice1, StoryFlag::Ice2, StoryFlag::Metal}));
+  EXPECT_TRUE(state.has_flag(StoryFlag::Ice2));
+  EXPECT_FALSE(state.has_flag(StoryFlag::Record1));
+}
+
+// Every saved name reads back as its flag and is written as it was read;
+// near misses are refused.
+TEST(CampaignState, FlagNamesParseBothWays) {
+  for (const std::string_view name : campaign::FLAGS) {
+    const auto flag = campaign::parse_flag(name);
+    ASSERT_TRUE(flag) << name;
+    EXPECT_EQ(campaign::flag_name(*flag), name);
+  }
+  EXPECT_EQ(campaign::parse_flag("return_debris"), campaign::StoryFlag::ReturnDebris);
+  for (const char* refused : {"ice3", "", "Ice1", "ice1 ", "record"})
+    EXPECT_FALSE(campaign::parse_flag(refused)) << refused;
 }

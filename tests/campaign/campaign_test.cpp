@@ -13,7 +13,9 @@
 
 using campaign::Campaign;
 using campaign::CampaignState;
+using campaign::PanelActionKind;
 using campaign::Phase;
+using campaign::StoryFlag;
 using fixtures::Json;
 
 namespace {
@@ -206,14 +208,14 @@ TEST(Campaign, FirstDayFromMorningToEvening) {
   EXPECT_EQ(panel.rows, (std::vector<std::string>{"День 1 — утро на базе", "Добыть лёд",
                                                   "Батареи: 2 | Кислород на базе: 0.00 балл.",
                                                   "Спутники: Исследовательница и Мак-о"}));
-  EXPECT_EQ(panel.actions, (std::vector<campaign::PanelAction>{{"talk", "Разговор с командой"}}));
-  c.action(host, "start");
+  EXPECT_EQ(panel.actions, (std::vector<campaign::PanelAction>{{PanelActionKind::Talk, "Разговор с командой"}}));
+  c.action(host, PanelActionKind::Start);
   EXPECT_EQ(c.state().phase, Phase::Base) << "no outing before the morning talk";
-  c.action(host, "talk");
+  c.action(host, PanelActionKind::Talk);
   EXPECT_EQ(host.scenes, (std::vector<std::string>{"Intro"}));
   c.finish_dialog(host, std::nullopt);
-  EXPECT_EQ(c.panel().actions, (std::vector<campaign::PanelAction>{{"start", "Начать вылазку"}}));
-  c.action(host, "start");
+  EXPECT_EQ(c.panel().actions, (std::vector<campaign::PanelAction>{{PanelActionKind::Start, "Начать вылазку"}}));
+  c.action(host, PanelActionKind::Start);
   EXPECT_EQ(c.state().phase, Phase::Active);
   EXPECT_EQ(c.state().batteries, 1);
   EXPECT_EQ(host.saves, 1);
@@ -230,7 +232,7 @@ TEST(Campaign, FirstDayFromMorningToEvening) {
   EXPECT_EQ(host.scenes.back(), "Lighthouse_One");
   EXPECT_EQ(c.state().pending_ice, "ice_far");
   c.finish_dialog(host, std::nullopt);
-  EXPECT_TRUE(c.state().has_flag("ice1"));
+  EXPECT_TRUE(c.state().has_flag(StoryFlag::Ice1));
   EXPECT_EQ(c.state().ice_beacons, (std::vector<std::string>{"ice_far"}));
   EXPECT_EQ(c.state().pending_ice, "");
   EXPECT_EQ(last_message(host), (std::pair<std::string, std::string>{
@@ -248,7 +250,7 @@ TEST(Campaign, FirstDayFromMorningToEvening) {
   EXPECT_EQ(host.saves, 2);
   EXPECT_TRUE(c.panel().actions.empty()) << "no sleep before the evening talk";
   c.finish_dialog(host, std::nullopt);
-  EXPECT_EQ(c.panel().actions, (std::vector<campaign::PanelAction>{{"sleep", "Лечь спать"}}));
+  EXPECT_EQ(c.panel().actions, (std::vector<campaign::PanelAction>{{PanelActionKind::Sleep, "Лечь спать"}}));
 }
 
 TEST(Campaign, SecondMorningFillsTheSuitFromTheStock) {
@@ -260,17 +262,17 @@ TEST(Campaign, SecondMorningFillsTheSuitFromTheStock) {
             (std::vector<std::string>{"День 2 — утро на базе", "Разобрать обломки",
                                       "Батареи: 2 | Кислород на базе: 0.60 балл.", "Спутник: Инженер"}));
   host.suit.oxygen = 4.2;
-  c.action(host, "start");
+  c.action(host, PanelActionKind::Start);
   EXPECT_NEAR(host.suit.oxygen, campaign::oxygen_limit(2), 1e-9);
   EXPECT_NEAR(c.state().oxygen_stock, 60.0 - (campaign::oxygen_limit(2) - 4.2), 1e-9);
   EXPECT_NEAR(c.state().oxygen_stock, 10.8, 0.05);
-  EXPECT_TRUE(c.state().has_flag("ice2"));
+  EXPECT_TRUE(c.state().has_flag(StoryFlag::Ice2));
 
   // Oxygen above the day's limit goes back into the stock.
   const Json rich = campaign_record(3, "base", {{"morning_done", true}, {"oxygen_stock", 5.0}});
   Campaign day3(world, &rich);
   host.suit.oxygen = 50.0;
-  day3.action(host, "start");
+  day3.action(host, PanelActionKind::Start);
   EXPECT_NEAR(host.suit.oxygen, campaign::oxygen_limit(3), 1e-9);
   EXPECT_NEAR(day3.state().oxygen_stock, 5.0 + 50.0 - campaign::oxygen_limit(3), 1e-9);
 }
@@ -283,7 +285,7 @@ TEST(Campaign, FailedStartLeavesTheMorningAsItWas) {
   const CampaignState before = c.state();
   host.suit.oxygen = 4.2;
   host.save_works = false;
-  c.action(host, "start");
+  c.action(host, PanelActionKind::Start);
   EXPECT_EQ(c.state(), before);
   EXPECT_EQ(host.suit.oxygen, 4.2);
   EXPECT_TRUE(c.panel_open());
@@ -292,7 +294,7 @@ TEST(Campaign, FailedStartLeavesTheMorningAsItWas) {
   const Json flat = campaign_record(2, "base", {{"morning_done", true}, {"batteries", 0}});
   Campaign no_battery(world, &flat);
   host.save_works = true;
-  no_battery.action(host, "start");
+  no_battery.action(host, PanelActionKind::Start);
   EXPECT_EQ(no_battery.state().phase, Phase::Base);
   EXPECT_EQ(last_message(host), (std::pair<std::string, std::string>{
                                     "Нет батареи", "Нужны детали из обломков. Загрузите контрольную точку."}));
@@ -346,7 +348,7 @@ TEST(Campaign, TaskSitesOpenTheirScenes) {
     EXPECT_TRUE(c.interact(host, standing(campaign::Place::Station)));
     EXPECT_EQ(host.scenes.back(), "CruelBase");
     c.finish_dialog(host, std::nullopt);
-    EXPECT_EQ(c.state().flags, (std::vector<std::string>{"beacon2", "record1"}));
+    EXPECT_EQ(c.state().flags, (std::vector<StoryFlag>{StoryFlag::Beacon2, StoryFlag::Record1}));
     EXPECT_EQ(last_message(host).first, "Запись прочитана");
   }
 }
@@ -355,13 +357,13 @@ TEST(Campaign, LastEveningEndsByTheStoryOrByTheButtons) {
   const auto world = campaign_world();
   const struct {
     int ending_variable;
-    const char* button;  // pressed when the talk left the choice open
+    std::optional<campaign::PanelActionKind> button;  // pressed when the talk left the choice open
     campaign::Ending ending;
   } cases[] = {
-      {2, nullptr, campaign::Ending::Earth},
-      {1, nullptr, campaign::Ending::Stay},
-      {0, "earth", campaign::Ending::Earth},
-      {0, "stay", campaign::Ending::Stay},
+      {2, std::nullopt, campaign::Ending::Earth},
+      {1, std::nullopt, campaign::Ending::Stay},
+      {0, PanelActionKind::Earth, campaign::Ending::Earth},
+      {0, PanelActionKind::Stay, campaign::Ending::Stay},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending_variable);
@@ -378,16 +380,17 @@ TEST(Campaign, LastEveningEndsByTheStoryOrByTheButtons) {
     if (c.button) {
       EXPECT_EQ(campaign.state().phase, Phase::Evening);
       EXPECT_EQ(campaign.panel().actions,
-                (std::vector<campaign::PanelAction>{{"earth", "Вернуться на Землю"}, {"stay", "Остаться на Луне"}}));
-      campaign.action(host, c.button);
+                (std::vector<campaign::PanelAction>{{PanelActionKind::Earth, "Вернуться на Землю"},
+                                                    {PanelActionKind::Stay, "Остаться на Луне"}}));
+      campaign.action(host, *c.button);
     }
     EXPECT_EQ(campaign.state().phase, Phase::Ended);
     EXPECT_EQ(campaign.state().ending, c.ending);
     EXPECT_EQ(campaign::objective(campaign.state()), "Экспедиция завершена");
     EXPECT_EQ(campaign::ending_picture(campaign.state()),
               c.ending == campaign::Ending::Stay ? "ending_stay.png" : "ending_departure.png");
-    EXPECT_EQ(campaign.panel().actions, (std::vector<campaign::PanelAction>{{"quit", "Выйти из игры"}}));
-    campaign.action(host, "quit");
+    EXPECT_EQ(campaign.panel().actions, (std::vector<campaign::PanelAction>{{PanelActionKind::Quit, "Выйти из игры"}}));
+    campaign.action(host, PanelActionKind::Quit);
     EXPECT_TRUE(host.quitted);
     EXPECT_EQ(host.saves, 2) << "the return and the ending";
   }
@@ -410,7 +413,7 @@ TEST(Campaign, FailedSavesAreReported) {
        campaign_record(4, "evening", {{"pending", "evening"}, {"story_variables", {{"Ending", 1}}}}),
        [](Campaign& c, CampaignTestHost& host) { c.finish_dialog(host, std::nullopt); }, Phase::Ended},
       {"ending by a button", campaign_record(4, "evening", {{"evening_index", 1}}),
-       [](Campaign& c, CampaignTestHost& host) { c.action(host, "stay"); }, Phase::Ended},
+       [](Campaign& c, CampaignTestHost& host) { c.action(host, PanelActionKind::Stay); }, Phase::Ended},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -465,7 +468,7 @@ TEST(Campaign, SleepAdvancesTheDayOrUndoesItsFailedSave) {
     host.suit.dore_durability = 30.0;
     Campaign c(world, &record);
     const CampaignState before = c.state();
-    c.action(host, "sleep");
+    c.action(host, PanelActionKind::Sleep);
     EXPECT_TRUE(c.update_sleep(host, 0.5));
     EXPECT_EQ(c.sleep_veil_alpha(), 128);
     EXPECT_EQ(c.state().day, 2) << "the day turns at the darkest moment";

@@ -24,7 +24,7 @@ TEST(UserSettingsFile, WhatIsSavedIsReadBackAndNothingElseIsLeft) {
   s.run_toggle = true;
   s.text_speed = user_settings::TextSpeed::Instant;
   s.text_size = user_settings::TextSize::Large;
-  s.renderer = "perspective";
+  s.renderer = settings::RendererKind::Perspective;
   s.fullscreen = false;
   s.music_volume = 0.6;
   s.effects_volume = 0.25;

@@ -72,10 +72,10 @@ class CampaignPlaythrough : public ::testing::Test {
     tick(0.0);
   }
   // Clicks the panel's button for `action`, as drawn in the current frame.
-  void click_action(const std::string& action) {
+  void click_action(campaign::PanelActionKind action) {
     game().draw();
     const auto click = fixtures::campaign_button_click(game().play().campaign(), action);
-    ASSERT_TRUE(click) << "no button " << action;
+    ASSERT_TRUE(click) << "no button " << campaign::panel_action_name(action);
     send(*click);
   }
   // Talks through whatever is open: E for the lines, the answer `choose`
@@ -178,17 +178,17 @@ class CampaignPlaythrough : public ::testing::Test {
   }
   void morning() {
     EXPECT_EQ(st().phase, Phase::Base);
-    click_action("talk");
+    click_action(campaign::PanelActionKind::Talk);
     talk_through();
     EXPECT_TRUE(st().morning_done);
-    click_action("start");
+    click_action(campaign::PanelActionKind::Start);
     tick();
     ASSERT_EQ(st().phase, Phase::Active) << "day " << st().day;
   }
   void evening_and_sleep() {
     talk_through();
     const int day = st().day;
-    click_action("sleep");
+    click_action(campaign::PanelActionKind::Sleep);
     for (int i = 0; i < 60 && game().play().campaign().sleeping(); ++i) tick();
     EXPECT_EQ(st().day, day + 1);
   }
@@ -198,7 +198,7 @@ class CampaignPlaythrough : public ::testing::Test {
     morning();
     walk_to_and_press_e(campaign::Place::Ice);
     talk_through();
-    EXPECT_TRUE(st().has_flag("ice1"));
+    EXPECT_TRUE(st().has_flag(campaign::StoryFlag::Ice1));
     EXPECT_EQ(st().ice_beacons.size(), 1u) << "the ice beacon stands";
     walk_home();
     evening_and_sleep();
@@ -206,7 +206,7 @@ class CampaignPlaythrough : public ::testing::Test {
     morning();
     walk_to_and_press_e(campaign::Place::Debris);
     talk_through();
-    EXPECT_TRUE(st().has_flag("metal"));
+    EXPECT_TRUE(st().has_flag(campaign::StoryFlag::Metal));
     EXPECT_EQ(game().play().world().collected_debris_count, 1);
     walk_home();
     EXPECT_EQ(st().batteries, 3) << "two at the start, one used by each outing, three salvaged";
@@ -216,18 +216,18 @@ class CampaignPlaythrough : public ::testing::Test {
     const std::size_t beacons = game().play().world().player_beacons.size();
     walk_to_and_press_e(campaign::Place::Debris);
     talk_through();
-    EXPECT_TRUE(st().has_flag("beacon2"));
+    EXPECT_TRUE(st().has_flag(campaign::StoryFlag::Beacon2));
     EXPECT_EQ(game().play().world().player_beacons.size(), beacons + 1) << "the second beacon stands at the debris";
     walk_to_and_press_e(campaign::Place::Station);
     talk_through();
-    EXPECT_TRUE(st().has_flag("record1"));
+    EXPECT_TRUE(st().has_flag(campaign::StoryFlag::Record1));
     walk_home();
     evening_and_sleep();
 
     morning();
     walk_to_and_press_e(campaign::Place::Final);
     talk_through();
-    EXPECT_TRUE(st().has_flag("record2"));
+    EXPECT_TRUE(st().has_flag(campaign::StoryFlag::Record2));
     const double drift_before = game().play().bundle().navigation.estimated_x - game().play().player().position.x;
     walk_home();
     const double drift_after = game().play().bundle().navigation.estimated_x - game().play().player().position.x;
@@ -293,7 +293,7 @@ TEST_F(CampaignPlaythrough, TheDecisionLeftToTheButtons) {
   talk_through([](const auto& choices) { return answer(choices, "Дайте мне время до утра"); });
   EXPECT_EQ(st().phase, Phase::Evening);
   EXPECT_EQ(game().play().campaign().panel().actions.size(), 2u);
-  click_action("earth");
+  click_action(campaign::PanelActionKind::Earth);
   EXPECT_EQ(st().phase, Phase::Ended);
   EXPECT_EQ(st().ending, campaign::Ending::Earth);
 }

@@ -74,7 +74,7 @@ TEST_F(DialogueProgressTest, NoConversationOnScreenSavesNullsAndTheFinishedDialo
 }
 
 TEST_F(DialogueProgressTest, AStorySceneComesBackAtTheSameLineWithItsVariables) {
-  game->play().campaign().action(game->play().campaign_host(), "talk");
+  game->play().campaign().action(game->play().campaign_host(), campaign::PanelActionKind::Talk);
   game->update(0.05);
   ASSERT_TRUE(game->play().talk().shown());
   for (int i = 0; i < 5; ++i) press(Key::E);
@@ -102,7 +102,7 @@ TEST_F(DialogueProgressTest, AStorySceneComesBackAtTheSameLineWithItsVariables) 
 }
 
 TEST_F(DialogueProgressTest, RefusedSections) {
-  game->play().campaign().action(game->play().campaign_host(), "talk");
+  game->play().campaign().action(game->play().campaign_host(), campaign::PanelActionKind::Talk);
   game->update(0.05);
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json original = saved();
@@ -152,7 +152,7 @@ TEST_F(DialogueProgressTest, RefusedSections) {
 // The saved conversation's size is counted in letters, as the player reads
 // it: Russian text, two bytes a letter, is refused only past the limit.
 TEST_F(DialogueProgressTest, TheSavedTextLimitCountsLettersNotBytes) {
-  game->play().campaign().action(game->play().campaign_host(), "talk");
+  game->play().campaign().action(game->play().campaign_host(), campaign::PanelActionKind::Talk);
   game->update(0.05);
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   const Json original = saved();

@@ -96,7 +96,7 @@ TEST_F(BeaconPlacementTest, InTheOpenTheBeaconJoinsTheWorldMapSceneAndInstrument
 
   // E switches it like an authored beacon, and the map follows.
   EXPECT_TRUE(game->play().try_interact());
-  EXPECT_EQ(beacon->beacon_state, "off");
+  EXPECT_EQ(beacon->beacon_state, levels::BeaconState::Off);
   EXPECT_FALSE(game->view().panels.magnetic->manual_view.beacon_provider().beacons[0].on);
   game->draw();
 }
@@ -224,7 +224,7 @@ TEST_F(BeaconPlacementTest, IdsStayUniqueAcrossASaveAndALoad) {
   ASSERT_EQ(game->play().place_beacon(), PLACED);
   game->play().player().position = {60, 50};
   ASSERT_EQ(game->play().place_beacon(), PLACED);
-  game->play().world().player_beacons[0]->beacon_state = "off";
+  game->play().world().player_beacons[0]->beacon_state = levels::BeaconState::Off;
   const Json saved = levels::serialize_beacons(game->play().world());
   std::set<std::string> level_ids;
   for (const auto& object : game->level().objects) level_ids.insert(object->object_id());
@@ -237,7 +237,7 @@ TEST_F(BeaconPlacementTest, IdsStayUniqueAcrossASaveAndALoad) {
   }
   levels::restore_beacons(game->play().world(), saved, hazard());
   EXPECT_EQ(levels::serialize_beacons(game->play().world()), saved);
-  EXPECT_EQ(game->play().world().objects.find("player_beacon_1")->beacon_state, "off");
+  EXPECT_EQ(game->play().world().objects.find("player_beacon_1")->beacon_state, levels::BeaconState::Off);
   game->play().player().position = {40, 20};
   ASSERT_EQ(game->play().place_beacon(), PLACED);
   const Json again = levels::serialize_beacons(game->play().world());

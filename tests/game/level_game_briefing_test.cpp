@@ -147,7 +147,7 @@ TEST_F(BriefingTest, OpenBriefingTakesEveryEventAndHoldsPlay) {
   briefing().open_new();
   // E, J and Tab would act on play; the briefing keeps them.
   for (Key k : {Key::E, Key::J, Key::Tab}) send(fixtures::key_down(k));
-  EXPECT_EQ(game->play().world().objects.find("near")->beacon_state, "off");
+  EXPECT_EQ(game->play().world().objects.find("near")->beacon_state, levels::BeaconState::Off);
   EXPECT_FALSE(game->view().message_open());
   EXPECT_FALSE(game->view().tablet_open());
   // Held movement keys move nobody while it is open.
@@ -237,7 +237,7 @@ TEST_F(BriefingTest, TheFocusScrollsTheMissionListWithIt) {
     more.push_back(fixtures::object("debris", "d" + std::to_string(i), 10.0 + i, 60.0));
   make(more);
   briefing().open_new();
-  briefing().act(*game, "missions");
+  briefing().act(*game, {campaign::BriefingActionKind::Missions});
   const std::size_t count = briefing().missions().size() + 1;  // and "Назад"
   const auto layout = ui::briefing_layout(1280, 720, count, 0);
   ASSERT_GT(layout.max_scroll, 0);

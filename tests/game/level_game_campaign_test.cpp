@@ -17,6 +17,7 @@
 #include "ui/skin.hpp"
 
 using campaign::Phase;
+using campaign::StoryFlag;
 using game::LevelGame;
 using platform::Event;
 using platform::Key;
@@ -71,10 +72,10 @@ class CampaignGameTest : public ::testing::Test {
     game->update(0.0);
   }
   // Clicks the panel's button for `action`, as drawn in the current frame.
-  void click_action(const std::string& action) {
+  void click_action(campaign::PanelActionKind action) {
     game->draw();
     const auto click = fixtures::campaign_button_click(game->play().campaign(), action);
-    ASSERT_TRUE(click) << "no button " << action;
+    ASSERT_TRUE(click) << "no button " << campaign::panel_action_name(action);
     send(*click);
   }
   // Talks a conversation through with E, taking the first answer of every choice.
@@ -101,13 +102,13 @@ class CampaignGameTest : public ::testing::Test {
     campaign::CampaignState state;
     state.phase = Phase::Evening;
     state.evening_index = 1;
-    state.flags = {"ice1"};
+    state.flags = {StoryFlag::Ice1};
     restore(state);
   }
   void morning_and_start() {
-    click_action("talk");
+    click_action(campaign::PanelActionKind::Talk);
     talk_through();
-    click_action("start");
+    click_action(campaign::PanelActionKind::Start);
     game->update(0.05);
   }
 
@@ -134,25 +135,25 @@ TEST_F(CampaignGameTest, TheFirstMorningHoldsPlayUntilTheOutingStarts) {
   EXPECT_EQ(game->play().interaction_prompt(), "") << "no prompt under the panel";
 
   // "Разговор с командой" opens the morning's scene from the story.
-  click_action("talk");
+  click_action(campaign::PanelActionKind::Talk);
   game->update(0.05);
   ASSERT_TRUE(game->play().talk().shown());
   EXPECT_TRUE(game->play().bundle().dialog_panel->yarn()->is_story());
   EXPECT_EQ(st().pending, campaign::Scene::Morning);
   talk_through();
   EXPECT_TRUE(st().morning_done);
-  EXPECT_EQ(campaign().panel().actions.front().action, "start");
+  EXPECT_EQ(campaign().panel().actions.front().action, campaign::PanelActionKind::Start);
 }
 
 TEST_F(CampaignGameTest, AFailedStartLeavesTheMorningAndItsMessageIsSeenOverThePanel) {
   make();
-  click_action("talk");
+  click_action(campaign::PanelActionKind::Talk);
   talk_through();
   game->draw();
   const platform::Surface panel_only = platform::copy_of(game->screen());
 
   save_error = "Диск переполнен.";
-  click_action("start");
+  click_action(campaign::PanelActionKind::Start);
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(st().phase, Phase::Base);
   EXPECT_EQ(st().batteries, 2);
@@ -172,7 +173,7 @@ TEST_F(CampaignGameTest, AFailedStartLeavesTheMorningAndItsMessageIsSeenOverTheP
   press(Key::E);
   ASSERT_FALSE(game->view().message_open());
   save_error.reset();
-  click_action("start");
+  click_action(campaign::PanelActionKind::Start);
   EXPECT_EQ(st().phase, Phase::Active);
   EXPECT_EQ(st().batteries, 1);
   EXPECT_FALSE(campaign().panel_open());
@@ -205,8 +206,8 @@ TEST_F(CampaignGameTest, TheLastWalkHomeDriftsEastByTheDistanceWalked) {
     state.day = 4;
     state.phase = Phase::Active;
     state.morning_done = true;
-    state.flags = {"ice1", "ice2", "metal", "beacon2", "record1"};
-    if (record2) state.flags.push_back("record2");
+    state.flags = {StoryFlag::Ice1, StoryFlag::Ice2, StoryFlag::Metal, StoryFlag::Beacon2, StoryFlag::Record1};
+    if (record2) state.flags.push_back(StoryFlag::Record2);
     restore(state);
     // Outside the return circle, where a finished task would end the day.
     game->play().player().position = {50, 45};
@@ -248,7 +249,7 @@ TEST_F(CampaignGameTest, EAndThePromptFollowTheDaysTask) {
     state.day = c.day;
     state.phase = Phase::Active;
     state.morning_done = true;
-    if (c.day > 1) state.flags = {"ice1", "ice2"};
+    if (c.day > 1) state.flags = {StoryFlag::Ice1, StoryFlag::Ice2};
     restore(state);
     game->play().player().position = c.at;
     EXPECT_EQ(game->play().interaction_prompt(), c.prompt);
@@ -265,14 +266,14 @@ TEST_F(CampaignGameTest, EAndThePromptFollowTheDaysTask) {
   EXPECT_FALSE(game->play().world().objects.find("story_debris"));
   EXPECT_EQ(st().pending, campaign::Scene::Metal);
   talk_through();
-  EXPECT_TRUE(st().has_flag("metal"));
+  EXPECT_TRUE(st().has_flag(StoryFlag::Metal));
   EXPECT_EQ(game->play().interaction_prompt(), "") << "the task is done; the debris is gone";
 }
 
 TEST_F(CampaignGameTest, SleepHoldsPlayThenWakesToTheNextMorning) {
   make();
   first_evening_after_its_talk();
-  click_action("sleep");
+  click_action(campaign::PanelActionKind::Sleep);
   ASSERT_TRUE(campaign().sleeping());
   press(Key::J);
   EXPECT_FALSE(game->view().message_open()) << "the fade takes every event";
@@ -295,7 +296,7 @@ TEST_F(CampaignGameTest, AFailedSleepSaveKeepsTheEvening) {
   make();
   first_evening_after_its_talk();
   save_error = "Нет места.";
-  click_action("sleep");
+  click_action(campaign::PanelActionKind::Sleep);
   game->update(1.0);
   EXPECT_FALSE(campaign().sleeping());
   EXPECT_EQ(st().day, 1);
@@ -306,24 +307,27 @@ TEST_F(CampaignGameTest, AFailedSleepSaveKeepsTheEvening) {
 
 TEST_F(CampaignGameTest, TheEndingButtonsShowTheirPictureAndItsButtonQuits) {
   std::vector<platform::Color> middles;
-  for (const char* choice : {"stay", "earth"}) {
-    SCOPED_TRACE(choice);
+  for (const auto choice : {campaign::PanelActionKind::Stay, campaign::PanelActionKind::Earth}) {
+    SCOPED_TRACE(campaign::panel_action_name(choice));
     make();
     campaign::CampaignState state;
     state.day = 4;
     state.phase = Phase::Evening;
     state.evening_index = 1;
-    state.flags = {"ice1", "ice2", "metal", "beacon2", "record1", "record2"};
+    state.flags = {StoryFlag::Ice1,    StoryFlag::Ice2,    StoryFlag::Metal,
+                   StoryFlag::Beacon2, StoryFlag::Record1, StoryFlag::Record2};
     restore(state);
     click_action(choice);
     EXPECT_EQ(st().phase, Phase::Ended);
-    EXPECT_EQ(st().ending, std::string(choice) == "stay" ? campaign::Ending::Stay : campaign::Ending::Earth);
+    EXPECT_EQ(st().ending,
+              choice == campaign::PanelActionKind::Stay ? campaign::Ending::Stay : campaign::Ending::Earth);
     EXPECT_EQ(saves, 1);
     game->draw();
     middles.push_back(game->screen().pixel(640, 300));
     if (const char* dir = std::getenv("HOLLOWMERE_SCREENSHOTS"))
       fixtures::save_png(platform::Image::from_surface(game->screen()),
-                         std::filesystem::path(dir) / (std::string("campaign_ending_") + choice + ".png"));
+                         std::filesystem::path(dir) /
+                             ("campaign_ending_" + std::string(campaign::panel_action_name(choice)) + ".png"));
     // The one button: its bottom centre 12 px above the screen's.
     const platform::Rect quit = ui::ending_button_rect(1280, 720);
     EXPECT_EQ(quit.x, 500);
@@ -364,7 +368,7 @@ TEST_F(CampaignGameTest, TheMorningPanelGoesByThePad) {
   make();
   ASSERT_TRUE(campaign().panel_open());
   ASSERT_EQ(campaign().panel().actions.size(), 1u);
-  ASSERT_EQ(campaign().panel().actions.front().action, "talk");
+  ASSERT_EQ(campaign().panel().actions.front().action, campaign::PanelActionKind::Talk);
   pad(Key::Down);
   pad(Key::Down);
   pad(Key::Up);  // one button: every move wraps onto it
@@ -376,7 +380,7 @@ TEST_F(CampaignGameTest, TheMorningPanelGoesByThePad) {
   pad(Key::E);
   ASSERT_TRUE(game->play().talk().shown()) << "A took the talk";
   talk_through();
-  ASSERT_EQ(campaign().panel().actions.front().action, "start");
+  ASSERT_EQ(campaign().panel().actions.front().action, campaign::PanelActionKind::Start);
   pad(Key::Down);  // a panel after a conversation starts unfocused: this shows the top
   pad(Key::E);
   EXPECT_EQ(saves, 1);
@@ -389,7 +393,8 @@ TEST_F(CampaignGameTest, TheLastEveningsChoiceAndTheEndingGoByThePad) {
   state.day = 4;
   state.phase = Phase::Evening;
   state.evening_index = 1;
-  state.flags = {"ice1", "ice2", "metal", "beacon2", "record1", "record2"};
+  state.flags = {StoryFlag::Ice1,    StoryFlag::Ice2,    StoryFlag::Metal,
+                 StoryFlag::Beacon2, StoryFlag::Record1, StoryFlag::Record2};
   restore(state);
   const auto actions = campaign().panel().actions;
   ASSERT_GE(actions.size(), 2u);
@@ -404,7 +409,8 @@ TEST_F(CampaignGameTest, TheLastEveningsChoiceAndTheEndingGoByThePad) {
                        std::filesystem::path(dir) / "menu_focus_campaign_evening.png");
   pad(Key::Return);
   ASSERT_EQ(st().phase, Phase::Ended);
-  EXPECT_EQ(st().ending, actions[1].action == "stay" ? campaign::Ending::Stay : campaign::Ending::Earth);
+  EXPECT_EQ(st().ending,
+            actions[1].action == campaign::PanelActionKind::Stay ? campaign::Ending::Stay : campaign::Ending::Earth);
   pad(Key::Down);
   EXPECT_TRUE(game->running) << "the focus came along onto the one button; moving runs nothing";
   game->draw();

@@ -152,7 +152,7 @@ TEST_F(ObjectDialogueTest, EOpensTheDialogueAndItsEndRewardsOnceAndLatchesE) {
   ASSERT_FALSE(game->play().talk().shown());
   EXPECT_EQ(presses, 8) << "four lines, each typed out and then left";
   EXPECT_TRUE(beacon().dialogue_completed);
-  EXPECT_EQ(beacon().beacon_state, "on");
+  EXPECT_EQ(beacon().beacon_state, levels::BeaconState::On);
   EXPECT_EQ(game->play().bundle().research_journal.entries().size(), 1u);
   EXPECT_FALSE(game->play().talk().object_id());
 
@@ -164,7 +164,7 @@ TEST_F(ObjectDialogueTest, EOpensTheDialogueAndItsEndRewardsOnceAndLatchesE) {
   // A once-only dialogue is over: E now switches the beacon instead.
   tap_e();
   EXPECT_FALSE(game->play().talk().pending_node());
-  EXPECT_EQ(beacon().beacon_state, "off");
+  EXPECT_EQ(beacon().beacon_state, levels::BeaconState::Off);
 }
 
 TEST_F(ObjectDialogueTest, OnceOnlyRules) {

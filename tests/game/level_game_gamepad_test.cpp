@@ -81,7 +81,7 @@ TEST_F(GamepadPlay, StickTiltScalesTheWalkAndATriggerRuns) {
 TEST_F(GamepadPlay, FaceButtonsActOpenAndCloseAndTheShoulderReachesTheInstruments) {
   game->play().player().position = {54.0, 40.0};
   game->update(0.016);
-  const std::string before = game->play().world().interactive_objects.front()->beacon_state;
+  const levels::BeaconState before = game->play().world().interactive_objects.front()->beacon_state;
   tap(PadButton::A);  // E: the beacon switches
   EXPECT_NE(game->play().world().interactive_objects.front()->beacon_state, before);
 

@@ -49,16 +49,16 @@ TEST_F(InteractionTest, NearestObjectBoundAndTieGoToTheLaterObject) {
 TEST_F(InteractionTest, BeaconSwitchesOncePerPressOfE) {
   make(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, {{"state", "off"}})}));
   EXPECT_TRUE(game->play().try_interact());
-  EXPECT_EQ(object("b").beacon_state, "on");
+  EXPECT_EQ(object("b").beacon_state, levels::BeaconState::On);
   // Held E: the latch keeps further presses from acting until E is released.
   key(Key::E, true);
   game->update(0.016);
   EXPECT_FALSE(game->play().try_interact());
-  EXPECT_EQ(object("b").beacon_state, "on");
+  EXPECT_EQ(object("b").beacon_state, levels::BeaconState::On);
   key(Key::E, false);
   game->update(0.016);
   EXPECT_TRUE(game->play().try_interact());
-  EXPECT_EQ(object("b").beacon_state, "off");
+  EXPECT_EQ(object("b").beacon_state, levels::BeaconState::Off);
 }
 
 TEST_F(InteractionTest, DebrisIsCollectedOnceAndStopsBlocking) {
@@ -204,7 +204,7 @@ TEST_F(InteractionTest, FinishedDialogueGrantsItsJournalEntryAndBeaconEffect) {
   EXPECT_EQ(entry.category, "Диалог");
   EXPECT_EQ(entry.title, "Маяк");
   EXPECT_EQ(entry.status, "Завершён");
-  EXPECT_EQ(object("b").beacon_state, "off");
+  EXPECT_EQ(object("b").beacon_state, levels::BeaconState::Off);
   EXPECT_TRUE(object("b").dialogue_completed);
 }
 
@@ -232,7 +232,7 @@ TEST_F(InteractionTest, JournalEntryTakesWhatTheLevelGivesAndFallsBackForTheRest
   EXPECT_EQ(entries[1].status, "Завершён");
   EXPECT_EQ(entries[1].text, "");
   // The effect is for beacons: debris keeps its state.
-  EXPECT_EQ(object("d").beacon_state, "on");
+  EXPECT_EQ(object("d").beacon_state, levels::BeaconState::On);
 }
 
 TEST_F(InteractionTest, JShowsTheJournalNumberedInTheOrderOfFindings) {

@@ -156,7 +156,7 @@ TEST_F(ProgressGameTest, TheCampaignComesBackWithItsDayAndNoMoreOxygenThanTheDay
   state.day = 2;
   state.phase = campaign::Phase::Active;
   state.morning_done = true;
-  state.flags = {"ice1", "ice2"};
+  state.flags = {campaign::StoryFlag::Ice1, campaign::StoryFlag::Ice2};
   state.oxygen_stock = 42.0;
   const platform::Json data = state.to_data();
   game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
@@ -173,7 +173,7 @@ TEST_F(ProgressGameTest, AStorySceneSavedOpenStartsAgainAfterTheLoad) {
   make(fixtures::campaign_document());
   campaign::CampaignState state;
   state.phase = campaign::Phase::Evening;
-  state.flags = {"ice1"};
+  state.flags = {campaign::StoryFlag::Ice1};
   state.pending = campaign::Scene::Evening;
   const platform::Json data = state.to_data();
   game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);

@@ -44,12 +44,12 @@ class RadioGameTest : public ::testing::Test {
     game->progress_store = progress::ProgressStore(folder.path());
     game->clock = [this] { return now; };
     // The first morning's talk, then the walk.
-    click_action("talk");
+    click_action(campaign::PanelActionKind::Talk);
     for (int presses = 0; game->play().talk().shown() && presses < 400; ++presses) {
       press(game->play().bundle().dialog_panel->choices().empty() ? Key::E : Key::Num1);
       game->update(0.05);
     }
-    click_action("start");
+    click_action(campaign::PanelActionKind::Start);
     game->update(0.05);
     ASSERT_EQ(game->play().campaign().state().phase, Phase::Active);
   }
@@ -64,10 +64,10 @@ class RadioGameTest : public ::testing::Test {
     send(fixtures::key_event(Event::Type::KeyUp, key));
     game->update(0.0);
   }
-  void click_action(const std::string& action) {
+  void click_action(campaign::PanelActionKind action) {
     game->draw();
     const auto click = fixtures::campaign_button_click(game->play().campaign(), action);
-    ASSERT_TRUE(click) << "no button " << action;
+    ASSERT_TRUE(click) << "no button " << campaign::panel_action_name(action);
     send(*click);
   }
   const ui::RadioStrip& strip() { return *game->view().panels.radio; }

@@ -96,7 +96,7 @@ TEST_F(SoundEventsTest, TheWorldAnswersEAndThePlacementOfABeacon) {
   make(fixtures::Json::array({fixtures::object("beacon", "b", 52.0, 40.0, {{"state", "off"}})}));
   tap(Key::E);
   EXPECT_EQ(starts(SoundCue::BeaconSwitched), 1u);
-  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, "on");
+  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, levels::BeaconState::On);
 
   make(fixtures::Json::array({fixtures::object("debris", "d", 53.0, 40.0, {{"size", 2.0}})}));
   tap(Key::E);
@@ -235,15 +235,15 @@ TEST_F(SoundEventsTest, TheDaysHaveTheirMorningSleepAndEnding) {
     game->session().start_without_menu(*game);
     game->save_outing = [] { return std::optional<std::string>(); };
   };
-  auto click = [&](const std::string& action) {
+  auto click = [&](campaign::PanelActionKind action) {
     game->draw();
     const auto event = fixtures::campaign_button_click(game->play().campaign(), action);
-    ASSERT_TRUE(event) << action;
+    ASSERT_TRUE(event) << campaign::panel_action_name(action);
     game->input().inject(*event);
     game->handle_events();
     frames(2);
   };
-  auto restore_evening = [&](std::vector<std::string> flags, int day) {
+  auto restore_evening = [&](std::vector<campaign::StoryFlag> flags, int day) {
     campaign::CampaignState state;
     state.day = day;
     state.phase = campaign::Phase::Evening;
@@ -255,19 +255,23 @@ TEST_F(SoundEventsTest, TheDaysHaveTheirMorningSleepAndEnding) {
   };
 
   campaign_game();
-  click("talk");
+  click(campaign::PanelActionKind::Talk);
   EXPECT_EQ(starts(SoundCue::Morning), 1u);
   EXPECT_EQ(starts(SoundCue::RadioIn), 1u) << "a story scene is a radio talk too";
 
   // One game, its evenings restored in turn (a game costs a second).
   campaign_game();
-  restore_evening({"ice1"}, 1);
-  click("sleep");
+  restore_evening({campaign::StoryFlag::Ice1}, 1);
+  click(campaign::PanelActionKind::Sleep);
   EXPECT_EQ(starts(SoundCue::Sleep), 1u);
   std::uint32_t endings = 0;
-  for (const auto& [choice, cue] : {std::pair{"stay", SoundCue::EndingStay}, std::pair{"earth", SoundCue::EndingEarth}}) {
-    SCOPED_TRACE(choice);
-    restore_evening({"ice1", "ice2", "metal", "beacon2", "record1", "record2"}, 4);
+  for (const auto& [choice, cue] : {std::pair{campaign::PanelActionKind::Stay, SoundCue::EndingStay},
+                                    std::pair{campaign::PanelActionKind::Earth, SoundCue::EndingEarth}}) {
+    SCOPED_TRACE(campaign::panel_action_name(choice));
+    using campaign::StoryFlag;
+    restore_evening({StoryFlag::Ice1, StoryFlag::Ice2, StoryFlag::Metal, StoryFlag::Beacon2, StoryFlag::Record1,
+                     StoryFlag::Record2},
+                    4);
     click(choice);
     EXPECT_EQ(starts(cue), 1u);
     EXPECT_EQ(starts(SoundCue::EndingStay) + starts(SoundCue::EndingEarth), ++endings);

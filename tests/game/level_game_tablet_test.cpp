@@ -62,7 +62,7 @@ TEST_F(TabletGameTest, OpenTabletTakesEveryKeyAndMouseEventButTheCloseRequest) {
   press(Key::Tab);
   // Play keys do nothing behind it: no interaction, no fix, no journal.
   for (Key k : {Key::E, Key::R, Key::J}) press(k);
-  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, "off");
+  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, levels::BeaconState::Off);
   EXPECT_FALSE(game->view().message_open());
   send(fixtures::click_event());
   Event wheel;
@@ -77,7 +77,7 @@ TEST_F(TabletGameTest, OpenTabletTakesEveryKeyAndMouseEventButTheCloseRequest) {
   // Closed, the same keys reach play again.
   press(Key::Escape);
   press(Key::E);
-  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, "on");
+  EXPECT_EQ(game->play().world().objects.find("b")->beacon_state, levels::BeaconState::On);
 
   // Closing the window goes past the open tablet to the pause menu.
   press(Key::Tab);

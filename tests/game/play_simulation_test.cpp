@@ -106,7 +106,7 @@ TEST_F(PlaySimulationTest, AShortFreeLevelOutingPlaysWithoutADisplay) {
   EXPECT_EQ(sim->nearby_object()->object_id, "lamp");
   EXPECT_EQ(sim->interaction_prompt(), "E — действие: Label lamp");
   press(Command::Interact);
-  EXPECT_EQ(sim->world().objects.find("lamp")->beacon_state, "on");
+  EXPECT_EQ(sim->world().objects.find("lamp")->beacon_state, levels::BeaconState::On);
 
   // On past it to the debris (around the beacon's circle), E takes it.
   hold(Command::MoveDown, 0.5);

@@ -66,7 +66,7 @@ Image block(int cols, int rows) {
 }
 
 levels::RuntimeObject object_of(const std::string& kind, const std::string& id, Vec2 position, double radius,
-                                Vec2 anchor = {0.5, 1.0}, Json hill_collision = Json::object()) {
+                                Vec2 anchor = {0.5, 1.0}, levels::HillOutline hill_collision = {}) {
   levels::RuntimeObject object;
   object.object_id = id;
   object.label = id;
@@ -143,7 +143,7 @@ TEST(HillShape, FrontIsThinnedToAboutNinetySixColumnsAndClosedByRearArc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
     // One pixel per metre: the object is as wide as the picture has columns.
-    const auto object = object_of("hill_small", "h", {500, 40}, c.columns / 2.0, {0.5, 1.0}, {{"back_height", 4.0}});
+    const auto object = object_of("hill_small", "h", {500, 40}, c.columns / 2.0, {0.5, 1.0}, {.back_height = 4.0});
     const HillShape shape = levels::build_hill_shape(block(c.columns, 6), object);
     const double left = 500 - c.columns / 2.0;
 
@@ -176,7 +176,7 @@ TEST(HillShape, FrontFollowsLowestSolidPixelsScaledByDepthGain) {
   paint(image, 4, 9, 127);   // below a column's foot but not solid
   paint(image, 12, 11, 40);  // widens the crop to 11 columns
   const auto object =
-      object_of("hill_large", "h", {100, 50}, 5.5, {0.5, 1.0}, {{"front_depth_gain", 0.5}, {"back_height", 3.0}});
+      object_of("hill_large", "h", {100, 50}, 5.5, {0.5, 1.0}, {.back_height = 3.0, .front_depth_gain = 0.5});
   const HillShape shape = levels::build_hill_shape(image, object);
 
   const double ys[] = {48, 48, 48.5, 48.5, 49, 49, 49.5, 49.5, 50, 50};
@@ -209,7 +209,7 @@ TEST(HillShape, PointOnFrontLineHitsAndIsPushedOutAlongEdgeNormal) {
   for (int x = 0; x < 10; ++x)
     for (int y = 0; y <= 4 + x / 2; ++y) paint(image, x, y, 255);
   const HillShape sloped = levels::build_hill_shape(
-      image, object_of("hill_small", "s", {100, 50}, 5.0, {0.5, 1.0}, {{"front_depth_gain", 0.5}}));
+      image, object_of("hill_small", "s", {100, 50}, 5.0, {0.5, 1.0}, {.front_depth_gain = 0.5}));
   // Between front points (96.5, 48) and (97.5, 48.5); outward is south-west.
   const Vec2 slope_point{97.0, 48.25};
   const Vec2 slope_normal = Vec2{-0.5, 1.0} * (1.0 / std::sqrt(1.25));
@@ -311,25 +311,23 @@ TEST(HillShape, ConstructionErrors) {
     Image image;
     std::string kind;
     double radius;
-    Json outline;
+    levels::HillOutline outline;
     std::string message;
   };
   const Case cases[] = {
-      {"transparent", Image(5, 5), "hill_small", 3, Json::object(), "Empty hill image: hill_small"},
-      {"only faint pixels", faint, "hill_large", 3, Json::object(), "Hill silhouette is too narrow: hill_large"},
-      {"one column", one_column, "blocked_crater_crater_mini", 3, Json::object(),
+      {"transparent", Image(5, 5), "hill_small", 3, {}, "Empty hill image: hill_small"},
+      {"only faint pixels", faint, "hill_large", 3, {}, "Hill silhouette is too narrow: hill_large"},
+      {"one column", one_column, "blocked_crater_crater_mini", 3, {},
        "Hill silhouette is too narrow: blocked_crater_crater_mini"},
-      {"negative gain", block(4, 4), "hill_small", 3, {{"front_depth_gain", -0.1}},
+      {"negative gain", block(4, 4), "hill_small", 3, {.front_depth_gain = -0.1},
        "hill_collision.front_depth_gain must be finite and non-negative"},
-      {"text gain", block(4, 4), "hill_small", 3, {{"front_depth_gain", "deep"}},
+      {"endless gain", block(4, 4), "hill_small", 3, {.front_depth_gain = std::numeric_limits<double>::infinity()},
        "hill_collision.front_depth_gain must be finite and non-negative"},
-      {"boolean gain", block(4, 4), "hill_small", 3, {{"front_depth_gain", true}},
-       "hill_collision.front_depth_gain must be finite and non-negative"},
-      {"zero back", block(4, 4), "hill_small", 3, {{"back_height", 0}}, "hill_collision.back_height must be positive"},
-      {"negative back", block(4, 4), "hill_small", 3, {{"back_height", -2.0}},
+      {"zero back", block(4, 4), "hill_small", 3, {.back_height = 0}, "hill_collision.back_height must be positive"},
+      {"negative back", block(4, 4), "hill_small", 3, {.back_height = -2.0},
        "hill_collision.back_height must be positive"},
-      {"no width", block(4, 4), "hill_small", 0, {{"back_height", 1.0}}, "Degenerate hill footprint"},
-      {"two columns and zero gain are enough", block(2, 4), "hill_small", 3, {{"front_depth_gain", 0}}, "<no error>"},
+      {"no width", block(4, 4), "hill_small", 0, {.back_height = 1.0}, "Degenerate hill footprint"},
+      {"two columns and zero gain are enough", block(2, 4), "hill_small", 3, {.front_depth_gain = 0}, "<no error>"},
   };
   for (const Case& c : cases) {
     const auto object = object_of(c.kind, "h", {10, 10}, c.radius, {0.5, 1.0}, c.outline);
@@ -348,7 +346,7 @@ TEST(HillShape, LoaderAttachesShapesToHillsAndBlockingCratersOnly) {
   const auto hill_a = add(world, object_of("hill_small", "a", {10, 10}, 4));
   const auto rock = add(world, object_of("rock_small", "rock", {20, 10}, 1));
   const auto crater = add(world, object_of("blocked_crater_crater_test", "c", {30, 10}, 6, {0.5, 1.0},
-                                           {{"back_height", 2.0}, {"front_width", 99}}));
+                                           {.front_width = 99, .back_height = 2.0}));
   const auto hill_b = add(world, object_of("hill_small", "b", {50, 10}, 4));
   const levels::ArtworkPaths paths{{"hill_small", dir / "hill.png"},
                                    {"blocked_crater_crater_test", dir / "crater.png"},
@@ -743,10 +741,10 @@ TEST(CollisionShapes, RealArtworkGivesUsableFootprints) {
     if (!std::filesystem::is_regular_file(paths.at(kind))) GTEST_SKIP() << "no generated artwork at " << paths.at(kind);
 
   levels::LevelWorld world;
-  const auto hill = add(world, object_of("hill_small", "h", {20, 20}, 3.0, {0.5, 1.0}, {{"back_height", 2.0}}));
-  add(world, object_of("hill_large", "H", {60, 20}, 5.0, {0.5, 1.0}, {{"back_height", 3.0}}));
-  add(world, object_of("blocked_crater_crater_test", "c", {20, 60}, 10.0, {0.5, 1.0}, {{"back_height", 8.0}}));
-  add(world, object_of("blocked_crater_crater_mini", "m", {60, 60}, 5.0, {0.5, 1.0}, {{"back_height", 4.0}}));
+  const auto hill = add(world, object_of("hill_small", "h", {20, 20}, 3.0, {0.5, 1.0}, {.back_height = 2.0}));
+  add(world, object_of("hill_large", "H", {60, 20}, 5.0, {0.5, 1.0}, {.back_height = 3.0}));
+  add(world, object_of("blocked_crater_crater_test", "c", {20, 60}, 10.0, {0.5, 1.0}, {.back_height = 8.0}));
+  add(world, object_of("blocked_crater_crater_mini", "m", {60, 60}, 5.0, {0.5, 1.0}, {.back_height = 4.0}));
   const auto debris = add(world, object_of("debris", "d", {90, 90}, 1.75, {0.5, 0.75}));
   add(world, object_of("rock_small", "r", {90, 20}, 0.9));
 

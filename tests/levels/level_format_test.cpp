@@ -771,3 +771,28 @@ TEST(LevelValidation, JournalRewardsMustFitASavedJournal) {
       {"long label without a reward", labelled(20001, Json::object()), "<loaded>"},
   });
 }
+
+// The outline is read once at load; what it cannot hold is refused there.
+TEST(LevelFormatEdges, HillOutlineIsReadIntoNumbers) {
+  EXPECT_EQ(levels::read_hill_outline(Json::parse(R"({"back_height": 2, "front_depth_gain": 0.5})"), "h"),
+            (levels::HillOutline{std::nullopt, std::nullopt, 2.0, 0.5}));
+  EXPECT_EQ(levels::read_hill_outline(Json::object(), "h"), levels::HillOutline{});
+  const struct {
+    const char* outline;
+    const char* message;
+  } refused[] = {
+      {R"({"front_depth_gain": "deep"})", "h.hill_collision.front_depth_gain must be a number"},
+      {R"({"front_depth_gain": true})", "h.hill_collision.front_depth_gain must be a number"},
+      {R"({"back_height": null})", "h.hill_collision.back_height must be a number"},
+      {R"({"back_height": 1, "width": 2})", "h.hill_collision contains unknown fields: width"},
+      {R"([1, 2])", "h.hill_collision must be a dictionary"},
+  };
+  for (const auto& c : refused) {
+    try {
+      levels::read_hill_outline(Json::parse(c.outline), "h");
+      ADD_FAILURE() << c.outline << " was taken";
+    } catch (const levels::LevelValidationError& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.outline;
+    }
+  }
+}

@@ -111,8 +111,7 @@ TEST(LevelWorld, SortsEveryKindIntoItsCollections) {
     EXPECT_EQ(o->artwork, e.artwork);
     EXPECT_EQ(o->label, std::string("Label ") + e.id);
   }
-  EXPECT_EQ(world.objects.find("hill")->hill_collision,
-            (Json{{"front_width", 4.0}, {"back_radius", 2.0}, {"back_height", 1.5}}));
+  EXPECT_EQ(world.objects.find("hill")->hill_collision, (levels::HillOutline{4.0, 2.0, 1.5, std::nullopt}));
 }
 
 TEST(LevelWorld, CarriesTheLevelFrame) {
@@ -158,13 +157,11 @@ TEST(LevelWorld, BlockingCraterOutlineFollowsItsDrawnSize) {
   EXPECT_EQ(plain->kind_name, "blocked_crater_crater_mini");
   EXPECT_DOUBLE_EQ(plain->radius, 5.0);
   EXPECT_EQ(plain->collision_radius, 0.0);
-  EXPECT_EQ(plain->hill_collision,
-            (Json{{"front_width", 10.0}, {"back_radius", 5.0}, {"back_height", 4.0}, {"front_depth_gain", 0.9}}));
-  EXPECT_EQ(world.objects.find("low")->hill_collision,
-            (Json{{"front_width", 10.0}, {"back_radius", 5.0}, {"back_height", 1.5}, {"front_depth_gain", 0.9}}));
+  EXPECT_EQ(plain->hill_collision, (levels::HillOutline{10.0, 5.0, 4.0, 0.9}));
+  EXPECT_EQ(world.objects.find("low")->hill_collision, (levels::HillOutline{10.0, 5.0, 1.5, 0.9}));
   auto narrow = world.objects.find("narrow");
   EXPECT_DOUBLE_EQ(narrow->radius, 4.0);
-  EXPECT_DOUBLE_EQ(narrow->hill_collision["front_width"].get<double>(), 8.0);
+  EXPECT_DOUBLE_EQ(*narrow->hill_collision.front_width, 8.0);
 
   EXPECT_EQ(ids(world.obstacles), (std::vector<std::string>{"plain", "low", "narrow"}));
   EXPECT_TRUE(world.crater_records.empty());
@@ -197,14 +194,14 @@ TEST(LevelWorld, BeaconAndDebrisRecords) {
       fixtures::object("debris", "d", 30, 20, {{"size", 3.5}}),
   }));
   auto beacon = world.objects.find("b");
-  EXPECT_EQ(beacon->beacon_state, "off");
+  EXPECT_EQ(beacon->beacon_state, levels::BeaconState::Off);
   EXPECT_EQ(beacon->anchor, (Vec2{0.5, 0.5}));
   EXPECT_DOUBLE_EQ(beacon->radius, 1.5);
   EXPECT_DOUBLE_EQ(beacon->collision_radius, 0.7);
   EXPECT_EQ(beacon->collision_offset, (Vec2{0.2, -0.1}));
   EXPECT_TRUE(beacon->can_interact());
   EXPECT_DOUBLE_EQ(world.objects.find("d")->radius, 1.75);
-  EXPECT_EQ(world.objects.find("d")->beacon_state, "on");
+  EXPECT_EQ(world.objects.find("d")->beacon_state, levels::BeaconState::On);
   EXPECT_EQ(ids(world.obstacles), (std::vector<std::string>{"b", "d"}));
   EXPECT_EQ(ids(world.interactive_objects), (std::vector<std::string>{"b", "d"}));
 }
@@ -233,7 +230,7 @@ TEST(LevelWorld, ReadsDialogueFields) {
   EXPECT_EQ(talker->dialogue_journal->status, std::nullopt);
   EXPECT_EQ(talker->dialogue_journal->category, std::nullopt);
   EXPECT_TRUE(talker->dialogue_journal->title.is_null());
-  EXPECT_EQ(talker->dialogue_effect.beacon_state, "off");
+  EXPECT_EQ(talker->dialogue_effect.beacon_state, levels::BeaconState::Off);
 
   auto silent = world.objects.find("silent");
   EXPECT_EQ(silent->dialogue_node, "");

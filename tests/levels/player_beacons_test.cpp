@@ -55,7 +55,7 @@ std::string decode_error(const Json& items, std::set<std::string> taken = {}) {
 }
 
 levels::ObjectRef beacon_at(Vec2 position, Vec2 offset = {0, 0}) {
-  BeaconItem item{"player_beacon_9", position, "on", 2.0, 0.5, offset, {0.5, 0.5}};
+  BeaconItem item{"player_beacon_9", position, levels::BeaconState::On, 2.0, 0.5, offset, {0.5, 0.5}};
   return levels::make_beacon_object(item);
 }
 
@@ -146,7 +146,7 @@ TEST(PlayerBeaconItems, RoundTripKeepsEveryFieldAndTheKeyOrder) {
   const auto& beacon = *world.objects.find("player_beacon_3");
   EXPECT_EQ(beacon.label, "Маяк 3");
   EXPECT_TRUE(beacon.player_placed);
-  EXPECT_EQ(beacon.beacon_state, "off");
+  EXPECT_EQ(beacon.beacon_state, levels::BeaconState::Off);
   EXPECT_EQ(world.obstacles.size(), 2u);
   EXPECT_EQ(world.interactive_objects.size(), 2u);
   EXPECT_EQ(world.player_beacons.size(), 2u);

@@ -157,7 +157,7 @@ TEST_F(AngledRendererTest, SwitchedBeaconShowsItsOtherArtworkNextFrame) {
   build(fixtures::Json::array({fixtures::object("beacon", "b", 53.0, 40.0, {{"state", "on"}})}));
   renderer->draw(screen, {});
   const platform::Image lit = platform::Image::from_surface(screen);
-  world->objects.find("b")->beacon_state = "off";
+  world->objects.find("b")->beacon_state = levels::BeaconState::Off;
   renderer->draw(screen, {});
   const platform::Image dark = platform::Image::from_surface(screen);
   int differing = 0;

@@ -16,7 +16,7 @@ namespace fixtures {
 // A left click in the middle of the panel's button for `action`, or nothing
 // when the panel has no such button now.
 inline std::optional<platform::Event> campaign_button_click(const campaign::Campaign& campaign,
-                                                            const std::string& action) {
+                                                            campaign::PanelActionKind action) {
   const campaign::PanelContent content = campaign.panel();
   const auto layout =
       ui::campaign_panel_layout(1280, 720, ui::artwork_size(asset_paths::catalogue().WINDOWS_DIR / "OknoMessage.png"),

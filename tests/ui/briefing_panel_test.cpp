@@ -13,11 +13,14 @@ namespace {
 
 BriefingScreen buttons(int count, int disabled = -1) {
   BriefingScreen out{"Выберите цель вылазки", {}};
-  for (int i = 0; i < count; ++i) out.buttons.push_back({"b" + std::to_string(i), "Кнопка", i != disabled});
+  for (int i = 0; i < count; ++i)
+    out.buttons.push_back({{campaign::BriefingActionKind::Mission, "b" + std::to_string(i)}, "Кнопка", i != disabled});
   return out;
 }
 
 int middle(const platform::Rect& r) { return r.y + r.h / 2; }
+
+campaign::BriefingAction chosen(const char* key) { return {campaign::BriefingActionKind::Mission, key}; }
 
 }  // namespace
 
@@ -52,7 +55,7 @@ TEST(BriefingPanel, ScrollIsLimitedToWhatOverflows) {
 TEST(BriefingPanel, OnlyTheVisiblePartOfAnEnabledButtonIsClickable) {
   const auto shown = buttons(6, 1);
   const auto top = ui::briefing_layout(1280, 720, 6, 0);
-  EXPECT_EQ(ui::briefing_action_at(top, shown, 640, middle(top.buttons[0])), "b0");
+  EXPECT_EQ(ui::briefing_action_at(top, shown, 640, middle(top.buttons[0])), chosen("b0"));
   EXPECT_EQ(ui::briefing_action_at(top, shown, 640, middle(top.buttons[1])), std::nullopt) << "disabled";
   EXPECT_EQ(ui::briefing_action_at(top, shown, 640, top.buttons[0].y + 56), std::nullopt) << "between buttons";
   EXPECT_EQ(ui::briefing_action_at(top, shown, 251, middle(top.buttons[0])), std::nullopt) << "left of the viewport";
@@ -61,9 +64,9 @@ TEST(BriefingPanel, OnlyTheVisiblePartOfAnEnabledButtonIsClickable) {
   const auto half = ui::briefing_layout(1280, 720, 6, 30);
   EXPECT_EQ(half.buttons[0].y, 221);
   EXPECT_EQ(ui::briefing_action_at(half, shown, 640, 240), std::nullopt);
-  EXPECT_EQ(ui::briefing_action_at(half, shown, 640, 260), "b0");
+  EXPECT_EQ(ui::briefing_action_at(half, shown, 640, 260), chosen("b0"));
   EXPECT_EQ(half.buttons[5].y, 541);
-  EXPECT_EQ(ui::briefing_action_at(half, shown, 640, 550), "b5");
+  EXPECT_EQ(ui::briefing_action_at(half, shown, 640, 550), chosen("b5"));
   EXPECT_EQ(ui::briefing_action_at(half, shown, 640, 580), std::nullopt);
   EXPECT_EQ(top.buttons[5].y, 571);
   EXPECT_EQ(ui::briefing_action_at(top, shown, 640, 575), std::nullopt) << "wholly below before scrolling";

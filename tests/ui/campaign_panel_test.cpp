@@ -74,7 +74,8 @@ TEST(CampaignPanel, DrawnButtonsAreTheClickableOnes) {
   const std::vector<std::string> rows = {"День 1 — утро на базе", "Добыть лёд у кратера",
                                          "Батареи: 3 | Кислород на базе: 0.25 балл.",
                                          "Спутники: Исследовательница и Мак-о"};
-  const std::vector<ui::PanelAction> actions = {{"talk", "Разговор с командой"}, {"start", "Начать вылазку"}};
+  const std::vector<ui::PanelAction> actions = {{campaign::PanelActionKind::Talk, "Разговор с командой"},
+                                                {campaign::PanelActionKind::Start, "Начать вылазку"}};
   const auto layout = ui::campaign_panel_layout(1280, 720, {880, 460}, rows.size(), actions.size());
   const auto drawn = ui::draw_campaign_panel(screen, *text, *title, rows, actions, layout.buttons[1].x + 40,
                                              layout.buttons[1].y + 10);

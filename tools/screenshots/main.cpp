@@ -29,7 +29,7 @@ struct Leg {
 struct Shot {
   const char* file;  // the name the metadata gives it
   const char* level;
-  const char* renderer;
+  settings::RendererKind renderer;
   std::vector<Leg> legs;
 };
 
@@ -38,11 +38,11 @@ struct Shot {
 const std::vector<Shot>& shots() {
   static const std::vector<Shot> list = {
       // M hides the magnetic panel: the plain and the base in full.
-      {"plain.png", "proving_ground.level.json", settings::ANGLED_TOPDOWN,
+      {"plain.png", "proving_ground.level.json", settings::RendererKind::AngledTopdown,
        {{{Key::D, Key::W}, 150}, {{}, 10}, {{Key::M}, 1}, {{}, 20}}},
-      {"horizon.png", "proving_ground.level.json", settings::PERSPECTIVE, {{{Key::W}, 120}, {{}, 20}}},
+      {"horizon.png", "proving_ground.level.json", settings::RendererKind::Perspective, {{{Key::W}, 120}, {{}, 20}}},
       // A route with two turns on the tablet.
-      {"tablet.png", "proving_ground.level.json", settings::ANGLED_TOPDOWN,
+      {"tablet.png", "proving_ground.level.json", settings::RendererKind::AngledTopdown,
        {{{Key::D}, 150}, {{Key::S}, 90}, {{Key::D}, 90}, {{}, 10}, {{Key::Tab}, 1}, {{}, 30}}},
   };
   return list;
