@@ -7,20 +7,19 @@ namespace levels {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw LevelValidationError(message); }
 
 // Blocking craters are drawn wider than their authored radius; the walkable
 // outline follows the drawn artwork, so the world uses the drawn size.
 double artwork_width_factor(const CraterObject& crater) {
   const Json& render = crater.render.json();
   if (render.is_null()) return 2.5;
-  if (!render.is_object()) fail(crater.object_id() + ".render must be an object");
+  if (!render.is_object()) refuse_level(crater.object_id() + ".render must be an object");
   if (!render.contains("artwork_width_factor")) return 2.5;
   const Json& factor = render.at("artwork_width_factor");
-  if (!factor.is_number()) fail(crater.object_id() + ".render.artwork_width_factor must be a number");
+  if (!factor.is_number()) refuse_level(crater.object_id() + ".render.artwork_width_factor must be a number");
   const double value = factor.get<double>();
   if (!std::isfinite(value) || !(value > 0))
-    fail(crater.object_id() + ".render.artwork_width_factor must be positive");
+    refuse_level(crater.object_id() + ".render.artwork_width_factor must be positive");
   return value;
 }
 
@@ -189,8 +188,8 @@ LevelWorld build_level_world(const Level& level) {
 
 void validate_reference_points(const LevelWorld& world, double player_radius, const HazardDiskQuery& hazard) {
   const double r = player_radius;
-  if (!std::isfinite(r) || !(r > 0)) fail("Invalid player radius");
-  if (!world.fissure_records.empty() && !hazard) fail("Fissure masks are required to validate reference safety");
+  if (!std::isfinite(r) || !(r > 0)) refuse_level("Invalid player radius");
+  if (!world.fissure_records.empty() && !hazard) refuse_level("Fissure masks are required to validate reference safety");
 
   const std::pair<const char*, Vec2> points[] = {
       {"spawn", world.spawn}, {"navigation_fix", world.navigation_fix_position}, {"return", world.return_position}};
@@ -198,18 +197,18 @@ void validate_reference_points(const LevelWorld& world, double player_radius, co
   for (const auto& [name, p] : points) {
     const std::string prefix = std::string(name) + ": ";
     if (!(b.left + r <= p.x && p.x <= b.right - r && b.top + r <= p.y && p.y <= b.bottom - r))
-      fail(prefix + "player disk is outside playable bounds");
+      refuse_level(prefix + "player disk is outside playable bounds");
     for (const auto& obstacle : world.obstacles) {
       bool overlaps = false;
       if (obstacle->uses_footprint()) {
-        if (!obstacle->hill_shape) fail(prefix + "footprint collision geometry is not loaded");
+        if (!obstacle->hill_shape) refuse_level(prefix + "footprint collision geometry is not loaded");
         overlaps = obstacle->hill_shape->hits_disk(p, r);
       } else {
         overlaps = distance(p, obstacle->position + obstacle->collision_offset) < r + obstacle->collision_radius;
       }
-      if (overlaps) fail(prefix + "overlaps obstacle " + obstacle->object_id);
+      if (overlaps) refuse_level(prefix + "overlaps obstacle " + obstacle->object_id);
     }
-    if (hazard && hazard(p, r)) fail(prefix + "overlaps fissure mask");
+    if (hazard && hazard(p, r)) refuse_level(prefix + "overlaps fissure mask");
   }
 }
 
