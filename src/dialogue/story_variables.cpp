@@ -29,7 +29,6 @@ struct Comparison {
 };
 
 // Names are written in any alphabet: a Russian author may call a node Маяк_Запад.
-bool is_name_char(char32_t c) { return platform::is_name_letter(c) || (c >= U'0' && c <= U'9') || c == U'_'; }
 
 bool read_comparison(std::u32string_view part, Comparison& out) {
   std::size_t i = 0;
@@ -40,7 +39,7 @@ bool read_comparison(std::u32string_view part, Comparison& out) {
   if (i >= part.size() || part[i] != U'$') return false;
   ++i;
   const std::size_t name_start = i;
-  while (i < part.size() && is_name_char(part[i])) ++i;
+  while (i < part.size() && platform::is_name_char(part[i])) ++i;
   if (i == name_start) return false;
   out.name = platform::utf8_encode(part.substr(name_start, i - name_start));
   skip_blanks();

@@ -75,7 +75,6 @@ std::vector<Line> body_lines(std::string_view body) {
 }
 
 // Names are written in any alphabet: a Russian author may call a node Маяк_Запад.
-bool is_name_char(char32_t c) { return platform::is_name_letter(c) || (c >= U'0' && c <= U'9') || c == U'_'; }
 
 // Reads code points of one command line from a position; the readers return
 // false on anything unexpected.
@@ -95,7 +94,7 @@ struct Cursor {
   }
   bool name(std::string& out) {
     const std::size_t from = i;
-    while (i < text.size() && is_name_char(text[i])) ++i;
+    while (i < text.size() && platform::is_name_char(text[i])) ++i;
     out = platform::utf8_encode(std::u32string_view(text).substr(from, i - from));
     return i > from;
   }

@@ -23,7 +23,7 @@ constexpr double ON_OUTLINE = 1e-10;      // closer than this, the way out is th
 constexpr double MIN_EDGE_LENGTH_SQ = 1e-16;
 constexpr double MIN_AREA = 1e-10;
 
-[[noreturn]] void fail(const std::string& message) { throw CollisionShapeError(message); }
+[[noreturn]] void refuse_shape(const std::string& message) { throw CollisionShapeError(message); }
 
 // Floor of a coordinate in cells, kept inside [low, high] before it becomes an
 // integer so huge or far-away points cannot overflow.
@@ -74,7 +74,7 @@ HillShape::HillShape(std::vector<Vec2> vertices, std::vector<Vec2> front)
     const Vec2 b = vertices_[(i + 1) % n];
     shoelace += a.x * b.y - b.x * a.y;
   }
-  if (n < 3 || !(std::fabs(shoelace) >= MIN_AREA)) fail("Degenerate hill footprint");
+  if (n < 3 || !(std::fabs(shoelace) >= MIN_AREA)) refuse_shape("Degenerate hill footprint");
   orientation_ = shoelace > 0 ? 1 : -1;
 }
 
@@ -137,7 +137,7 @@ std::optional<double> HillShape::front_y_at(double x) const {
 HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& object) {
   const std::string& kind = object.kind_name;
   const auto box = image.alpha_bounds(1);
-  if (!box) fail("Empty hill image: " + kind);
+  if (!box) refuse_shape("Empty hill image: " + kind);
   const platform::Image cropped = image.crop(*box);
 
   // The lowest solid pixel of each column is where the hill meets the ground.
@@ -150,14 +150,20 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
       }
     }
   }
-  if (bottoms.size() < 2) fail("Hill silhouette is too narrow: " + kind);
+  if (bottoms.size() < 2) refuse_shape("Hill silhouette is too narrow: " + kind);
 
   const double width = 2.0 * object.radius;
   const double unit = width / cropped.width();
   const double left = object.x() - width * object.anchor.x;
 
+<<<<<<< HEAD
   const double gain = object.hill_collision.front_depth_gain.value_or(DEFAULT_FRONT_DEPTH_GAIN);
-  if (!std::isfinite(gain) || gain < 0) fail("hill_collision.front_depth_gain must be finite and non-negative");
+  if (!std::isfinite(gain) || gain < 0) refuse_shape("hill_collision.front_depth_gain must be finite and non-negative");
+=======
+  const auto gain = outline_parameter(object.hill_collision, "front_depth_gain", DEFAULT_FRONT_DEPTH_GAIN);
+  if (!gain || !std::isfinite(*gain) || *gain < 0)
+    refuse_shape("hill_collision.front_depth_gain must be finite and non-negative");
+>>>>>>> main
 
   int lowest = 0;
   for (const auto& [x, bottom] : bottoms) lowest = std::max(lowest, bottom);
@@ -179,8 +185,14 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
   double seam = front.front().y;
   for (const Vec2& p : front) seam = std::min(seam, p.y);
 
+<<<<<<< HEAD
   const double ry = object.hill_collision.back_height.value_or(width * DEFAULT_BACK_HEIGHT_RATIO);
-  if (!std::isfinite(ry) || !(ry > 0)) fail("hill_collision.back_height must be positive");
+  if (!std::isfinite(ry) || !(ry > 0)) refuse_shape("hill_collision.back_height must be positive");
+=======
+  const auto back = outline_parameter(object.hill_collision, "back_height", width * DEFAULT_BACK_HEIGHT_RATIO);
+  if (!back || !std::isfinite(*back) || !(*back > 0)) refuse_shape("hill_collision.back_height must be positive");
+  const double ry = *back;
+>>>>>>> main
 
   std::vector<Vec2> vertices = front;
   vertices.reserve(front.size() + REAR_ARC_SEGMENTS + 1);
@@ -198,7 +210,7 @@ std::map<std::string, std::shared_ptr<const HillShape>> load_hill_shapes(LevelWo
   for (const ObjectRef& object : world.objects) {
     if (object->kind != ObjectKind::Hill && object->kind != ObjectKind::BlockedCrater) continue;
     const auto path = paths.find(object->kind_name);
-    if (path == paths.end()) fail("Missing artwork for " + object->kind_name);
+    if (path == paths.end()) refuse_shape("Missing artwork for " + object->kind_name);
     auto image = images.find(path->second);
     if (image == images.end()) image = images.emplace(path->second, platform::load_image(path->second)).first;
     auto shape = std::make_shared<const HillShape>(build_hill_shape(image->second, *object));
@@ -222,9 +234,9 @@ DebrisMaskShape::DebrisMaskShape(const SolidMask& mask, double width, Vec2 posit
   const bool well_formed = mask_.height > 0 && mask_.width > 0 &&
                            mask_.data.size() == static_cast<std::size_t>(mask_.height) * mask_.width;
   if (well_formed) solid_count_ = static_cast<std::size_t>(std::count(mask_.data.begin(), mask_.data.end(), 1));
-  if (!well_formed || solid_count_ == 0) fail("Debris mask must contain solid pixels");
+  if (!well_formed || solid_count_ == 0) refuse_shape("Debris mask must contain solid pixels");
   unit_ = width / mask_.width;
-  if (!std::isfinite(unit_) || !(unit_ > 0)) fail("Invalid debris width");
+  if (!std::isfinite(unit_) || !(unit_ > 0)) refuse_shape("Invalid debris width");
   left_ = position.x + offset.x - width * anchor.x;
   top_ = position.y + offset.y - mask_.height * unit_ * anchor.y;
 
@@ -444,7 +456,7 @@ std::map<std::string, std::shared_ptr<const DebrisMaskShape>> attach_debris_shap
   bool transparent = false;
   for (int y = 0; y < image.height() && !transparent; ++y)
     for (int x = 0; x < image.width() && !transparent; ++x) transparent = image.alpha(x, y) == 0;
-  if (!transparent) fail("debris.png needs a transparent background for contour collision");
+  if (!transparent) refuse_shape("debris.png needs a transparent background for contour collision");
   const SolidMask mask = solid_mask(image, threshold);
 
   std::map<std::string, std::shared_ptr<const DebrisMaskShape>> shapes;

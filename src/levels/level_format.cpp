@@ -15,9 +15,11 @@
 
 namespace levels {
 
+void refuse_level(const std::string& message) { throw LevelValidationError(message); }
+
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw LevelValidationError(message); }
+[[noreturn]] void fail(const std::string& message) { refuse_level(message); }
 
 }  // namespace
 

@@ -28,6 +28,9 @@ class LevelValidationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Refuses the level being read with this message.
+[[noreturn]] void refuse_level(const std::string& message);
+
 // One value of a level document as read.
 class Value {
  public:

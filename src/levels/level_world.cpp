@@ -7,20 +7,19 @@ namespace levels {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw LevelValidationError(message); }
 
 // Blocking craters are drawn wider than their authored radius; the walkable
 // outline follows the drawn artwork, so the world uses the drawn size.
 double artwork_width_factor(const CraterObject& crater) {
   const Json& render = crater.render.json();
   if (render.is_null()) return 2.5;
-  if (!render.is_object()) fail(crater.object_id() + ".render must be an object");
+  if (!render.is_object()) refuse_level(crater.object_id() + ".render must be an object");
   if (!render.contains("artwork_width_factor")) return 2.5;
   const Json& factor = render.at("artwork_width_factor");
-  if (!factor.is_number()) fail(crater.object_id() + ".render.artwork_width_factor must be a number");
+  if (!factor.is_number()) refuse_level(crater.object_id() + ".render.artwork_width_factor must be a number");
   const double value = factor.get<double>();
   if (!std::isfinite(value) || !(value > 0))
-    fail(crater.object_id() + ".render.artwork_width_factor must be positive");
+    refuse_level(crater.object_id() + ".render.artwork_width_factor must be positive");
   return value;
 }
 
@@ -184,13 +183,13 @@ LevelWorld build_level_world(const Level& level) {
 
 void validate_reference_points(const LevelWorld& world, double player_radius, const HazardDiskQuery& hazard) {
   const double r = player_radius;
-  if (!std::isfinite(r) || !(r > 0)) fail("Invalid player radius");
-  if (!world.fissure_records.empty() && !hazard) fail("Fissure masks are required to validate reference safety");
+  if (!std::isfinite(r) || !(r > 0)) refuse_level("Invalid player radius");
+  if (!world.fissure_records.empty() && !hazard) refuse_level("Fissure masks are required to validate reference safety");
 
   const std::pair<const char*, Vec2> points[] = {
       {"spawn", world.spawn}, {"navigation_fix", world.navigation_fix_position}, {"return", world.return_position}};
   for (const auto& [name, p] : points)
-    if (auto problem = disk_problem(world, p, r, hazard)) fail(std::string(name) + ": " + *problem);
+    if (auto problem = disk_problem(world, p, r, hazard)) refuse_level(std::string(name) + ": " + *problem);
 }
 
 std::optional<std::string> disk_problem(const LevelWorld& world, Vec2 p, double r, const HazardDiskQuery& hazard) {

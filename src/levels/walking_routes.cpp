@@ -11,7 +11,7 @@ namespace levels {
 
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double UNREACHED = std::numeric_limits<double>::infinity();
 
 // One move of the grid walk: the offset, its length in cells and the cells
 // it passes over, all of which must be free.
@@ -94,7 +94,7 @@ WalkedRoute WalkingGrid::route(Vec2 start, const std::vector<ReachTest>& stops, 
   // carrying the distance walked so far, so the best point of each stop is chosen.
   std::vector<std::vector<double>> dist;
   std::vector<std::vector<int>> previous;  // -1: the leg began here
-  std::vector<double> seed(n, INF);
+  std::vector<double> seed(n, UNREACHED);
   seed[static_cast<std::size_t>(from)] = 0.0;
   for (std::size_t leg = 0; leg <= stops.size(); ++leg) {
     std::vector<double> d = seed;
@@ -102,7 +102,7 @@ WalkedRoute WalkingGrid::route(Vec2 start, const std::vector<ReachTest>& stops, 
     using Item = std::pair<double, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
     for (std::size_t i = 0; i < n; ++i)
-      if (d[i] < INF) open.push({d[i], static_cast<int>(i)});
+      if (d[i] < UNREACHED) open.push({d[i], static_cast<int>(i)});
     while (!open.empty()) {
       const auto [du, u] = open.top();
       open.pop();
@@ -130,9 +130,9 @@ WalkedRoute WalkingGrid::route(Vec2 start, const std::vector<ReachTest>& stops, 
       }
     }
     if (leg < stops.size()) {
-      seed.assign(n, INF);
+      seed.assign(n, UNREACHED);
       for (std::size_t i = 0; i < n; ++i)
-        if (d[i] < INF && stops[leg](centre(static_cast<int>(i)))) seed[i] = d[i];
+        if (d[i] < UNREACHED && stops[leg](centre(static_cast<int>(i)))) seed[i] = d[i];
     }
     dist.push_back(std::move(d));
     previous.push_back(std::move(prev));

@@ -113,6 +113,8 @@ bool is_name_letter(char32_t c) {
   return false;
 }
 
+bool is_name_char(char32_t c) { return is_name_letter(c) || (c >= U'0' && c <= U'9') || c == U'_'; }
+
 std::string trim(std::string_view text) {
   std::u32string cps = utf8_decode(text);
   std::size_t b = 0, e = cps.size();

@@ -24,6 +24,8 @@ bool is_unicode_space(char32_t c);
 // Armenian, Georgian, Hebrew, Arabic, kana, Hangul, CJK ideographs), or a
 // combining accent that belongs to the letter before it.
 bool is_name_letter(char32_t c);
+// A letter as above, a digit or an underscore: the rest of a name.
+bool is_name_char(char32_t c);
 std::string trim(std::string_view text);
 bool is_blank(std::string_view text);
 
