@@ -153,7 +153,7 @@ TaggedText split_line_tag(std::string_view text) {
   if (at == std::string_view::npos || at == 0 || !platform::is_unicode_space(static_cast<unsigned char>(text[at - 1])))
     return {std::string(text), {}};
   const auto name = platform::utf8_decode(text.substr(at + LINE_TAG.size()));
-  if (name.empty() || !std::all_of(name.begin(), name.end(), is_name_char)) return {std::string(text), {}};
+  if (name.empty() || !std::all_of(name.begin(), name.end(), platform::is_name_char)) return {std::string(text), {}};
   return {platform::trim(text.substr(0, at)), std::string(text.substr(at + 1))};
 }
 

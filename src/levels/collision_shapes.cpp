@@ -156,14 +156,8 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
   const double unit = width / cropped.width();
   const double left = object.x() - width * object.anchor.x;
 
-<<<<<<< HEAD
   const double gain = object.hill_collision.front_depth_gain.value_or(DEFAULT_FRONT_DEPTH_GAIN);
   if (!std::isfinite(gain) || gain < 0) refuse_shape("hill_collision.front_depth_gain must be finite and non-negative");
-=======
-  const auto gain = outline_parameter(object.hill_collision, "front_depth_gain", DEFAULT_FRONT_DEPTH_GAIN);
-  if (!gain || !std::isfinite(*gain) || *gain < 0)
-    refuse_shape("hill_collision.front_depth_gain must be finite and non-negative");
->>>>>>> main
 
   int lowest = 0;
   for (const auto& [x, bottom] : bottoms) lowest = std::max(lowest, bottom);
@@ -185,14 +179,8 @@ HillShape build_hill_shape(const platform::Image& image, const RuntimeObject& ob
   double seam = front.front().y;
   for (const Vec2& p : front) seam = std::min(seam, p.y);
 
-<<<<<<< HEAD
   const double ry = object.hill_collision.back_height.value_or(width * DEFAULT_BACK_HEIGHT_RATIO);
   if (!std::isfinite(ry) || !(ry > 0)) refuse_shape("hill_collision.back_height must be positive");
-=======
-  const auto back = outline_parameter(object.hill_collision, "back_height", width * DEFAULT_BACK_HEIGHT_RATIO);
-  if (!back || !std::isfinite(*back) || !(*back > 0)) refuse_shape("hill_collision.back_height must be positive");
-  const double ry = *back;
->>>>>>> main
 
   std::vector<Vec2> vertices = front;
   vertices.reserve(front.size() + REAR_ARC_SEGMENTS + 1);

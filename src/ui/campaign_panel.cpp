@@ -14,7 +14,7 @@ namespace ui {
 
 namespace {
 
-constexpr int SCREEN_MARGIN = 48;  // the panel leaves this much of the screen around it
+constexpr int PANEL_SCREEN_MARGIN = 48;  // the panel leaves this much of the screen around it
 // The artwork's plain interior, as shares of the panel.
 constexpr double CONTENT_LEFT = 0.12, CONTENT_TOP = 0.18, CONTENT_W = 0.76, CONTENT_H = 0.68;
 constexpr double GAP_SHARE = 0.035;      // of the content height, between buttons
@@ -28,8 +28,8 @@ int at_least_one(double v) { return std::max(1, numbers::round_px(v)); }
 CampaignPanelLayout campaign_panel_layout(int screen_w, int screen_h, platform::TextSize art, std::size_t rows,
                                           std::size_t buttons) {
   CampaignPanelLayout out;
-  const int box_w = std::min(CAMPAIGN_PANEL_MAX_W, screen_w - SCREEN_MARGIN);
-  const int box_h = std::min(CAMPAIGN_PANEL_MAX_H, screen_h - SCREEN_MARGIN);
+  const int box_w = std::min(CAMPAIGN_PANEL_MAX_W, screen_w - PANEL_SCREEN_MARGIN);
+  const int box_h = std::min(CAMPAIGN_PANEL_MAX_H, screen_h - PANEL_SCREEN_MARGIN);
   const double scale = std::min(double(box_w) / std::max(1, art.w), double(box_h) / std::max(1, art.h));
   const int pw = at_least_one(art.w * scale), ph = at_least_one(art.h * scale);
   out.panel = {(screen_w - pw) / 2, (screen_h - ph) / 2, pw, ph};

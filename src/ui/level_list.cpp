@@ -12,26 +12,26 @@ namespace ui {
 
 namespace {
 
-constexpr int PANEL_W = 760, ROW_H = LEVEL_PREVIEW_H + 16, ROW_GAP = 10, HEADER_H = 64, BACK_H = 48, MARGIN = 20;
+constexpr int PANEL_W = 760, ROW_H = LEVEL_PREVIEW_H + 16, ROW_GAP = 10, HEADER_H = 64, BACK_H = 48, LIST_MARGIN = 20;
 constexpr platform::Color PANEL_COLOR{14, 18, 26, 235};
 constexpr platform::Color ROW_COLOR{34, 40, 52, 255};
 constexpr platform::Color FOCUS_COLOR{245, 194, 110, 255};
 constexpr platform::Color NAME_COLOR{240, 220, 184, 255};
-constexpr platform::Color ERROR_COLOR{236, 150, 130, 255};
+constexpr platform::Color LIST_ERROR_COLOR{236, 150, 130, 255};
 
 }  // namespace
 
 LevelListLayout level_list_layout(int screen_w, int screen_h, std::size_t rows, std::optional<std::size_t> focus) {
   LevelListLayout out;
   const std::size_t shown = std::min(rows, LEVEL_LIST_ROWS);
-  const int w = std::min(PANEL_W, screen_w - 2 * MARGIN);
-  const int h = HEADER_H + int(shown) * (ROW_H + ROW_GAP) + BACK_H + 2 * MARGIN;
+  const int w = std::min(PANEL_W, screen_w - 2 * LIST_MARGIN);
+  const int h = HEADER_H + int(shown) * (ROW_H + ROW_GAP) + BACK_H + 2 * LIST_MARGIN;
   out.panel = {(screen_w - w) / 2, std::max(0, (screen_h - h) / 2), w, h};
   if (focus && *focus < rows && *focus >= LEVEL_LIST_ROWS) out.first = *focus + 1 - LEVEL_LIST_ROWS;
   int y = out.panel.y + HEADER_H;
   for (std::size_t i = 0; i < shown; ++i, y += ROW_H + ROW_GAP)
-    out.rows.push_back({out.panel.x + MARGIN, y, w - 2 * MARGIN, ROW_H});
-  out.back = {out.panel.x + w / 2 - 120, y + MARGIN / 2, 240, BACK_H};
+    out.rows.push_back({out.panel.x + LIST_MARGIN, y, w - 2 * LIST_MARGIN, ROW_H});
+  out.back = {out.panel.x + w / 2 - 120, y + LIST_MARGIN / 2, 240, BACK_H};
   return out;
 }
 
@@ -56,7 +56,7 @@ void draw_level_list(platform::Surface& screen, const platform::Font& font, cons
     const platform::Rect words{picture.x + picture.w + 16, r.y + 8, r.w - picture.w - 40, r.h - 16};
     draw_label(screen, font, row.name, NAME_COLOR, {words.x, words.y, words.w, font.line_skip()});
     if (!row.error.empty())
-      draw_paragraph(screen, font, row.error, ERROR_COLOR,
+      draw_paragraph(screen, font, row.error, LIST_ERROR_COLOR,
                      {words.x, words.y + font.line_skip(), words.w, words.h - font.line_skip()});
   }
   platform::fill_rounded_rect(screen, layout.back, 6, ROW_COLOR);

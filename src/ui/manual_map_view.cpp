@@ -29,7 +29,6 @@ instruments::ManualMap& no_map() {
   return empty;
 }
 
-namespace colors = manual_colors;
 using instruments::MagnetometerSample;
 using instruments::MapProjection;
 using platform::Rect;
@@ -63,14 +62,14 @@ void label_inside(Surface& layer, const platform::Font& font, const std::string&
 
 void draw_mark(Surface& layer, int x, int y) {
   const int h = MARK_HALF_SIZE;
-  platform::draw_line(layer, x, y - h, x + h, y, 2, colors::ACCENT);
-  platform::draw_line(layer, x + h, y, x, y + h, 2, colors::ACCENT);
-  platform::draw_line(layer, x, y + h, x - h, y, 2, colors::ACCENT);
-  platform::draw_line(layer, x - h, y, x, y - h, 2, colors::ACCENT);
+  platform::draw_line(layer, x, y - h, x + h, y, 2, manual_colors::ACCENT);
+  platform::draw_line(layer, x + h, y, x, y + h, 2, manual_colors::ACCENT);
+  platform::draw_line(layer, x, y + h, x - h, y, 2, manual_colors::ACCENT);
+  platform::draw_line(layer, x - h, y, x, y - h, 2, manual_colors::ACCENT);
 }
 
 void draw_beacon(Surface& layer, int x, int y, bool on, const Rect& map) {
-  const platform::Color color = on ? colors::ACCENT : colors::MUTED;
+  const platform::Color color = on ? manual_colors::ACCENT : manual_colors::MUTED;
   // The lamp 3 px above the point, the stem below it.
   if (on)
     layer.fill_circle(x + 0.5, y - 3 + 0.5, 4, color);
@@ -216,7 +215,7 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
         const int x = numbers::round_px(map.x + mark.uv.x * (map.w - 1));
         const int y = numbers::round_px(map.y + mark.uv.y * (map.h - 1));
         draw_mark(composed_, x, y);
-        label_inside(composed_, *tiny_, mark.name, colors::ACCENT, x + 8, y - 15, map);
+        label_inside(composed_, *tiny_, mark.name, manual_colors::ACCENT, x + 8, y - 15, map);
       }
       for (const auto& beacon : shown.beacons) {
         const Vec2 uv = instruments::beacon_uv(beacon.position, shown.projection);
@@ -224,15 +223,15 @@ Rect ManualMapView::draw(Surface& screen, const instruments::Magnetometer& instr
         const int x = numbers::round_px(map.x + uv.x * (map.w - 1));
         const int y = numbers::round_px(map.y + uv.y * (map.h - 1));
         draw_beacon(composed_, x, y, beacon.on, map);
-        label_inside(composed_, *tiny_, text::fill(text::tr("М{number}"), {{"number", beacon_number(beacon.id)}}), beacon.on ? colors::ACCENT : colors::MUTED,
+        label_inside(composed_, *tiny_, text::fill(text::tr("М{number}"), {{"number", beacon_number(beacon.id)}}), beacon.on ? manual_colors::ACCENT : manual_colors::MUTED,
                      x + 9, y - 12, map);
       }
     }
     draw_slanted_button(composed_, BEACON_BUTTON, text::tr("Установить маяк"), *tiny_, beacon_look);
     if (armed)
-      draw_paragraph(composed_, *tiny_, text::tr("Укажите место на карте · Esc — отменить"), colors::ACCENT, STATUS_BOX);
+      draw_paragraph(composed_, *tiny_, text::tr("Укажите место на карте · Esc — отменить"), manual_colors::ACCENT, STATUS_BOX);
     else if (!beacon_status.empty())
-      draw_paragraph(composed_, *tiny_, beacon_status, colors::MUTED, STATUS_BOX);
+      draw_paragraph(composed_, *tiny_, beacon_status, manual_colors::MUTED, STATUS_BOX);
     composed_key_ = std::move(key);
   }
   runs_.blit(screen, composed_, origin_.x, origin_.y);
@@ -256,15 +255,15 @@ Rect ManualMapView::draw_registered_map(Surface& surface, const Rect& area, cons
   Surface* chart = charts.find(key);
   if (!chart) {
     Surface image(w, h);
-    image.fill(colors::MAP_FILL);
-    for (int y = 0; y < h; y += SCANLINE_EVERY) image.fill_rect({0, y, w, 1}, colors::MAP_SCANLINE);
+    image.fill(manual_colors::MAP_FILL);
+    for (int y = 0; y < h; y += SCANLINE_EVERY) image.fill_rect({0, y, w, 1}, manual_colors::MAP_SCANLINE);
     const double step = projection.grid_step;
     auto to_px = [&](double fraction, int size) { return numbers::round_px(fraction * (size - 1)); };
     if (step > 0) {
       for (double gx = std::ceil(b.left / step) * step; gx <= b.right; gx += step)
-        image.fill_rect({to_px((gx - b.left) / width_m, w), 0, 1, h}, colors::MAP_GRID);
+        image.fill_rect({to_px((gx - b.left) / width_m, w), 0, 1, h}, manual_colors::MAP_GRID);
       for (double gy = std::ceil(b.top / step) * step; gy <= b.bottom; gy += step)
-        image.fill_rect({0, to_px((gy - b.top) / height_m, h), w, 1}, colors::MAP_GRID);
+        image.fill_rect({0, to_px((gy - b.top) / height_m, h), w, 1}, manual_colors::MAP_GRID);
     }
     const Vec2 base = projection.base_position;
     if (base.x >= b.left && base.x <= b.right && base.y >= b.top && base.y <= b.bottom) {
@@ -279,14 +278,14 @@ Rect ManualMapView::draw_registered_map(Surface& surface, const Rect& area, cons
   }
   surface.blit(*chart, map.x, map.y);
   const Rect frame{map.x - 1, map.y - 1, map.w + 2, map.h + 2};
-  surface.fill_rect({frame.x, frame.y, frame.w, 1}, colors::MAP_FRAME);
-  surface.fill_rect({frame.x, frame.y + frame.h - 1, frame.w, 1}, colors::MAP_FRAME);
-  surface.fill_rect({frame.x, frame.y, 1, frame.h}, colors::MAP_FRAME);
-  surface.fill_rect({frame.x + frame.w - 1, frame.y, 1, frame.h}, colors::MAP_FRAME);
+  surface.fill_rect({frame.x, frame.y, frame.w, 1}, manual_colors::MAP_FRAME);
+  surface.fill_rect({frame.x, frame.y + frame.h - 1, frame.w, 1}, manual_colors::MAP_FRAME);
+  surface.fill_rect({frame.x, frame.y, 1, frame.h}, manual_colors::MAP_FRAME);
+  surface.fill_rect({frame.x + frame.w - 1, frame.y, 1, frame.h}, manual_colors::MAP_FRAME);
   char step[32];
   std::snprintf(step, sizeof step, "%g", projection.grid_step);
   const std::string caption = text::fill(text::tr("Клетка: {step} м"), {{"step", step}});
-  const Surface& text = rendered_text(font, caption, colors::MUTED);
+  const Surface& text = rendered_text(font, caption, manual_colors::MUTED);
   if (text.valid()) surface.blit(text, area.x, area.y + area.h + CAPTION_GAP);
   return map;
 }

@@ -13,7 +13,6 @@ namespace ui {
 
 namespace {
 
-using namespace message_colors;
 constexpr int CORNER_RADIUS = 10;
 constexpr int BORDER_WIDTH = 2;
 constexpr int LINE_GAP = 5;
@@ -74,7 +73,7 @@ MessagePanel::MessagePanel(FontHandle font, FontHandle title_font)
 void MessagePanel::follow_language() {
   if (language_ == text::language_serial()) return;
   language_ = text::language_serial();
-  if (!title_.empty()) title_surface_ = title_font_->render(text::tr(title_), TITLE_COLOR);
+  if (!title_.empty()) title_surface_ = title_font_->render(text::tr(title_), message_colors::TITLE_COLOR);
   wrapped_width_ = -1;
 }
 
@@ -89,7 +88,7 @@ void MessagePanel::open(std::string title, std::string text) {
   scroll_ = 0;
   max_scroll_ = 0;
   visible_ = true;
-  title_surface_ = title_font_->render(text::tr(title_), TITLE_COLOR);
+  title_surface_ = title_font_->render(text::tr(title_), message_colors::TITLE_COLOR);
   wrapped_width_ = -1;
   lines_.clear();
   line_surfaces_.clear();
@@ -156,9 +155,9 @@ void MessagePanel::draw(platform::Surface& screen) {
   follow_language();
   const int W = screen.width(), H = screen.height();
   const platform::Rect panel = panel_rect(W, H);
-  veil_around(screen, panel, CORNER_RADIUS, VEIL);
-  platform::fill_rounded_rect(screen, panel, CORNER_RADIUS, PANEL_FILL);
-  platform::outline_rounded_rect(screen, panel, CORNER_RADIUS, BORDER_WIDTH, PANEL_BORDER);
+  veil_around(screen, panel, CORNER_RADIUS, message_colors::VEIL);
+  platform::fill_rounded_rect(screen, panel, CORNER_RADIUS, message_colors::PANEL_FILL);
+  platform::outline_rounded_rect(screen, panel, CORNER_RADIUS, BORDER_WIDTH, message_colors::PANEL_BORDER);
   if (title_surface_.valid()) screen.blit(title_surface_, panel.x + 24, panel.y + 20);
 
   const platform::Rect body = body_rect(panel);
@@ -173,14 +172,14 @@ void MessagePanel::draw(platform::Surface& screen) {
       if (y + lh < body.y) continue;
       if (y > body.y + body.h) break;
       if (!line_rendered_[i]) {
-        line_surfaces_[i] = body_font().render(body_lines[i], BODY_COLOR);
+        line_surfaces_[i] = body_font().render(body_lines[i], message_colors::BODY_COLOR);
         line_rendered_[i] = true;
       }
       if (line_surfaces_[i].valid()) screen.blit(line_surfaces_[i], body.x, y);
     }
   }
   // The player's keys may be long names ("Right Shift"): shrunk to fit.
-  fitted_text(screen, *font_, footer(), footer_rect(panel), FOOTER_COLOR);
+  fitted_text(screen, *font_, footer(), footer_rect(panel), message_colors::FOOTER_COLOR);
 }
 
 }  // namespace ui

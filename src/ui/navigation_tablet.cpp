@@ -16,11 +16,10 @@ namespace ui {
 
 namespace {
 
-namespace colors = tablet_colors;
 
-constexpr int SCREEN_MARGIN = 24;    // the panel leaves this much of the screen on every side
-constexpr int CORNER_RADIUS = 10;
-constexpr int BORDER_WIDTH = 2;
+constexpr int TABLET_SCREEN_MARGIN = 24;    // the panel leaves this much of the screen on every side
+constexpr int TABLET_CORNER_RADIUS = 10;
+constexpr int TABLET_BORDER_WIDTH = 2;
 constexpr int INSET = 20;            // from the panel's left edge to the text and the map
 constexpr int TITLE_TOP = 16;
 constexpr int STATUS_TOP = 56;
@@ -51,7 +50,7 @@ bool box_meets(Pixel a, Pixel b, int pad, const platform::Rect& r) {
 
 // World metres to map pixels: the view is a fixed window around the map's
 // centre and does not follow the player.
-struct MapProjection {
+struct TabletProjection {
   double left = 0, top = 0;  // the view's top-left corner, metres
   double scale = 1;          // pixels per metre
   int x = 0, y = 0;          // the map's top-left pixel
@@ -67,7 +66,7 @@ struct MapProjection {
 // consecutive points on the same pixel are passed over.
 class RoutePainter {
  public:
-  RoutePainter(platform::Surface& screen, const MapProjection& projection, const platform::Rect& map)
+  RoutePainter(platform::Surface& screen, const TabletProjection& projection, const platform::Rect& map)
       : screen_(screen), projection_(projection), map_(map) {
     // The view in metres, grown by a few pixels so that the line's thickness
     // and the rounding to pixels never lose an edge at the border.
@@ -151,7 +150,7 @@ class RoutePainter {
   }
 
   platform::Surface& screen_;
-  const MapProjection& projection_;
+  const TabletProjection& projection_;
   const platform::Rect& map_;
   double near_left_ = 0, near_top_ = 0, near_right_ = 0, near_bottom_ = 0;
 };
@@ -203,7 +202,7 @@ double NavigationTablet::grid_step(double view_width_m) {
 }
 
 platform::Rect NavigationTablet::panel_rect(int screen_width, int screen_height) {
-  return {SCREEN_MARGIN, SCREEN_MARGIN, screen_width - 2 * SCREEN_MARGIN, screen_height - 2 * SCREEN_MARGIN};
+  return {TABLET_SCREEN_MARGIN, TABLET_SCREEN_MARGIN, screen_width - 2 * TABLET_SCREEN_MARGIN, screen_height - 2 * TABLET_SCREEN_MARGIN};
 }
 
 platform::Rect NavigationTablet::map_rect(const platform::Rect& panel) {
@@ -224,7 +223,7 @@ TabletMap NavigationTablet::draw_map_with(platform::Surface& screen, const platf
                                           Vec2 estimated_position, const platform::Font* font,
                                           VisitSegments&& visit_segments) {
   const platform::Font& label_font = font ? *font : *font_;
-  MapProjection projection;
+  TabletProjection projection;
   projection.scale = map.w / view_width_m_;
   const double view_height_m = map.h / projection.scale;
   const Vec2 centre = map_center.value_or(base_position);
@@ -242,8 +241,8 @@ TabletMap NavigationTablet::draw_map_with(platform::Surface& screen, const platf
     for (double k = std::ceil(projection.left / step); k * step <= right; k += 1) {
       const double gx = k * step + 0.0;
       const int px = projection.to_pixel({gx, 0}).x;
-      screen.fill_rect({px, map.y, 1, map.h}, colors::GRID);
-      blit_text(screen, label_font, format_g(gx), colors::GRID_LABEL, px + 4, map.y + 4);
+      screen.fill_rect({px, map.y, 1, map.h}, tablet_colors::GRID);
+      blit_text(screen, label_font, format_g(gx), tablet_colors::GRID_LABEL, px + 4, map.y + 4);
     }
     // A line just under the top edge keeps its label off the row of the
     // vertical lines' labels, where the two would print over each other.
@@ -251,9 +250,9 @@ TabletMap NavigationTablet::draw_map_with(platform::Surface& screen, const platf
     for (double k = std::ceil(projection.top / step); k * step <= bottom; k += 1) {
       const double gy = k * step + 0.0;
       const int py = projection.to_pixel({0, gy}).y;
-      screen.fill_rect({map.x, py, map.w, 1}, colors::GRID);
+      screen.fill_rect({map.x, py, map.w, 1}, tablet_colors::GRID);
       if (py + 3 >= top_labels_end)
-        blit_text(screen, label_font, format_g(gy), colors::GRID_LABEL, map.x + 4, py + 3);
+        blit_text(screen, label_font, format_g(gy), tablet_colors::GRID_LABEL, map.x + 4, py + 3);
     }
 
     const bool log_due = route_log_due();
@@ -264,7 +263,7 @@ TabletMap NavigationTablet::draw_map_with(platform::Surface& screen, const platf
     visit_segments([&](const auto& points, const Vec2* extra_last, bool current,
                        const std::vector<navigation::RouteBounds>* runs) {
       const int edges =
-          painter.draw(points, extra_last, current ? colors::CURRENT_ROUTE : colors::EARLIER_ROUTE, runs);
+          painter.draw(points, extra_last, current ? tablet_colors::CURRENT_ROUTE : tablet_colors::EARLIER_ROUTE, runs);
       if (current) current_edges_in_map = edges;
       ++segment_count;
       if (log_due)
@@ -283,18 +282,18 @@ TabletMap NavigationTablet::draw_map_with(platform::Surface& screen, const platf
 
     const Pixel base = projection.to_pixel(base_position);
     platform::outline_rounded_rect(screen, {base.x - BASE_SIZE / 2, base.y - BASE_SIZE / 2, BASE_SIZE, BASE_SIZE}, 0,
-                                   BASE_OUTLINE, colors::BASE_MARKER);
-    blit_text(screen, label_font, text::tr("База"), colors::BASE_LABEL, base.x + 12, base.y + 10);
+                                   BASE_OUTLINE, tablet_colors::BASE_MARKER);
+    blit_text(screen, label_font, text::tr("База"), tablet_colors::BASE_LABEL, base.x + 12, base.y + 10);
 
     const Pixel estimate = projection.to_pixel(estimated_position);
     result.estimate_visible = inside(map, estimate);
     if (result.estimate_visible) {
-      screen.fill_circle(estimate.x + 0.5, estimate.y + 0.5, ESTIMATE_DOT_RADIUS, colors::ESTIMATE_MARKER);
-      screen.circle_outline(estimate.x + 0.5, estimate.y + 0.5, ESTIMATE_RING_RADIUS, 1, colors::ESTIMATE_MARKER);
-      blit_text(screen, label_font, text::tr("Оценка положения"), colors::ESTIMATE_LABEL, estimate.x + 15, estimate.y - 25);
+      screen.fill_circle(estimate.x + 0.5, estimate.y + 0.5, ESTIMATE_DOT_RADIUS, tablet_colors::ESTIMATE_MARKER);
+      screen.circle_outline(estimate.x + 0.5, estimate.y + 0.5, ESTIMATE_RING_RADIUS, 1, tablet_colors::ESTIMATE_MARKER);
+      blit_text(screen, label_font, text::tr("Оценка положения"), tablet_colors::ESTIMATE_LABEL, estimate.x + 15, estimate.y - 25);
     }
   }
-  platform::outline_rounded_rect(screen, map, 0, 1, colors::MAP_BORDER);
+  platform::outline_rounded_rect(screen, map, 0, 1, tablet_colors::MAP_BORDER);
   return result;
 }
 
@@ -326,20 +325,20 @@ void NavigationTablet::draw_with(platform::Surface& screen, Vec2 estimated_posit
                                  DrawMap&& draw_map) {
   if (!open_) return;
   const platform::Rect panel = panel_rect(screen.width(), screen.height());
-  veil_around(screen, panel, CORNER_RADIUS, colors::VEIL);
-  platform::fill_rounded_rect(screen, panel, CORNER_RADIUS, colors::PANEL);
-  platform::outline_rounded_rect(screen, panel, CORNER_RADIUS, BORDER_WIDTH, colors::PANEL_BORDER);
-  blit_text(screen, *title_font_, text::tr(TITLE), colors::TITLE, panel.x + INSET, panel.y + TITLE_TOP);
+  veil_around(screen, panel, TABLET_CORNER_RADIUS, tablet_colors::VEIL);
+  platform::fill_rounded_rect(screen, panel, TABLET_CORNER_RADIUS, tablet_colors::PANEL);
+  platform::outline_rounded_rect(screen, panel, TABLET_CORNER_RADIUS, TABLET_BORDER_WIDTH, tablet_colors::PANEL_BORDER);
+  blit_text(screen, *title_font_, text::tr(TITLE), tablet_colors::TITLE, panel.x + INSET, panel.y + TITLE_TOP);
   char x_text[32], y_text[32], path_text[32];
   std::snprintf(x_text, sizeof x_text, "%.2f", estimated_position.x);
   std::snprintf(y_text, sizeof y_text, "%.2f", estimated_position.y);
   std::snprintf(path_text, sizeof path_text, "%.1f", distance_since_fix);
   const std::string status = text::fill(text::tr("Оценка X: {x} м   Y: {y} м   Путь: {path} м"),
                                         {{"x", x_text}, {"y", y_text}, {"path", path_text}});
-  blit_text(screen, *font_, status, colors::STATUS, panel.x + INSET, panel.y + STATUS_TOP);
+  blit_text(screen, *font_, status, tablet_colors::STATUS, panel.x + INSET, panel.y + STATUS_TOP);
 
   const platform::Rect map = map_rect(panel);
-  screen.fill_rect(map, colors::MAP_BACKGROUND);
+  screen.fill_rect(map, tablet_colors::MAP_BACKGROUND);
   const TabletMap shown = draw_map(map);
 
   const std::string footer[] = {
@@ -350,7 +349,7 @@ void NavigationTablet::draw_with(platform::Surface& screen, Vec2 estimated_posit
   };
   int y = map.y + map.h + FOOTER_GAP;
   for (const std::string& line : footer) {
-    blit_text(screen, *font_, line, colors::FOOTER, panel.x + INSET, y);
+    blit_text(screen, *font_, line, tablet_colors::FOOTER, panel.x + INSET, y);
     y += font_->line_skip() + FOOTER_LINE_GAP;
   }
 }

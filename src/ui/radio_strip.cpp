@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-constexpr int MARGIN = 12;
+constexpr int STRIP_MARGIN = 12;
 // The condition bars' canvas width and their margin and the gap after them.
 constexpr double VITALS_CANVAS_W = 1090.0;
 constexpr int VITALS_MARGIN = 18, VITALS_GAP = 16;
@@ -33,9 +33,9 @@ double RadioStrip::hold_seconds(std::string_view text) {
 platform::Rect RadioStrip::layout(int screen_w, int screen_h) {
   const int vitals_right =
       VITALS_MARGIN + int(std::lround(VITALS_CANVAS_W * VitalsHUD::scale_for(screen_w))) + VITALS_GAP;
-  const int w = std::clamp(screen_w - vitals_right - MARGIN, MIN_WIDTH, std::min(MAX_WIDTH, screen_w - 2 * MARGIN));
+  const int w = std::clamp(screen_w - vitals_right - STRIP_MARGIN, MIN_WIDTH, std::min(MAX_WIDTH, screen_w - 2 * STRIP_MARGIN));
   const int h = std::clamp(int(std::lround(screen_h * 0.12)), MIN_HEIGHT, MAX_HEIGHT);
-  return {screen_w - MARGIN - w, MARGIN, w, h};
+  return {screen_w - STRIP_MARGIN - w, STRIP_MARGIN, w, h};
 }
 
 void RadioStrip::play(const std::vector<std::string>& lines) {
@@ -75,8 +75,8 @@ void RadioStrip::prepare(const platform::Rect& strip) {
   const DialogTurn& turn = queue_.front();
   const std::string shown = shown_text(turn);
   name_ = make_font(NAME_SIZE, FontRole::Dialog)->render(shown_speaker(turn.speaker), DIALOG_NAME_COLOR);
-  const int text_w = strip.w - strip.h - 2 * MARGIN;
-  const int text_h = strip.h - MARGIN - (name_.valid() ? name_.height() : 0);
+  const int text_w = strip.w - strip.h - 2 * STRIP_MARGIN;
+  const int text_h = strip.h - STRIP_MARGIN - (name_.valid() ? name_.height() : 0);
   // The largest size whose wrapped lines fit under the name.
   std::vector<std::string> lines;
   FontHandle font;
@@ -99,8 +99,8 @@ platform::Rect RadioStrip::draw(platform::Surface& screen) {
   const int portrait_box = strip.h - 8;
   if (const platform::Picture* face = speaker_portrait(queue_.front().speaker, portrait_box, portrait_box))
     face->draw(screen, strip.x + 4 + (portrait_box - face->width()) / 2, strip.y + 4 + (portrait_box - face->height()));
-  const int x = strip.x + strip.h + MARGIN / 2;
-  int y = strip.y + MARGIN / 2;
+  const int x = strip.x + strip.h + STRIP_MARGIN / 2;
+  int y = strip.y + STRIP_MARGIN / 2;
   if (name_.valid()) {
     screen.blit(name_, x, y);
     y += name_.height();

@@ -13,7 +13,7 @@ using platform::Rect;
 namespace {
 
 // The panel keeps this much of the screen around it.
-constexpr int MARGIN = 24;
+constexpr int SETTINGS_MARGIN = 24;
 constexpr int TITLE_H = 44;
 constexpr int TAB_H = 38;
 constexpr int STATUS_H = 34;
@@ -42,7 +42,7 @@ std::string SettingsScreen::page_title(SettingsPage page) {
 void SettingsScreen::draw(platform::Surface& screen, const std::vector<SettingsRow>& rows, Pointer mouse) {
   const int W = screen.width(), H = screen.height();
   platform::overlay_rect(screen, {0, 0, W, H}, {0, 0, 0, 150});
-  panel_ = {MARGIN, MARGIN, W - 2 * MARGIN, H - 2 * MARGIN};
+  panel_ = {SETTINGS_MARGIN, SETTINGS_MARGIN, W - 2 * SETTINGS_MARGIN, H - 2 * SETTINGS_MARGIN};
   platform::fill_rounded_rect(screen, panel_, 10, SETTINGS_PANEL_COLOR);
   platform::outline_rounded_rect(screen, panel_, 10, 2, SETTINGS_EDGE_COLOR);
   const int inner_x = panel_.x + 24, inner_w = panel_.w - 48;

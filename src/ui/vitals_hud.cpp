@@ -18,8 +18,8 @@ using platform::load_required_image;
 
 constexpr int ROVER_FILL_START = 154;
 constexpr int OXYGEN_FILL_START = 118;
-constexpr int MARGIN = 18;
-constexpr int GAP = 10;
+constexpr int HUD_MARGIN = 18;
+constexpr int HUD_GAP = 10;
 
 }  // namespace
 
@@ -35,9 +35,9 @@ double VitalsHUD::scale_for(int screen_width) { return std::min(0.48, (screen_wi
 
 void VitalsHUD::draw(platform::Surface& screen, const campaign::OutingVitals& vitals) {
   const double scale = scale_for(screen.width());
-  int y = MARGIN;
-  y += draw_bar(screen, 0, vitals.dore_durability, MARGIN, y, scale) + GAP;
-  draw_bar(screen, 1, vitals.oxygen, MARGIN, y, scale);
+  int y = HUD_MARGIN;
+  y += draw_bar(screen, 0, vitals.dore_durability, HUD_MARGIN, y, scale) + HUD_GAP;
+  draw_bar(screen, 1, vitals.oxygen, HUD_MARGIN, y, scale);
 }
 
 int VitalsHUD::draw_bar(platform::Surface& screen, int index, double value, int x, int y, double scale) {
