@@ -43,10 +43,10 @@ class EnglishWalk : public ::testing::Test {
     send(fixtures::key_event(Event::Type::KeyUp, key));
     game->update(0.05);
   }
-  void click_action(const std::string& action) {
+  void click_action(campaign::PanelActionKind action) {
     game->draw();
     const auto click = fixtures::campaign_button_click(game->play().campaign(), action);
-    ASSERT_TRUE(click) << "no button " << action;
+    ASSERT_TRUE(click) << "no button " << campaign::panel_action_name(action);
     send(*click);
     game->update(0.05);
   }
@@ -77,7 +77,7 @@ TEST_F(EnglishWalk, TitleMorningPanelTalkPlayAndPauseShowNoRussian) {
   game->draw();  // the first morning's panel
   EXPECT_TRUE(saw("Day 1: morning at the base"));
 
-  click_action("talk");
+  click_action(campaign::PanelActionKind::Talk);
   // The morning talk, drawn at every line and answer.
   for (int presses = 0; game->play().talk().shown() && presses < 200; ++presses) {
     game->draw();
@@ -86,7 +86,7 @@ TEST_F(EnglishWalk, TitleMorningPanelTalkPlayAndPauseShowNoRussian) {
   ASSERT_FALSE(game->play().talk().shown());
   EXPECT_TRUE(saw("Centre"));
 
-  click_action("start");
+  click_action(campaign::PanelActionKind::Start);
   for (int i = 0; i < 10; ++i) {
     now += 0.05;
     game->update(0.05);

@@ -191,7 +191,7 @@ TEST_F(SettingsScreenPlay, TheRendererChangesAtOnceOnTheSamePreparedLevel) {
   press(Key::E);
   EXPECT_NE(dynamic_cast<rendering::LevelRenderer*>(&game->renderer()), nullptr);
   EXPECT_EQ(game->play().factory().prepared(), prepared);
-  EXPECT_EQ(user_settings::current().renderer, "perspective");
+  EXPECT_EQ(user_settings::current().renderer, settings::RendererKind::Perspective);
   press(Key::E);
   EXPECT_EQ(dynamic_cast<rendering::LevelRenderer*>(&game->renderer()), nullptr);
   EXPECT_EQ(game->play().factory().prepared(), prepared);
