@@ -404,8 +404,9 @@ TEST_F(SessionTest, TheConfirmKeysLeaveTheDeathScreenLikeAClick) {
   for (Key key : {Key::E, Key::Return, Key::Space}) {
     game->play().player().position = {46.0, 40.0};
     game->session().show_death(*game, "Падение в разлом");
+    now += game::DEATH_KEYS_DELAY_SECONDS;  // the keys wait for the reason to be seen
     pad(Key::Down);
-    EXPECT_TRUE(game->session().death_shown()) << "the arrows do nothing here";
+    EXPECT_TRUE(game->session().death_shown()) << "the arrows only light a way back";
     pad(key);
     EXPECT_FALSE(game->session().death_shown()) << int(key);
     EXPECT_EQ(game->play().player().position.x, 50.0) << "no save: the level's start";
