@@ -73,6 +73,7 @@ class Explorer {
   bool chance(double p) { return uniform() < p; }
 
   void start() {
+    game_.running = true;
     game_.clock = [this] { return now_; };
     game_.restart_from_level_start();
     tick();
@@ -82,13 +83,13 @@ class Explorer {
   }
 
   bool finished() {
-    if (!game_.running) {
-      result_.failure = "the game ended without an ending";
-      return true;
-    }
     const auto& st = state();
     if (st.phase == Phase::Ended || (options_.last_day > 0 && st.day >= options_.last_day)) {
       result_.ended = true;
+      return true;
+    }
+    if (!game_.running) {
+      result_.failure = "the game ended without an ending";
       return true;
     }
     if (result_.frames >= options_.frame_budget) {

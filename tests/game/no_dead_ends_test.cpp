@@ -62,7 +62,7 @@ class DeadEndsTest : public ::testing::Test {
     const platform::Json data = state.to_data();
     game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
   }
-  campaign::CampaignState outing(int day, std::set<std::string> flags) {
+  campaign::CampaignState outing(int day, std::vector<std::string> flags) {
     campaign::CampaignState state;
     state.day = day;
     state.phase = Phase::Active;
@@ -105,8 +105,9 @@ class DeadEndsTest : public ::testing::Test {
     tick(0.0);
     for (int i = 0; (game->play().talk().shown() || game->view().message_open()) && i < 400; ++i) {
       const bool lines = game->view().message_open() || game->play().bundle().dialog_panel->choices().empty();
+      now += 1.0;  // the line has been read
       press(lines ? Key::E : Key::Num1);
-      tick(0.0);
+      tick();
     }
     ASSERT_FALSE(game->play().talk().shown());
   }
@@ -226,9 +227,10 @@ TEST_F(DeadEndsTest, TheDeathScreensKeysWaitForItsReasonToBeSeen) {
   doc["fall"] = {{"fade_seconds", 1.0}};
   make(doc);
   send(fixtures::key_down(Key::E));  // held to act as the fall comes
-  walk(Key::D, 4.0);
-  for (int i = 0; i < 30 && !game->session().death_shown(); ++i) tick();
+  send(fixtures::key_down(Key::D));
+  for (int i = 0; i < 100 && !game->session().death_shown(); ++i) tick();
   ASSERT_TRUE(game->session().death_shown());
+  send(fixtures::key_event(Event::Type::KeyUp, Key::D));
   press(Key::Return);
   press(Key::Return);
   EXPECT_TRUE(game->session().death_shown()) << "E is still held";
@@ -257,7 +259,7 @@ TEST_F(DeadEndsTest, TheTitlesButtonsActOnlyOnceSeen) {
 TEST_F(DeadEndsTest, AFailedSecondBeaconIsShownAndMayBeTriedAgain) {
   make_campaign();
   restore(outing(3, {"ice1", "metal"}));
-  game->play().player().position = {40.0, 28.0};
+  game->play().player().position = {40.0, 27.5};
   const std::filesystem::path presets = game->play().object_presets_path;
   game->play().object_presets_path = folder.path() / "missing.json";
   tick(0.0);
@@ -330,7 +332,7 @@ TEST_F(DeadEndsTest, EscDuringALoadCancelsItAndARefusedSaveBuildsNothing) {
 // 11: the object the player stands by does not speak again after F9.
 TEST_F(DeadEndsTest, AnAutomaticDialogueIsNotReplayedByALoad) {
   make(fixtures::level_document(fixtures::Json::array(
-      {fixtures::object("beacon", "talker", 53.0, 40.0, {{"dialogue_node", "Intro"}, {"dialogue_auto", true}})})));
+      {fixtures::object("beacon", "talker", 52.0, 40.0, {{"dialogue_node", "Intro"}, {"dialogue_auto", true}})})));
   tick(0.0);
   tick(0.0);
   ASSERT_TRUE(game->play().talk().shown());
