@@ -77,6 +77,9 @@ class Explorer {
     game_.clock = [this] { return now_; };
     game_.restart_from_level_start();
     tick();
+    // Drawn before the first event, as every frame is: a panel's keys act on
+    // the buttons last drawn, which were the last run's ending.
+    game_.draw();
     // As the title's new game does: the first morning is saved.
     if (auto error = game_.save_outing()) throw std::runtime_error("first save: " + *error);
     bundle_ = &game_.play().bundle();
