@@ -110,9 +110,14 @@ class Explorer {
     policy();
     game_.handle_events();
     tick();
-    game_.draw();
+    if (result_.frames % options_.draw_every == 0 || !just_walking()) game_.draw();
     ++result_.frames;
     watch();
+  }
+
+  bool just_walking() const {
+    return !game_.session().paused() && !game_.play().campaign().panel_open() && !game_.play().talk().shown() &&
+           !game_.view().message_open() && !game_.view().tablet_open();
   }
 
   void tick() {

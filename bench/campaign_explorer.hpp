@@ -27,6 +27,10 @@ struct ExploreOptions {
   // A run ends well once this day's morning comes (0: only at an ending);
   // the test suite plays the first day only.
   int last_day = 0;
+  // While the player just walks, one frame in this many is drawn (the
+  // suite's short runs); menus, panels and talks are drawn every frame, as
+  // their buttons are the ones last drawn.
+  int draw_every = 1;
 };
 
 struct ExploreRun {

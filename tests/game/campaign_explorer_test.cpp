@@ -1,6 +1,7 @@
 // A few seeds of the campaign explorer on the shipped map: the first day
 // played by injected events with mischief, each seed reaching the next
-// morning. The long runs over the whole campaign are frame_bench --explore.
+// morning (the walk drawn on one frame in ten, to keep it short). The long
+// runs over the whole campaign, every frame drawn, are frame_bench --explore.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ TEST(CampaignExplorer, AFewSeedsOfTheFirstDayEndWell) {
   options.runs = 2;
   options.last_day = 2;
   options.frame_budget = 8000;
+  options.draw_every = 10;
   std::string report;
   const bench::ExploreSummary summary = bench::explore(game, options, &report);
   EXPECT_EQ(summary.endings, summary.runs) << report << summary.line();
