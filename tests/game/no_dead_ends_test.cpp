@@ -309,15 +309,17 @@ TEST_F(DeadEndsTest, EscDuringALoadCancelsItAndARefusedSaveBuildsNothing) {
   ASSERT_EQ(game::save_to_store(*game), std::nullopt);
   game->play().player().position = {45.0, 40.0};
   const auto load = game->load_outing;
+  std::optional<std::string> refusal;
   game->load_outing = [&](bool after_fall) {
     game->input().inject(fixtures::key_down(Key::Escape));  // pressed while it prepares
-    return load(after_fall);
+    return refusal = load(after_fall);
   };
   game->forget_level_caches();
   press(Key::F9);
   EXPECT_TRUE(game->running);
   EXPECT_EQ(game->play().player().position.x, 45.0) << "play goes on as it was";
   ASSERT_TRUE(game->view().message_open());
+  EXPECT_EQ(game->view().panels.message->text(), "Загрузка отменена.");
   press(Key::E);
 
   platform::Json saved = game->progress_store.load(game->level().id.str());
@@ -327,6 +329,8 @@ TEST_F(DeadEndsTest, EscDuringALoadCancelsItAndARefusedSaveBuildsNothing) {
   press(Key::F9);
   EXPECT_TRUE(game->running);
   EXPECT_EQ(game->play().player().position.x, 45.0);
+  ASSERT_TRUE(refusal);
+  EXPECT_NE(*refusal, "Загрузка отменена.") << "refused before the build";
 }
 
 // 11: the object the player stands by does not speak again after F9.
