@@ -325,20 +325,7 @@ class Explorer {
     steer(detour_, mischief_ == Mischief::Fissure);
   }
 
-  // Eight key directions and, when running, Shift.
-  void steer(Vec2 to, bool run) {
-    std::set<Key> keys;
-    if (run) keys.insert(Key::LeftShift);
-    if (std::hypot(to.x, to.y) > 0.05) {
-      const double sector = std::round(std::atan2(to.y, to.x) / (M_PI / 4));
-      const int dx = int(std::lround(std::cos(sector * M_PI / 4))), dy = int(std::lround(std::sin(sector * M_PI / 4)));
-      if (dx > 0) keys.insert(Key::D);
-      if (dx < 0) keys.insert(Key::A);
-      if (dy > 0) keys.insert(Key::S);
-      if (dy < 0) keys.insert(Key::W);
-    }
-    hold(keys);
-  }
+  void steer(Vec2 to, bool run) { hold(steering_keys(to, run)); }
 
   // The day's next place, or home once its task is done.
   std::optional<Place> goal() const {
@@ -445,6 +432,19 @@ class QuietLog {
 };
 
 }  // namespace
+
+std::set<Key> steering_keys(Vec2 to, bool run) {
+  std::set<Key> keys;
+  if (run) keys.insert(Key::LeftShift);
+  if (std::hypot(to.x, to.y) <= 0.05) return keys;
+  const double sector = std::round(std::atan2(to.y, to.x) / (M_PI / 4));
+  const int dx = int(std::lround(std::cos(sector * M_PI / 4))), dy = int(std::lround(std::sin(sector * M_PI / 4)));
+  if (dx > 0) keys.insert(Key::D);
+  if (dx < 0) keys.insert(Key::A);
+  if (dy > 0) keys.insert(Key::S);
+  if (dy < 0) keys.insert(Key::W);
+  return keys;
+}
 
 std::string ExploreSummary::line() const {
   return "explore runs=" + std::to_string(runs) + " endings=" + std::to_string(endings) +

@@ -10,8 +10,12 @@
 // policy keeps pressing what the screen asks for) or failed.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "core/geometry.hpp"
+#include "platform/input.hpp"
 
 namespace game {
 class LevelGame;
@@ -49,6 +53,10 @@ struct ExploreSummary {
   // "explore runs=N endings=E stuck=K deaths=D loads=L frames=F"
   std::string line() const;
 };
+
+// The keys a player holds to head along `to`: the nearest of the eight
+// W A S D directions (none for a tiny step), and Shift when running.
+std::set<platform::Key> steering_keys(Vec2 to, bool run);
 
 // One run on `game` (the campaign), from the level's start with the game's
 // clock and saves taken over (saves go to a temporary folder).
