@@ -6,6 +6,7 @@
 //   build/game/frame_bench [--frames N] [--renderer NAME] [--level FILE] [--without-panel] [--with-dialogue]
 //                          [--threads N] [--digest]
 //   build/game/frame_bench --soak N [--seed S] [--level FILE]
+//   build/game/frame_bench --explore RUNS [--seed S]
 //
 // --threads sets how many threads draw the perspective view's rows (the
 // renderer's own count by default); the summary line names the count used.
@@ -20,6 +21,12 @@
 // --soak N plays N frames of seeded random play instead (see soak_run.hpp)
 // and prints "soak frames=N rss_start_mb=… rss_end_mb=… errors=…"; the exit
 // status is 1 when anything failed.
+//
+// --explore RUNS plays RUNS whole campaigns (seeds S, S + 1, …; see
+// campaign_explorer.hpp), prints each run that got stuck or failed with its
+// seed, day and last events, then the wall and processor time of the runs
+// and, last, "explore runs=N endings=E stuck=K deaths=D loads=L frames=F";
+// the exit status is 1 unless every run reached an ending.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -42,6 +49,7 @@
 #include "game/progress_runtime.hpp"
 #include "platform/surface.hpp"
 #include "rendering/perspective_renderer.hpp"
+#include "campaign_explorer.hpp"
 #include "soak_run.hpp"
 
 namespace {
@@ -137,7 +145,9 @@ int main(int argc, char** argv) {
   long long soak_frames = 0;
   unsigned seed = 1;
   app.add_option("--soak", soak_frames, "Frames of random play to soak the game with")->check(CLI::PositiveNumber);
-  app.add_option("--seed", seed, "Seed of the soak's random play");
+  app.add_option("--seed", seed, "Seed of the soak's random play, or of the first explored campaign");
+  int explore_runs = 0;
+  app.add_option("--explore", explore_runs, "Whole campaigns to explore with seeded play")->check(CLI::PositiveNumber);
   CLI11_PARSE(app, argc, argv);
 
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -160,6 +170,20 @@ int main(int argc, char** argv) {
       game.install(std::move(bundle), std::move(renderer), false);
     }
     const double restart_s = ms_since(restart_start) / 1000.0;
+    if (explore_runs > 0) {
+      bench::ExploreOptions options;
+      options.seed = seed;
+      options.runs = explore_runs;
+      std::string report;
+      const auto wall = clock_type::now();
+      const double cpu = thread_cpu_ms();
+      const bench::ExploreSummary summary = bench::explore(game, options, &report);
+      std::fputs(report.c_str(), stdout);
+      std::printf("explore time: wall %.1f s, processor %.1f s, per run %.1f s wall\n", ms_since(wall) / 1000.0,
+                  (thread_cpu_ms() - cpu) / 1000.0, ms_since(wall) / 1000.0 / summary.runs);
+      std::printf("%s\n", summary.line().c_str());
+      return summary.endings == summary.runs ? 0 : 1;
+    }
     if (soak_frames > 0) {
       const bench::SoakResult soak = bench::run_soak(game, soak_frames, seed);
       std::printf("soak frames=%lld rss_start_mb=%.1f rss_end_mb=%.1f errors=%d\n", soak.frames, soak.rss_start_mb,

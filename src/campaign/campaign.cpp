@@ -397,6 +397,15 @@ void Campaign::finish_dialog(CampaignHost& host, const std::optional<dialogue::S
   if (variables) state_.story_variables = dialogue::validate_variables(*variables);
   const Scene scene = state_.pending;
   state_.pending = Scene::None;
+  // The second beacon counts only once it stands: a refused placement is
+  // shown and the scene may be tried again.
+  if (scene == Scene::Beacon2) {
+    const std::string answer = host.place_beacon();
+    if (answer != ANSWER_PLACED) {
+      host.show_message(text::tr("Маяк не установлен"), answer);
+      return;
+    }
+  }
   switch (scene) {
     case Scene::None: return;
     case Scene::Morning: state_.morning_done = true; break;
@@ -416,7 +425,6 @@ void Campaign::finish_dialog(CampaignHost& host, const std::optional<dialogue::S
       if (scene == Scene::Record2) save_or_report(host);
       break;
   }
-  if (scene == Scene::Beacon2) host.place_beacon();
   if (scene == Scene::Ice1) {
     const std::string crater = state_.pending_ice.empty() ? roles_.ice : state_.pending_ice;
     const std::string answer = place_ice_beacon(host, crater);

@@ -29,6 +29,8 @@ class CampaignOverlay final : public Overlay {
   bool handle_event(LevelGame& game, const Event& event) override {
     const campaign::Campaign& c = game.play().campaign();
     if (!c.enabled() || game.session().death_shown()) return false;
+    // A panel never holds the key a text on screen asks for.
+    if (magnetometer_asks(game, event)) return false;
     if (c.sleeping()) return true;
     if (!c.panel_open()) return false;
     if (event.type == Event::Type::MouseDown && event.button == 1) {

@@ -8,6 +8,7 @@
 #include "core/process_exit.hpp"
 #include "core/settings.hpp"
 #include "core/user_settings.hpp"
+#include "core/translation.hpp"
 #include "game/key_map.hpp"
 #include "game/progress_runtime.hpp"
 #include "platform/process.hpp"
@@ -88,6 +89,11 @@ core::LoadingProgress LevelGame::loading_progress() {
     const double now = platform::monotonic_seconds();
     if (!step.forced && *last >= 0 && now - *last < LOADING_REDRAW_SECONDS) return;
     for (const auto& event : input_.poll()) {
+      // A load or a restart is the player's to take back; play goes on.
+      if (building_aside_ && event.is_key_down(Key::Escape)) {
+        std::cout << "[LOADING] cancelled by the player" << std::endl;
+        throw LoadCancelled();
+      }
       if (event.type == Event::Type::Quit || event.type == Event::Type::Terminate || event.is_key_down(Key::Escape)) {
         std::cout << "Loading cancelled" << std::endl;
         throw ProcessExit(1, "Loading cancelled");
@@ -113,6 +119,10 @@ std::unique_ptr<rendering::SceneRenderer> LevelGame::make_renderer(
 
 std::pair<std::unique_ptr<PlayBundle>, std::unique_ptr<rendering::SceneRenderer>> LevelGame::build_bundle() {
   std::unique_ptr<rendering::SceneRenderer> renderer;
+  struct Aside {
+    bool& flag;
+    ~Aside() { flag = false; }
+  } aside{building_aside_ = true};
   auto bundle = play_->factory().build(play_->rules(), [&](const PlayBundle& b, const auto& prepared) {
     renderer = make_renderer(b, prepared);
   });
@@ -239,6 +249,19 @@ void LevelGame::restart_from_level_start() {
   play_->talk().forget();
   session_->start_without_menu(*this);
   std::cout << "[LEVEL RESTART] restarted from the level start" << std::endl;
+}
+
+LoadCancelled::LoadCancelled() : std::runtime_error(text::tr("Загрузка отменена.")) {}
+
+std::optional<std::string> LevelGame::restart_day() {
+  try {
+    if (slot_exists(*this, Slot::DayStart)) return load_from_store(*this, true, Slot::DayStart);
+    restart_from_level_start();
+  } catch (const std::exception& e) {
+    std::cout << "[LEVEL RESTART] " << e.what() << std::endl;
+    return std::string(e.what());
+  }
+  return std::nullopt;
 }
 
 void LevelGame::show_message(const std::string& title, const std::string& text) { view_->show_message(title, text); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "core/settings.hpp"
@@ -24,6 +25,11 @@
 #include "ui/loading_screen.hpp"
 
 namespace game {
+
+// Esc during a load's or a restart's preparation: that load is given up.
+struct LoadCancelled : std::runtime_error {
+  LoadCancelled();
+};
 
 class LevelGame final : private PlayHost {
  public:
@@ -59,6 +65,10 @@ class LevelGame final : private PlayHost {
   bool load_progress();
   // A fresh game from the level's start; on failure the current one goes on.
   void restart_from_level_start();
+  // The death screen's second way back: the state of the campaign's latest
+  // morning, or the level's start when there is none (a free level, an old
+  // save). The player's text on failure; the current game then goes on.
+  std::optional<std::string> restart_day();
   // Swaps in a bundle built aside, with a renderer of its own; the panels
   // close and play's memory starts afresh.
   void install(std::unique_ptr<PlayBundle> bundle, std::unique_ptr<rendering::SceneRenderer> renderer,
@@ -133,6 +143,8 @@ class LevelGame final : private PlayHost {
   // close request ends the program.
   core::LoadingProgress loading_progress();
 
+  // A bundle is being built for a load or a restart: Esc gives it up.
+  bool building_aside_ = false;
   platform::Display* display_;  // process-wide; lives until shutdown
   platform::Input input_;
   platform::FrameClock clock_;

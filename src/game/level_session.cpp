@@ -57,6 +57,7 @@ void LevelSession::start_without_menu(LevelGame& game) {
   menu.dragging_volume = false;
   menu.focus = {};
   confirm_new = false;
+  confirm_quit = false;
   background.reset();
   opened_at.reset();
   hovered.reset();
@@ -72,7 +73,11 @@ void LevelSession::show_death(LevelGame& game, const std::string& reason) {
   menu.mode = MenuMode::Death;
   menu.error = reason;
   menu.can_continue = slot_exists(game);
+  menu.restart_is_day = game.play().campaign().enabled();
   menu.dragging_volume = false;
+  menu.focus = {};
+  death_at = game.clock();
+  death_keys_free = !game.input().any_key_held();
   transition = {TransitionPhase::None, game.clock(), std::nullopt};
   background.reset();
   effects.hold_world();
@@ -85,6 +90,7 @@ void LevelSession::open(LevelGame& game) {
   background = platform::copy_of(game.screen());
   opened_at = game.clock();
   menu.error.clear();
+  confirm_quit = false;
   menu.mode = MenuMode::Pause;
   menu.dragging_volume = false;
   menu.focus = {};
@@ -174,29 +180,43 @@ bool LevelSession::handle_death_event(LevelGame& game, const Event& event) {
     game.view().message_event(game, event);
     return true;
   }
-  // A click, or the confirm keys (the pad's A) for those without a mouse.
-  if (event.type != Event::Type::MouseDown && ui::menu_key(event) != ui::MenuKey::Confirm) return true;
-  // The way back is the saved outing, after the fall; without one, the level's start.
-  if (slot_exists(game)) {
-    if (auto error = game.load_outing(true)) {
-      game.view().show_message("Загрузка не выполнена", *error);
-    } else {
-      // The crew answers the fall the reload has just undone.
-      if (auto& radio = game.play().bundle().radio) radio->fall_survived(game.clock());
-      start_without_menu(game);
-    }
+  if (event.type == Event::Type::KeyUp && !game.input().any_key_held()) death_keys_free = true;
+  // A key pressed to act or to close a message just as death came must not
+  // skip the reason: keys wait; a click works at once.
+  if (event.type == Event::Type::KeyDown &&
+      (!death_keys_free || game.clock() - death_at < DEATH_KEYS_DELAY_SECONDS))
     return true;
-  }
-  try {
-    game.restart_from_level_start();
-  } catch (const std::exception& e) {
-    std::cout << "[LEVEL RESTART] " << e.what() << std::endl;
-    game.view().show_message("Уровень не перезапущен", e.what());
-  }
+  bool taken = false;
+  std::optional<MenuAction> action = menu_event(event, taken);
+  // A click beside the buttons takes the first way back there is.
+  if (!action && event.type == Event::Type::MouseDown)
+    action = menu.can_continue ? MenuAction::Load : MenuAction::RestartDay;
+  if (action) run_death_action(game, *action);
   return true;
 }
 
+void LevelSession::run_death_action(LevelGame& game, MenuAction action) {
+  std::optional<std::string> error;
+  if (action == MenuAction::Load)
+    error = game.load_outing(true);
+  else if (action == MenuAction::RestartDay)
+    error = game.restart_day();
+  else
+    return;
+  if (error) {
+    // The refusal names its reason over the death screen, whose other way back stays.
+    game.view().show_message(action == MenuAction::Load ? "Загрузка не выполнена" : "Уровень не перезапущен", *error);
+    effects.play(sound::SoundCue::MenuRefused);
+    return;
+  }
+  // The crew answers the fall the reload has just undone.
+  if (auto& radio = game.play().bundle().radio) radio->fall_survived(game.clock());
+  start_without_menu(game);
+}
+
 void LevelSession::handle_title_event(LevelGame& game, const Event& event) {
+  // Nothing acts while still (nearly) invisible in the fade-in.
+  if (menu_alpha(game.clock()) < MENU_VISIBLE_ALPHA) return;
   if (event.is_key_down(Key::Escape)) {
     // The question of a new game over the saved one is taken back.
     if (confirm_new) effects.play(sound::SoundCue::MenuBack);
@@ -264,6 +284,13 @@ void LevelSession::level_changed(LevelGame& game) {
 }
 
 void LevelSession::handle_pause_event(LevelGame& game, const Event& event) {
+  // The key the status line asks for (N or V of a waiting magnetometer)
+  // works here too: play resumes and takes it.
+  if (const auto command = magnetometer_asks(game, event)) {
+    close(game);
+    game.command(*command);
+    return;
+  }
   if (event.type == Event::Type::PauseRequest) {
     effects.play(sound::SoundCue::MenuBack);
     close(game);
@@ -288,12 +315,22 @@ void LevelSession::run_pause_action(LevelGame& game, MenuAction action) {
     case MenuAction::Resume: close(game); break;
     case MenuAction::Save: save(game); break;
     case MenuAction::Load: load_and_play(game); break;
-    case MenuAction::SaveAndQuit:
-      if (save(game)) game.running = false;
-      break;
+    case MenuAction::SaveAndQuit: save_and_quit(game); return;
     case MenuAction::Settings: settings.open(); break;
     default: break;
   }
+  confirm_quit = false;
+}
+
+void LevelSession::save_and_quit(LevelGame& game) {
+  if (save(game) || confirm_quit) {
+    game.running = false;
+    return;
+  }
+  // A refused save must not keep the player in: a second press quits without it.
+  confirm_quit = true;
+  menu.error = text::fill(text::tr("{reason} Нажмите «Сохранить и выйти» ещё раз, чтобы выйти без сохранения."),
+                          {{"reason", menu.error}});
 }
 
 void LevelSession::load_and_play(LevelGame& game) {

@@ -25,6 +25,11 @@ class LevelGame;
 inline constexpr double TRANSITION_SECONDS = 2.5;
 // The title menu fades in after the bars have been closing for this long.
 inline constexpr double MENU_DELAY_SECONDS = 1.0;
+// The title's buttons act from this opacity on: a button acts once it can be seen.
+inline constexpr int MENU_VISIBLE_ALPHA = 128;
+// The death screen's keys wait this long (and for every key to be let go
+// once), so a key pressed to act just as death came does not skip its reason.
+inline constexpr double DEATH_KEYS_DELAY_SECONDS = 1.0;
 
 inline constexpr const char* CLOSE_HINT = "Для выхода выберите «Сохранить и выйти».";
 inline constexpr const char* CONFIRM_NEW = "Слот будет заменён. Нажмите «Новая игра» ещё раз.";
@@ -68,6 +73,11 @@ class LevelSession {
   bool confirm_new = false;
   // "Уровни" over the title.
   LevelsMenu levels;
+  // "Сохранить и выйти" was refused its save once: the next press quits without it.
+  bool confirm_quit = false;
+  // The death screen: when it opened, and whether every key was up since.
+  double death_at = 0.0;
+  bool death_keys_free = false;
   // The enabled button the mouse was last over: a hover is heard once.
   std::optional<ui::MenuAction> hovered;
 
@@ -103,6 +113,9 @@ class LevelSession {
   void handle_pause_event(LevelGame& game, const platform::Event& event);
   void run_title_action(LevelGame& game, ui::MenuAction action);
   void run_pause_action(LevelGame& game, ui::MenuAction action);
+  void run_death_action(LevelGame& game, ui::MenuAction action);
+  // The quit of "Сохранить и выйти": after the save, or without one once confirmed.
+  void save_and_quit(LevelGame& game);
   void begin_exit(LevelGame& game, ui::MenuAction action);
   void load_and_play(LevelGame& game);
   bool slot_exists(const LevelGame& game) const;

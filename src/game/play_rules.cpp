@@ -1,6 +1,7 @@
 #include "game/play_rules.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "campaign/story_scenes.hpp"
 #include "core/key_hints.hpp"
@@ -37,6 +38,15 @@ std::string campaign_prompt(const campaign::InteractionPlan& plan, const campaig
   return {};
 }
 
+// The walk would end here, but the magnetometer waits for the player: the
+// return's save would be refused and the evening's panels would hold N and
+// V, so the outing goes on until the instrument is done. What it waits for.
+std::optional<std::string> held_at_base(const PlaySimulation& sim) {
+  const campaign::CampaignState& st = sim.campaign().state();
+  if (st.phase != campaign::Phase::Active || !campaign::task_done(st) || !sim.rules().at_base(sim)) return std::nullopt;
+  return sim.magnetometer_waits();
+}
+
 class CampaignRules final : public PlayRules {
  public:
   bool story() const override { return true; }
@@ -47,6 +57,10 @@ class CampaignRules final : public PlayRules {
   }
 
   bool interact(PlaySimulation& sim) const override {
+    if (auto waits = held_at_base(sim)) {
+      sim.campaign_host().show_message(text::tr("Вылазка не завершена"), *waits);
+      return true;
+    }
     if (!sim.campaign().interact(sim.campaign_host(), sim.surroundings())) return false;
     sim.talk().settle_campaign_scene();
     return true;
@@ -55,6 +69,7 @@ class CampaignRules final : public PlayRules {
   std::string prompt(const PlaySimulation& sim) const override {
     const campaign::Campaign& c = sim.campaign();
     if (c.panel_open() || sim.talk().shown()) return {};
+    if (auto waits = held_at_base(sim)) return *waits;
     return campaign_prompt(c.plan_interaction(sim.surroundings()), c.state());
   }
 
@@ -68,6 +83,7 @@ class CampaignRules final : public PlayRules {
   }
 
   bool arrive(PlaySimulation& sim) const override {
+    if (held_at_base(sim)) return true;
     sim.campaign().auto_base(sim.campaign_host(), sim.surroundings());
     sim.talk().settle_campaign_scene();
     return !sim.talk().shown();

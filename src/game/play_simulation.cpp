@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/asset_paths.hpp"
+#include "core/translation.hpp"
 #include "levels/object_presets.hpp"
 #include "levels/player_beacons.hpp"
 #include "navigation/navigation_fix.hpp"
@@ -103,6 +104,9 @@ void PlaySimulation::install(std::unique_ptr<PlayBundle> next, bool after_fall,
 PlayStep PlaySimulation::update(const PlayInput& input, double dt) {
   PlayStep out;
   if (host_.holds().simulation) return out;
+  // The keys are let go under any panel too: a panel's button after a
+  // restart must not find play still waiting for them.
+  if (memory_.wait_release && !input.movement_held()) memory_.wait_release = false;
   if (rules_->update_sleep(*this, dt)) return out;
   if (talk_.update(dt)) return out;
   if (!host_.message_shown() && !talk_.shown() && !rules_->arrive(*this)) return out;
@@ -119,8 +123,9 @@ PlayStep PlaySimulation::update(const PlayInput& input, double dt) {
   if (!step_defeat()) return out;
   const double walked = step_move(input, dt, out);
   step_radio(out);
-  if (!rules_->breathe(*this, dt, walked)) return out;
-  if (!step_defeat()) return out;
+  // The base's own air ends the frame's breathing, not a fall: a step into a
+  // fissure is a fall wherever it is.
+  if (rules_->breathe(*this, dt, walked) && !step_defeat()) return out;
   step_record_fall();
   return out;
 }
@@ -382,6 +387,13 @@ void PlaySimulation::use_magnetometer(Command command) {
     cue(sound::SoundCue::NextSample);
   }
   cue_magnetometer(before);
+}
+
+std::optional<std::string> PlaySimulation::magnetometer_waits() const {
+  const auto& magnetometer = bundle_->magnetometer;
+  if (magnetometer.recording()) return text::tr("Сначала завершите запись аномалии клавишей N.");
+  if (magnetometer.duplicate_pending()) return text::tr("Сначала решите, сохранять ли похожий образец: N или V.");
+  return std::nullopt;
 }
 
 void PlaySimulation::cue_magnetometer(instruments::MagnetometerState before) {

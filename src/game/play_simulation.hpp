@@ -137,6 +137,9 @@ class PlaySimulation {
   // for the magnetic panel; V steps through the samples or drops a pending
   // look-alike.
   void use_magnetometer(Command command);
+  // What the magnetometer waits for before the outing may be saved or ended
+  // (a recording to stop, a look-alike to keep or drop); nothing when idle.
+  std::optional<std::string> magnetometer_waits() const;
   // The prompt line for where the player stands; empty when there is none.
   std::string interaction_prompt() const { return rules_->prompt(*this); }
   // Play was paused from `paused_at` to `now`: a fall's fade running then

@@ -22,6 +22,11 @@ class MessageOverlay final : public Overlay {
  public:
   bool handle_event(LevelGame& game, const Event& event) override {
     if (!game.view().message_open() || game.session().death_shown()) return false;
+    // The message asked for the magnetometer's key: it closes and the key acts.
+    if (!game.session().paused() && magnetometer_asks(game, event)) {
+      game.view().panels.message->close();
+      return false;
+    }
     game.view().message_event(game, KeyMap::current().for_panels(event));
     return true;
   }
@@ -222,6 +227,13 @@ class AuthorNotesLayer final : public Overlay {
 };
 
 }  // namespace
+
+std::optional<Command> magnetometer_asks(const LevelGame& game, const Event& event) {
+  if (event.type != Event::Type::KeyDown || !game.play().magnetometer_waits()) return std::nullopt;
+  const auto command = KeyMap::current().command_for(event.key);
+  if (command != Command::MagnetometerRecord && command != Command::MagnetometerNext) return std::nullopt;
+  return command;
+}
 
 PlayView::PlayView(const levels::LevelWorld& world, bool story) : story_(story) {
   renew_panels(world);

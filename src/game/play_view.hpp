@@ -5,6 +5,7 @@
 // one place, `shown_layers`, and every overlay draws by that answer.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct ShownLayers {
   bool campaign = false;        // the campaign's panels and ending, unless the death screen took over
   bool radio = false;           // the radio strip: over bare play only
 };
+
+// The event is N or V while the magnetometer waits for one of them: the
+// key a text on screen asks for, which no panel or menu may keep from play.
+std::optional<Command> magnetometer_asks(const LevelGame& game, const platform::Event& event);
 
 class Overlay {
  public:

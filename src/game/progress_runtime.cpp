@@ -73,10 +73,7 @@ auto as_progress(F&& f) {
 void require_ready(const PlaySimulation& play) {
   if (play.memory().fall_started || play.memory().wait_release)
     throw progress::ProgressError("Дождитесь окончания падения и возвращения управления.");
-  const auto& magnetometer = play.bundle().magnetometer;
-  if (magnetometer.recording()) throw progress::ProgressError("Сначала завершите запись аномалии клавишей N.");
-  if (magnetometer.duplicate_pending())
-    throw progress::ProgressError("Сначала решите, сохранять ли похожий образец: N или V.");
+  if (auto waits = play.magnetometer_waits()) throw progress::ProgressError(*waits);
 }
 
 Json snapshot(PlaySimulation& play, const LevelBriefing& briefing) {
@@ -136,16 +133,21 @@ PreparedRestore prepare(PlaySimulation& play, const LevelBriefing& briefing, con
   const levels::Level& level = play.world().level;
   const auto& clock = play.factory().clock();
   campaign::OutingVitals vitals;
+  // The document is checked before anything is built: a refused save costs
+  // no rebuild.
+  progress::validate_payload(document, level, field_sources(), section_checks(document, clock));
   as_progress([&] {
     vitals = campaign::OutingVitals::from_data(section(document, "vitals"));
     out.briefing = briefing.validate(document.contains("briefing") ? document.at("briefing") : Json());
     return 0;
   });
+  ui::DialogPanel scratch;
+  restore_dialogue(document, scratch, play.talk().default_program(), play.talk().programs().story_program,
+                   play.talk().digests());
   auto next = build();
   PlayBundle& b = *next;
   const DialogueRestore talk = restore_dialogue(document, *b.dialog_panel, play.talk().default_program(),
                                                 play.talk().programs().story_program, play.talk().digests());
-  progress::validate_payload(document, level, field_sources(), section_checks(document, clock));
   as_progress([&] {
     // Reads the game's clock at each use, as a new game's instrument does.
     b.magnetometer = instruments::Magnetometer::from_data(document.at("magnetometer"), clock);
@@ -214,13 +216,31 @@ void commit(LevelGame& game, PreparedRestore restore, bool after_fall) {
   // The conversation on screen is not saved yet: a story scene saved open
   // starts again when the player asks for it.
   if (!b.dialog_panel->is_visible()) b.campaign->forget_open_scene();
+  // The objects that spoke by themselves are play's memory, not the save's:
+  // a load must not make the one the player stands by speak again.
+  b.dialogues.auto_last_id = game.play().bundle().dialogues.auto_last_id;
   game.install(std::move(restore.bundle), std::move(restore.renderer), after_fall, restore.dialog_object_id);
+}
+
+std::string slot_id(const LevelGame& game, Slot slot) {
+  const std::string id = game.level().id.str();
+  return slot == Slot::DayStart ? id + "#day-start" : id;
+}
+
+bool slot_exists(const LevelGame& game, Slot slot) {
+  std::error_code ec;
+  return std::filesystem::exists(game.progress_store.path(slot_id(game, slot)), ec);
 }
 
 std::optional<std::string> save_to_store(LevelGame& game) {
   try {
     const Json document = snapshot(game.play(), *game.view().panels.briefing);
-    game.progress_store.save(game.level().id.str(), document);
+    // A morning's save is also the day's start, written first: when it
+    // fails, the slot is left as it was with it.
+    const campaign::Campaign& c = game.play().campaign();
+    if (c.enabled() && c.state().phase == campaign::Phase::Base)
+      game.progress_store.save(slot_id(game, Slot::DayStart), document);
+    game.progress_store.save(slot_id(game, Slot::Outing), document);
   } catch (const std::exception& e) {
     std::cout << "[LEVEL PROGRESS] Save failed: " << e.what() << std::endl;
     return std::string(e.what());
@@ -252,11 +272,11 @@ void migrate_fingerprint(LevelGame& game, Json document) {
 
 }  // namespace
 
-std::optional<std::string> load_from_store(LevelGame& game, bool after_fall) {
+std::optional<std::string> load_from_store(LevelGame& game, bool after_fall, Slot slot) {
   Json document;
   try {
     if (!after_fall) require_ready(game.play());
-    document = game.progress_store.load(game.level().id.str());
+    document = game.progress_store.load(slot_id(game, slot));
     std::unique_ptr<rendering::SceneRenderer> renderer;
     PreparedRestore restore = prepare(game.play(), *game.view().panels.briefing, document, [&] {
       auto [bundle, view] = game.build_bundle();
@@ -269,7 +289,7 @@ std::optional<std::string> load_from_store(LevelGame& game, bool after_fall) {
     std::cout << "[LEVEL PROGRESS] Load failed: " << e.what() << std::endl;
     return std::string(e.what());
   }
-  migrate_fingerprint(game, std::move(document));
+  if (slot == Slot::Outing) migrate_fingerprint(game, std::move(document));
   std::cout << "[LEVEL PROGRESS] Loaded successfully" << std::endl;
   return std::nullopt;
 }

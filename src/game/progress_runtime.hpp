@@ -47,9 +47,15 @@ PreparedRestore prepare(PlaySimulation& play, const LevelBriefing& briefing, con
 // keys to be released.
 void commit(LevelGame& game, PreparedRestore restore, bool after_fall);
 
+// The level's slots: the outing, and beside it the state of the campaign's
+// latest morning (the day's start), which a save in the morning also writes.
+enum class Slot { Outing, DayStart };
+std::string slot_id(const LevelGame& game, Slot slot);
+bool slot_exists(const LevelGame& game, Slot slot);
+
 // Capture and write into the level's slot; the player's text on failure.
 std::optional<std::string> save_to_store(LevelGame& game);
 // Read, prepare and commit; the player's text on failure.
-std::optional<std::string> load_from_store(LevelGame& game, bool after_fall);
+std::optional<std::string> load_from_store(LevelGame& game, bool after_fall, Slot slot = Slot::Outing);
 
 }  // namespace game

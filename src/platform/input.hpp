@@ -112,6 +112,7 @@ class Input {
  public:
   std::vector<Event> poll();
   bool held(Key key) const { return held_.count(key) != 0 || pad_held_.count(key) != 0; }
+  bool any_key_held() const { return !held_.empty() || !pad_held_.empty(); }
   // A mouse button (1 left, 2 middle, 3 right) held down now.
   bool held_button(int button) const { return held_buttons_.count(button) != 0; }
   // Held now, or pressed since the last clear_taps(): a tap shorter than a

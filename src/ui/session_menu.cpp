@@ -58,6 +58,13 @@ constexpr int PAUSE_VOLUME_Y = 604, PAUSE_VOLUME_H = 52;
 constexpr int PAUSE_HINT_Y = 658, PAUSE_HINT_H = 26;
 // The title's status line, between the name and the buttons.
 constexpr double TITLE_STATUS_Y = 0.475;
+// The death screen's two ways back, side by side under the reason.
+struct DeathButton {
+  MenuAction action;
+  int x;  // on the design
+};
+
+constexpr DeathButton DEATH_BUTTONS[] = {{MenuAction::Load, 252}, {MenuAction::RestartDay, 660}};
 
 // Maps a rectangle of the 1280x720 design onto the screen, centred.
 struct DesignMap {
@@ -103,7 +110,7 @@ void SessionMenu::draw(platform::Surface& screen, Pointer mouse, std::optional<i
   if (!mode) return;
   if (alpha) alpha_ = std::clamp(*alpha, 0, 255);
   switch (*mode) {
-    case MenuMode::Death: draw_death(screen); return;
+    case MenuMode::Death: draw_death(screen, mouse); return;
     case MenuMode::Pause: draw_pause(screen, mouse); return;
     case MenuMode::Title: break;
   }
@@ -184,18 +191,31 @@ void SessionMenu::draw_pause(platform::Surface& screen, Pointer mouse) {
               map(124, PAUSE_HINT_Y, 368, PAUSE_HINT_H));
 }
 
-void SessionMenu::draw_death(platform::Surface& screen) {
+void SessionMenu::draw_death(platform::Surface& screen, Pointer mouse) {
   volume_track = volume_area = {};
   dragging_volume = false;
   action_rects.clear();
   death_art_.draw(screen);
-  // The picture alone tells neither why nor what now: the reason and the way back.
+  // The picture alone tells neither why nor what now: the reason and the ways back.
   const int W = screen.width(), H = screen.height();
   if (!error.empty())
-    fitted_text(screen, *title_font_, text::tr(error), {round_px(0.16 * W), round_px(0.78 * H), round_px(0.72 * W), 44},
+    fitted_text(screen, *title_font_, text::tr(error), {round_px(0.16 * W), round_px(0.74 * H), round_px(0.72 * W), 44},
                 DEATH_REASON_COLOR);
-  fitted_text(screen, *font_, text::tr(can_continue ? DEATH_HINT_LOAD : DEATH_HINT_RESTART),
-              {round_px(0.16 * W), round_px(0.85 * H), round_px(0.72 * W), 32});
+  const DesignMap map(screen);
+  for (std::size_t i = 0; i < std::size(DEATH_BUTTONS); ++i) {
+    const DeathButton& button = DEATH_BUTTONS[i];
+    const Rect rect = map(button.x, 596, 368, 52);
+    const bool on = enabled(button.action, can_continue);
+    draw_frame(screen, rect, asset_paths::catalogue().MENU_BUTTON_IMG);
+    if (on) {
+      action_rects.push_back({rect, button.action});
+      if (lit(i, rect, mouse)) outline_inside(screen, rect, focus.is(i) ? 2 : 1);
+    }
+    const std::string label = button.action == MenuAction::Load ? text::tr("Загрузить сохранение")
+                              : restart_is_day                  ? text::tr("Начать день заново")
+                                                                : text::tr("Начать уровень заново");
+    fitted_text(screen, *font_, label, rect, on ? PAUSE_LABEL_COLOR : PAUSE_DISABLED_COLOR);
+  }
 }
 
 void SessionMenu::draw_volume(platform::Surface& screen, const Rect& box) {
@@ -251,12 +271,13 @@ std::optional<MenuAction> SessionMenu::action_at(int x, int y) const {
 std::size_t SessionMenu::focus_count() const {
   if (mode == MenuMode::Title) return std::size(TITLE_BUTTONS) + (music_ ? 1 : 0);
   if (mode == MenuMode::Pause) return std::size(PAUSE_BUTTONS) + (music_ ? 1 : 0);
-  return 0;
+  return std::size(DEATH_BUTTONS);
 }
 
 std::optional<MenuAction> SessionMenu::focus_action(std::size_t i) const {
   if (mode == MenuMode::Title && i < std::size(TITLE_BUTTONS)) return TITLE_BUTTONS[i].action;
   if (mode == MenuMode::Pause && i < std::size(PAUSE_BUTTONS)) return PAUSE_BUTTONS[i].action;
+  if (mode == MenuMode::Death && i < std::size(DEATH_BUTTONS)) return DEATH_BUTTONS[i].action;
   return std::nullopt;
 }
 

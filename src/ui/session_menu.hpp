@@ -26,7 +26,7 @@ class VolumeControl {
 
 enum class MenuMode { Title, Pause, Death };
 
-enum class MenuAction { New, Continue, Levels, Quit, Resume, Save, Load, SaveAndQuit, Settings };
+enum class MenuAction { New, Continue, Levels, Quit, Resume, Save, Load, SaveAndQuit, Settings, RestartDay };
 
 // Where the mouse is, in screen pixels; off the screen before it moved.
 struct Pointer {
@@ -46,8 +46,6 @@ struct MenuKeyResult {
 
 inline constexpr double VOLUME_KEY_STEP = 0.05;  // one Left/Right press on the focused volume
 
-inline constexpr const char* DEATH_HINT_LOAD = "Щелчок мыши — вернуться к сохранённой вылазке";
-inline constexpr const char* DEATH_HINT_RESTART = "Щелчок мыши — начать уровень заново";
 
 class SessionMenu {
  public:
@@ -57,6 +55,8 @@ class SessionMenu {
   std::optional<MenuMode> mode = MenuMode::Title;
   bool can_continue = false;  // a saved outing exists
   std::string error;          // the status line
+  // The death screen's restart is the day's (the campaign), not the level's.
+  bool restart_is_day = false;
   // The enabled buttons as last drawn: what a click can hit.
   std::vector<MenuButton> action_rects;
   platform::Rect volume_track, volume_area;
@@ -70,7 +70,7 @@ class SessionMenu {
   void draw(platform::Surface& screen, Pointer mouse, std::optional<int> alpha = std::nullopt);
   void draw_title(platform::Surface& screen, Pointer mouse);
   void draw_pause(platform::Surface& screen, Pointer mouse);
-  void draw_death(platform::Surface& screen);
+  void draw_death(platform::Surface& screen, Pointer mouse);
   void draw_volume(platform::Surface& screen, const platform::Rect& box);
   // The slider's drag: true when the event was the slider's.
   bool handle_volume_event(const platform::Event& event);

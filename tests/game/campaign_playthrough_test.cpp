@@ -12,6 +12,7 @@
 #include <string>
 
 #include "campaign/campaign.hpp"
+#include "campaign_explorer.hpp"
 #include "core/asset_paths.hpp"
 #include "core/settings.hpp"
 #include "game/level_game.hpp"
@@ -142,17 +143,7 @@ class CampaignPlaythrough : public ::testing::Test {
       }
       const Vec2 at = game().play().player().position;
       while (next + 1 < route.path.size() && distance(at, route.path[next]) < 0.75) ++next;
-      const Vec2 to = route.path[next] - at;
-      std::set<Key> keys{Key::LeftShift};
-      if (std::hypot(to.x, to.y) > 0.05) {
-        const double sector = std::round(std::atan2(to.y, to.x) / (M_PI / 4));
-        const int dx = int(std::lround(std::cos(sector * M_PI / 4))), dy = int(std::lround(std::sin(sector * M_PI / 4)));
-        if (dx > 0) keys.insert(Key::D);
-        if (dx < 0) keys.insert(Key::A);
-        if (dy > 0) keys.insert(Key::S);
-        if (dy < 0) keys.insert(Key::W);
-      }
-      hold(keys);
+      hold(bench::steering_keys(route.path[next] - at, true));
       tick();
     }
     hold({});

@@ -101,9 +101,10 @@ TEST_F(LevelGameLoading, EndingTheProgramIsNoErrorThatPlayCanSwallow) {
   game.session().start_without_menu(game);
   game.session().show_death(game, "Падение в разлом");
   game.forget_level_caches();
-  // Esc while the restart prepares the level again: the click on the death
-  // screen must end the program, not report a failed restart.
-  push(sdl_key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+  // The close request while the restart prepares the level again: the click
+  // on the death screen must end the program, not report a failed restart.
+  // (Esc there gives the restart up instead.)
+  push(sdl_quit());
   bool ended = false;
   try {
     game.view().handle_event(game, fixtures::click_event());

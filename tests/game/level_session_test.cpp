@@ -45,7 +45,8 @@ class SessionTest : public ::testing::Test {
     game = std::make_unique<LevelGame>(levels::level_from_dict(doc));
     game->progress_store = progress::ProgressStore(folder.path());
     game->clock = [this] { return now; };
-    session().transition.started = now;
+    // The title has faded in: its buttons act once they can be seen.
+    session().transition.started = now - game::TRANSITION_SECONDS;
     session().menu.can_continue = false;
   }
   game::LevelSession& session() { return game->session(); }
@@ -311,6 +312,7 @@ TEST_F(SessionTest, TheTitleFadesInBehindClosingBars) {
   };
   const Case cases[] = {{0.0, 0.0, 0}, {1.0, numbers::ease(0.4), 0}, {1.75, numbers::ease(0.7), 127},
                         {2.5, 1.0, 255}, {9.0, 1.0, 255}};
+  session().transition.started = now;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.elapsed);
     EXPECT_NEAR(session().bars_progress(now + c.elapsed), c.bars, 1e-12);
@@ -409,8 +411,9 @@ TEST_F(SessionTest, TheConfirmKeysLeaveTheDeathScreenLikeAClick) {
   for (Key key : {Key::E, Key::Return, Key::Space}) {
     game->play().player().position = {46.0, 40.0};
     game->session().show_death(*game, "Падение в разлом");
+    now += game::DEATH_KEYS_DELAY_SECONDS;  // the keys wait for the reason to be seen
     pad(Key::Down);
-    EXPECT_TRUE(game->session().death_shown()) << "the arrows do nothing here";
+    EXPECT_TRUE(game->session().death_shown()) << "the arrows only light a way back";
     pad(key);
     EXPECT_FALSE(game->session().death_shown()) << int(key);
     EXPECT_EQ(game->play().player().position.x, 50.0) << "no save: the level's start";
