@@ -334,7 +334,7 @@ class Explorer {
     switch (st.day) {
       case 1: return Place::Ice;
       case 2: return Place::Debris;
-      case 3: return st.has_flag("beacon2") ? Place::Station : Place::Debris;
+      case 3: return st.has_flag(campaign::StoryFlag::Beacon2) ? Place::Station : Place::Debris;
       default: return Place::Final;
     }
   }

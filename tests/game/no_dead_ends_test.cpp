@@ -62,7 +62,7 @@ class DeadEndsTest : public ::testing::Test {
     const platform::Json data = state.to_data();
     game->play().bundle().campaign = std::make_unique<campaign::Campaign>(game->play().world(), &data);
   }
-  campaign::CampaignState outing(int day, std::vector<std::string> flags) {
+  campaign::CampaignState outing(int day, std::vector<campaign::StoryFlag> flags) {
     campaign::CampaignState state;
     state.day = day;
     state.phase = Phase::Active;
@@ -95,10 +95,10 @@ class DeadEndsTest : public ::testing::Test {
     send(fixtures::key_event(Event::Type::KeyUp, key));
     tick(0.0);
   }
-  void click_action(const std::string& action) {
+  void click_action(campaign::PanelActionKind action) {
     game->draw();
     const auto click = fixtures::campaign_button_click(game->play().campaign(), action);
-    ASSERT_TRUE(click) << "no button " << action;
+    ASSERT_TRUE(click) << "no button " << campaign::panel_action_name(action);
     send(*click);
   }
   void talk_through() {
@@ -131,7 +131,7 @@ using namespace dead_ends_test;
 // N works even while a message that asks for it is open.
 TEST_F(DeadEndsTest, TheReturnWaitsForTheRecordingAndNWorksUnderItsMessage) {
   make_campaign();
-  restore(outing(1, {"ice1"}));
+  restore(outing(1, {campaign::StoryFlag::Ice1}));
   game->play().player().position = {50.0, 50.0};
   tick(0.0);
   press(Key::N);
@@ -170,9 +170,9 @@ TEST_F(DeadEndsTest, SaveAndQuitQuitsWithoutTheSaveOnTheSecondPress) {
 TEST_F(DeadEndsTest, TheDeathScreenStartsTheDayAgainFromItsMorning) {
   make_campaign();
   ASSERT_EQ(game::save_to_store(*game), std::nullopt) << "the first morning";
-  click_action("talk");
+  click_action(campaign::PanelActionKind::Talk);
   talk_through();
-  click_action("start");
+  click_action(campaign::PanelActionKind::Start);
   tick();
   ASSERT_EQ(st().phase, Phase::Active);
   walk(Key::S, 1.0);
@@ -190,9 +190,9 @@ TEST_F(DeadEndsTest, TheDeathScreenStartsTheDayAgainFromItsMorning) {
 
   // An older save has no day's start.
   std::filesystem::remove(game->progress_store.path(game::slot_id(*game, game::Slot::DayStart)));
-  click_action("talk");
+  click_action(campaign::PanelActionKind::Talk);
   talk_through();
-  click_action("start");
+  click_action(campaign::PanelActionKind::Start);
   tick();
   walk(Key::S, 1.0);
   run_out_of_oxygen();
@@ -258,20 +258,20 @@ TEST_F(DeadEndsTest, TheTitlesButtonsActOnlyOnceSeen) {
 // 7: a second beacon that could not be placed is not counted.
 TEST_F(DeadEndsTest, AFailedSecondBeaconIsShownAndMayBeTriedAgain) {
   make_campaign();
-  restore(outing(3, {"ice1", "metal"}));
+  restore(outing(3, {campaign::StoryFlag::Ice1, campaign::StoryFlag::Metal}));
   game->play().player().position = {40.0, 27.5};
   const std::filesystem::path presets = game->play().object_presets_path;
   game->play().object_presets_path = folder.path() / "missing.json";
   tick(0.0);
   press(Key::E);
   talk_through();
-  EXPECT_FALSE(st().has_flag("beacon2"));
+  EXPECT_FALSE(st().has_flag(campaign::StoryFlag::Beacon2));
   EXPECT_TRUE(game->play().world().player_beacons.empty());
   game->play().object_presets_path = presets;
   tick(0.0);
   press(Key::E);
   talk_through();
-  EXPECT_TRUE(st().has_flag("beacon2"));
+  EXPECT_TRUE(st().has_flag(campaign::StoryFlag::Beacon2));
   EXPECT_EQ(game->play().world().player_beacons.size(), 1u);
 }
 
@@ -284,9 +284,9 @@ TEST_F(DeadEndsTest, TheOutingStartsAfterARestartUnderTheMorningPanel) {
   click(DEATH_RESTART_X, DEATH_BUTTON_Y);
   ASSERT_FALSE(game->session().death_shown());
   tick();
-  click_action("talk");
+  click_action(campaign::PanelActionKind::Talk);
   talk_through();
-  click_action("start");
+  click_action(campaign::PanelActionKind::Start);
   tick();
   EXPECT_EQ(st().phase, Phase::Active) << (game->view().message_open() ? "refused" : "");
 }
