@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/asset_paths.hpp"
+#include "core/key_hints.hpp"
 #include "core/translation.hpp"
 #include "levels/object_presets.hpp"
 #include "levels/player_beacons.hpp"
@@ -391,8 +392,11 @@ void PlaySimulation::use_magnetometer(Command command) {
 
 std::optional<std::string> PlaySimulation::magnetometer_waits() const {
   const auto& magnetometer = bundle_->magnetometer;
-  if (magnetometer.recording()) return text::tr("Сначала завершите запись аномалии клавишей N.");
-  if (magnetometer.duplicate_pending()) return text::tr("Сначала решите, сохранять ли похожий образец: N или V.");
+  if (magnetometer.recording())
+    return key_hints::with_key(text::tr("Сначала завершите запись аномалии клавишей {key}."), "magnetometer_record");
+  if (magnetometer.duplicate_pending())
+    return text::fill(text::tr("Сначала решите, сохранять ли похожий образец: {record} или {next}."),
+                      {{"record", key_hints::key("magnetometer_record")}, {"next", key_hints::key("magnetometer_next")}});
   return std::nullopt;
 }
 
