@@ -58,6 +58,8 @@ TEST_F(LevelsMenuTest, TheTitleListsShippedAndOwnLevelsAndStartsTheChosenOne) {
 
   game = std::make_unique<game::LevelGame>(fixtures::make_level());
   ASSERT_TRUE(game->session().in_mode(ui::MenuMode::Title));
+  // The title has faded in: its buttons act once they can be seen.
+  game->session().transition.started = game->clock() - game::TRANSITION_SECONDS;
   game->draw();
   std::optional<std::pair<int, int>> levels_button;
   for (int y = 0; y < 720 && !levels_button; y += 4)
