@@ -160,6 +160,7 @@ Settings parse(std::string_view text, std::string_view locale) {
   out.music_volume = read_volume(doc, "music_volume", out.music_volume);
   out.effects_volume = read_volume(doc, "effects_volume", out.effects_volume);
   out.language = read_choice(doc, "language", text::language_from_locale(locale), text::parse_language);
+  out.language_chosen = field(doc, "language") != nullptr;
   return out;
 }
 
@@ -175,7 +176,7 @@ std::string to_json(const Settings& s) {
   doc["fullscreen"] = s.fullscreen;
   doc["music_volume"] = s.music_volume;
   doc["effects_volume"] = s.effects_volume;
-  doc["language"] = text::language_code(s.language);
+  if (s.language_chosen) doc["language"] = text::language_code(s.language);
   return platform::write_json(doc, 2) + "\n";
 }
 

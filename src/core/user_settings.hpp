@@ -51,6 +51,9 @@ struct Settings {
   double music_volume = DEFAULT_MUSIC_VOLUME;
   double effects_volume = DEFAULT_EFFECTS_VOLUME;
   text::Language language = text::Language::Russian;
+  // Only a language the player chose is kept in the file; until then each
+  // start follows the system's locale.
+  bool language_chosen = false;
 };
 
 struct Loaded {

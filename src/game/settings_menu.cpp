@@ -318,6 +318,7 @@ void SettingsMenu::step(LevelGame& game, std::size_t row, int direction) {
       return;
     case RowKind::Language:
       s.language = s.language == text::Language::Russian ? text::Language::English : text::Language::Russian;
+      s.language_chosen = true;
       text::set_language(s.language);
       std::cout << "[SETTINGS] language: " << text::language_code(s.language) << std::endl;
       break;

@@ -29,6 +29,7 @@ TEST(UserSettingsFile, WhatIsSavedIsReadBackAndNothingElseIsLeft) {
   s.music_volume = 0.6;
   s.effects_volume = 0.25;
   s.language = text::Language::English;
+  s.language_chosen = true;
   user_settings::save(dir / "saves", s);  // the folder is made
   const user_settings::Loaded back = user_settings::load(dir / "saves", "ru_RU.UTF-8", true);
   EXPECT_FALSE(back.damaged);
@@ -108,6 +109,12 @@ TEST(UserSettingsFile, TheLanguageFollowsTheLocaleOnlyWhenTheFileNamesNone) {
   EXPECT_EQ(user_settings::load(dir.path(), "en_GB.UTF-8", false).settings.language, text::Language::English);
   platform::atomic_write(dir / "settings.json", R"({"version": 1, "language": "ru"})");
   EXPECT_EQ(user_settings::load(dir.path(), "en_GB.UTF-8", false).settings.language, text::Language::Russian);
+  // Settings written before the player chose a language leave it to the
+  // locale of each start: one run under another locale must not fix it.
+  Settings unchosen;
+  unchosen.language = text::Language::English;
+  user_settings::save(dir.path(), unchosen);
+  EXPECT_EQ(user_settings::load(dir.path(), "ru_RU.UTF-8", false).settings.language, text::Language::Russian);
   // The suite itself plays in Russian, whatever the machine's locale.
   EXPECT_EQ(user_settings::language(), text::Language::Russian);
 }
