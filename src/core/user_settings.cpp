@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/asset_paths.hpp"
+#include "core/translation.hpp"
 #include "core/settings.hpp"
 #include "platform/files.hpp"
 #include "platform/json.hpp"
@@ -138,12 +139,6 @@ std::optional<TextSpeed> parse_text_speed(std::string_view name) { return parse_
 std::string_view text_size_name(TextSize size) { return name_of(SIZE_NAMES, size); }
 std::optional<TextSize> parse_text_size(std::string_view name) { return parse_name(SIZE_NAMES, name); }
 
-std::string system_locale() {
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* value = std::getenv(name); value && *value) return value;
-  return {};
-}
-
 Settings parse(std::string_view text, std::string_view locale) {
   const Json doc = platform::parse_json(text, FILE_NAME, MAX_DEPTH);
   if (!doc.is_object()) wrong("not an object");
@@ -234,7 +229,7 @@ Loaded& loaded_at_start() {
 const Loaded& start(bool may_write) {
   Loaded& loaded = loaded_at_start();
   set_writable(may_write);
-  loaded = load(asset_paths::settings_dir(), system_locale(), may_write);
+  loaded = load(asset_paths::settings_dir(), text::system_locale(), may_write);
   current() = loaded.settings;
   return loaded;
 }

@@ -65,10 +65,6 @@ struct Loaded {
   bool migrated = false;
 };
 
-// The locale the system asks for: the first of LANGUAGE, LC_ALL,
-// LC_MESSAGES and LANG that is set and not empty.
-std::string system_locale();
-
 // Reads settings.json in `folder`. Missing: the old files' volume and window
 // mode when there are any, the language from `locale`, the rest defaults.
 // Damaged (not JSON, a wrong type, an unknown version): the defaults, and
